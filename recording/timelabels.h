@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The label of a recording time: minutes and seconds within the hour, "%M:%S". Hours are dropped,
+// so labels repeat every hour.
+QString timeLabel(qint64 elapsedSeconds);

@@ -1,0 +1,35 @@
+# Shared by the project's scripts: where things are, and installing what a fresh Debian lacks.
+
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# What building the program needs, from Debian's packages.
+build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev)
+
+# Installs those of the named Debian packages that are not installed yet, and says which.
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || { echo "Need root or sudo to install: ${missing[*]}" >&2; return 1; }
+        sudo=(sudo)
+    fi
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds into the given folder with the given build type and extra CMake options.
+build_project() {
+    local build_dir=$1 build_type=$2
+    shift 2
+    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "$@"
+    cmake --build "$build_dir" --parallel "$(nproc)"
+}

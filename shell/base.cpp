@@ -1,0 +1,141 @@
+#include "shell/base.h"
+
+#include "shell/table.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpacerItem>
+
+namespace {
+
+QStringList& programArguments()
+{
+    static QStringList arguments;
+    return arguments;
+}
+
+bool startDetached(const ProgramLaunch& launch)
+{
+    return QProcess::startDetached(launch.program, launch.arguments, launch.workingDirectory);
+}
+
+RestartLauncher& restartLauncher()
+{
+    static RestartLauncher launcher = startDetached;
+    return launcher;
+}
+
+} // namespace
+
+void rememberProgramArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    programArguments() = arguments;
+}
+
+ProgramLaunch currentProgramLaunch()
+{
+    return {QCoreApplication::applicationFilePath(), programArguments(), QDir::currentPath()};
+}
+
+void setRestartLauncher(RestartLauncher launcher)
+{
+    restartLauncher() = launcher ? std::move(launcher) : RestartLauncher(startDetached);
+}
+
+void restartProgram()
+{
+    // Should the new run fail to start, the old one stays, so nothing is lost by the attempt.
+    if (restartLauncher()(currentProgramLaunch()))
+        QCoreApplication::exit(0);
+}
+
+int runProgram(int argc, char** argv)
+{
+    rememberProgramArguments(argc, argv);
+    QApplication app(argc, argv);
+    QMainWindow startWindow;
+    Ui_Base startScreen;
+    startScreen.setupUi(&startWindow);
+    startWindow.show();
+    return app.exec();
+}
+
+void Ui_Base::setupUi(QMainWindow* MainWindow)
+{
+    window = MainWindow;
+    MainWindow->setObjectName("MainWindow");
+    MainWindow->resize(500, 300);
+    MainWindow->setAcceptDrops(false);
+    MainWindow->setStyleSheet("background-color:white");
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName("centralwidget");
+    centralwidget->setAutoFillBackground(false);
+    centralwidget->setStyleSheet("color:black;font:12px;font-weight:bold");
+    gridLayout = new QGridLayout(centralwidget);
+    gridLayout->setObjectName("gridLayout");
+
+    verticalSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    gridLayout->addItem(verticalSpacer, 0, 1);
+    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    gridLayout->addItem(horizontalSpacer, 1, 0);
+
+    newOperation = new QPushButton(centralwidget);
+    newOperation->setObjectName("novaOperace");
+    newOperation->setMinimumSize(100, 25);
+    newOperation->setEnabled(true);
+    newOperation->setContextMenuPolicy(Qt::NoContextMenu);
+    gridLayout->addWidget(newOperation, 1, 1);
+
+    horizontalSpacer_2 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    gridLayout->addItem(horizontalSpacer_2, 1, 2);
+
+    History = new QPushButton(centralwidget);
+    History->setObjectName("History");
+    History->setMinimumSize(100, 25);
+    gridLayout->addWidget(History, 2, 1);
+
+    verticalSpacer_2 = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    gridLayout->addItem(verticalSpacer_2, 3, 1);
+    error = new QLabel(centralwidget);
+    error->setObjectName("error");
+    gridLayout->addWidget(error, 3, 1);
+
+    MainWindow->setCentralWidget(centralwidget);
+    retranslateUi(MainWindow);
+
+    askForRecordFile = [MainWindow] { return QFileDialog::getOpenFileName(MainWindow); };
+    QObject::connect(newOperation, &QPushButton::clicked, MainWindow,
+                     [this] { newOperation_clicked(); });
+    QObject::connect(History, &QPushButton::clicked, MainWindow, [this] { History_clicked(); });
+}
+
+void Ui_Base::retranslateUi(QMainWindow* MainWindow)
+{
+    MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "Velmora"));
+    newOperation->setText(QCoreApplication::translate("MainWindow", "Nová Operace"));
+    History->setText(QCoreApplication::translate("MainWindow", "Historie"));
+}
+
+void Ui_Base::newOperation_clicked()
+{
+    handOff<Ui_Table>(window, MainWindow, ui);
+}
+
+void Ui_Base::History_clicked()
+{
+    const QString path = askForRecordFile();
+    if (path.isEmpty() || !path.endsWith("csv")) {
+        error->setText("Není CSV soubor");
+        return;
+    }
+}

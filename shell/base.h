@@ -1,0 +1,66 @@
+#pragma once
+
+#include "shell/screen.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QGridLayout;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QSpacerItem;
+class QWidget;
+
+// How the program was started: what a restart starts again.
+struct ProgramLaunch
+{
+    QString program; // absolute path of the executable
+    QStringList arguments;
+    QString workingDirectory;
+};
+
+// Keeps a copy of the command line before the toolkit takes its own arguments out of it.
+void rememberProgramArguments(int argc, char** argv);
+ProgramLaunch currentProgramLaunch();
+
+// Starts a new run as described; true when it started. Tests swap it to keep their process.
+using RestartLauncher = std::function<bool(const ProgramLaunch&)>;
+void setRestartLauncher(RestartLauncher launcher);
+
+// Replaces the running program by a fresh run that begins at the start screen. Nothing is saved.
+void restartProgram();
+
+// The program entry: the start screen in its window, then the event loop.
+int runProgram(int argc, char** argv);
+
+class Ui_Base : public Screen
+{
+public:
+    QWidget* centralwidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    QSpacerItem* verticalSpacer = nullptr;
+    QSpacerItem* horizontalSpacer = nullptr;
+    QPushButton* newOperation = nullptr;
+    QSpacerItem* horizontalSpacer_2 = nullptr;
+    QPushButton* History = nullptr;
+    QSpacerItem* verticalSpacer_2 = nullptr;
+    QLabel* error = nullptr;
+
+    std::unique_ptr<QMainWindow> MainWindow;
+    std::unique_ptr<Screen> ui;
+
+    // The file-open dialog of "Historie"; an empty text means cancelled. Tests swap it.
+    std::function<QString()> askForRecordFile;
+
+    void setupUi(QMainWindow* MainWindow);
+    void retranslateUi(QMainWindow* MainWindow);
+    void newOperation_clicked();
+    void History_clicked();
+
+private:
+    QMainWindow* window = nullptr;
+};

@@ -1,0 +1,6 @@
+#include "shell/base.h"
+
+int main(int argc, char** argv)
+{
+    return runProgram(argc, argv);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+// A screen that another screen has opened and keeps until the program ends. Screens are plain
+// classes that build their widgets into a main window the opener provides.
+class Screen
+{
+public:
+    virtual ~Screen() = default;
+};
+
+// The screen hand-off: a new main window, the next screen built into it, the current window
+// hidden (not destroyed), the new one shown. The opener keeps both in `window` and `ui`.
+//
+// A screen whose setupUi returns bool may refuse (a history file that is no record): then the new
+// window is dropped, the current one stays visible and nullptr is returned.
+template <typename Next, typename Held, typename... Args>
+Next* handOff(QMainWindow* current, std::unique_ptr<QMainWindow>& window, std::unique_ptr<Held>& ui,
+              Args&&... args)
+{
+    auto nextWindow = std::make_unique<QMainWindow>();
+    auto next = std::make_unique<Next>();
+    if constexpr (std::is_same_v<decltype(next->setupUi(nextWindow.get(),
+                                                        std::forward<Args>(args)...)),
+                                 bool>) {
+        if (!next->setupUi(nextWindow.get(), std::forward<Args>(args)...))
+            return nullptr;
+    } else {
+        next->setupUi(nextWindow.get(), std::forward<Args>(args)...);
+    }
+    current->hide();
+    nextWindow->show();
+    // The screen goes before its window, since it points at the window's widgets.
+    ui.reset();
+    window = std::move(nextWindow);
+    ui = std::move(next);
+    return static_cast<Next*>(ui.get());
+}

@@ -1,0 +1,140 @@
+#include "shell/table.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSpacerItem>
+
+#include <limits>
+
+namespace {
+
+// The sampling timer counts milliseconds in an int.
+constexpr int longestRefreshPeriod = std::numeric_limits<int>::max() / 1000;
+
+} // namespace
+
+QString refreshPeriodProblem(const QString& renew)
+{
+    bool isNumber = false;
+    const int seconds = renew.trimmed().toInt(&isNumber);
+    if (!isNumber || seconds < 1 || seconds > longestRefreshPeriod)
+        return "Obnova musí být celé kladné číslo";
+    return {};
+}
+
+void Ui_Table::setupUi(QMainWindow* MainWindow)
+{
+    MainWindow->setObjectName("MainWindow");
+    MainWindow->resize(500, 300);
+    MainWindow->setAcceptDrops(false);
+    MainWindow->setStyleSheet("background-color:white");
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName("centralwidget");
+    centralwidget->setAutoFillBackground(false);
+    centralwidget->setStyleSheet("color:black;font:12px;font-weight:bold");
+    gridLayout = new QGridLayout(centralwidget);
+    gridLayout->setObjectName("gridLayout");
+
+    auto addLabel = [this](const char* name, int row, int column, QLabel*& member) {
+        member = new QLabel(centralwidget);
+        member->setObjectName(name);
+        gridLayout->addWidget(member, row, column);
+    };
+    auto addField = [this](const char* name, int row, QLineEdit*& member) {
+        member = new QLineEdit(centralwidget);
+        member->setObjectName(name);
+        member->setMaximumSize(100, 25);
+        gridLayout->addWidget(member, row, 2);
+    };
+
+    verticalSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    gridLayout->addItem(verticalSpacer, 0, 2);
+    addLabel("label_VENT", 1, 2, label_VENT);
+    label_VENT->setAlignment(Qt::AlignCenter);
+    addLabel("label", 2, 1, label);
+    addField("Rezim", 2, Rezim);
+    addLabel("label_PIP", 3, 1, label_PIP);
+    addField("PIP", 3, PIP);
+    addLabel("label_V1", 4, 1, label_V1);
+    addField("V1", 4, V1);
+    addLabel("label_rr", 5, 1, label_rr);
+    addField("rr", 5, rr);
+    addLabel("label_IE", 6, 1, label_IE);
+    addField("IE", 6, IE);
+    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    gridLayout->addItem(horizontalSpacer, 7, 0);
+    addLabel("label_PEEP", 7, 1, label_PEEP);
+    addField("PEEP", 7, PEEP);
+    QSizePolicy peepPolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    peepPolicy.setHorizontalStretch(0);
+    peepPolicy.setVerticalStretch(0);
+    PEEP->setSizePolicy(peepPolicy);
+    PEEP->setMinimumWidth(50);
+    horizontalSpacer_2 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    gridLayout->addItem(horizontalSpacer_2, 7, 3);
+    addLabel("label_renew", 8, 1, label_renew);
+    addField("renew", 8, renew);
+
+    Next = new QPushButton(centralwidget);
+    Next->setObjectName("Next");
+    Next->setMinimumSize(50, 25);
+    Next->setMaximumSize(100, 25);
+    Next->setEnabled(true);
+    Next->setAutoDefault(true);
+    gridLayout->addWidget(Next, 9, 2);
+    addLabel("error", 10, 2, error);
+    verticalSpacer_2 = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    gridLayout->addItem(verticalSpacer_2, 11, 2);
+
+    MainWindow->setCentralWidget(centralwidget);
+    retranslateUi(MainWindow);
+
+    QWidget::setTabOrder(Rezim, PIP);
+    QWidget::setTabOrder(PIP, V1);
+    QWidget::setTabOrder(V1, rr);
+    QWidget::setTabOrder(rr, IE);
+    QWidget::setTabOrder(IE, PEEP);
+    QWidget::setTabOrder(PEEP, renew);
+    QWidget::setTabOrder(renew, Next);
+
+    QObject::connect(Next, &QPushButton::clicked, MainWindow,
+                     [this, MainWindow] { Next_clicked(MainWindow); });
+}
+
+void Ui_Table::retranslateUi(QMainWindow* MainWindow)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("MainWindow", text); };
+    MainWindow->setWindowTitle(tr("Velmora"));
+    label_VENT->setText(tr("VENTILACE"));
+    label->setText(tr("Režim"));
+    label_PIP->setText(tr("PIP"));
+    label_V1->setText(tr("V1"));
+    label_rr->setText(tr("rr"));
+    label_IE->setText(tr("I:E"));
+    label_PEEP->setText(tr("PEEP"));
+    label_renew->setText(tr("Obnova[s]"));
+    Next->setText(tr("Pokračovat"));
+}
+
+void Ui_Table::Next_clicked(QMainWindow* MainWindow)
+{
+    Q_UNUSED(MainWindow);
+    for (const QLineEdit* required : {Rezim, PIP, V1, IE, PEEP, renew}) {
+        if (required->text().isEmpty()) {
+            error->setText("Něco si nevyplnil");
+            return;
+        }
+    }
+    const QString periodProblem = refreshPeriodProblem(renew->text());
+    if (!periodProblem.isEmpty()) {
+        error->setText(periodProblem);
+        return;
+    }
+    vent = QStringList{Rezim->text(), PIP->text(),  V1->text(),   rr->text(),
+                       IE->text(),    PEEP->text(), renew->text()};
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shell/screen.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QSpacerItem;
+class QWidget;
+
+// Why a typed refresh period cannot drive the sampling timer, or an empty text when it can.
+QString refreshPeriodProblem(const QString& renew);
+
+// The ventilation form: seven settings typed as text, handed to the recording window.
+class Ui_Table : public Screen
+{
+public:
+    QWidget* centralwidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    QSpacerItem* verticalSpacer = nullptr;
+    QLabel* label_VENT = nullptr;
+    QLabel* label = nullptr;
+    QLineEdit* Rezim = nullptr;
+    QLabel* label_PIP = nullptr;
+    QLineEdit* PIP = nullptr;
+    QLabel* label_V1 = nullptr;
+    QLineEdit* V1 = nullptr;
+    QLabel* label_rr = nullptr;
+    QLineEdit* rr = nullptr;
+    QLabel* label_IE = nullptr;
+    QLineEdit* IE = nullptr;
+    QSpacerItem* horizontalSpacer = nullptr;
+    QLabel* label_PEEP = nullptr;
+    QLineEdit* PEEP = nullptr;
+    QSpacerItem* horizontalSpacer_2 = nullptr;
+    QLabel* label_renew = nullptr;
+    QLineEdit* renew = nullptr;
+    QPushButton* Next = nullptr;
+    QLabel* error = nullptr;
+    QSpacerItem* verticalSpacer_2 = nullptr;
+
+    QStringList vent;
+    std::unique_ptr<QMainWindow> MainWindow;
+    std::unique_ptr<Screen> ui;
+
+    void setupUi(QMainWindow* MainWindow);
+    void retranslateUi(QMainWindow* MainWindow);
+    void Next_clicked(QMainWindow* MainWindow);
+};

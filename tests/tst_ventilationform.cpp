@@ -1,0 +1,143 @@
+#include "shell/table.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+const QStringList fieldNames = {"Rezim", "PIP", "V1", "rr", "IE", "PEEP", "renew"};
+}
+
+class VentilationFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        window = std::make_unique<QMainWindow>();
+        form = std::make_unique<Ui_Table>();
+        form->setupUi(window.get());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        form.reset();
+        window.reset();
+    }
+
+    void showsCaptionsAndEmptyFields()
+    {
+        QCOMPARE(window->windowTitle(), QString("Velmora"));
+        QCOMPARE(label("label_VENT")->text(), QString("VENTILACE"));
+        QCOMPARE(label("label")->text(), QString("Režim"));
+        QCOMPARE(label("label_IE")->text(), QString("I:E"));
+        QCOMPARE(label("label_renew")->text(), QString("Obnova[s]"));
+        QCOMPARE(button()->text(), QString("Pokračovat"));
+        for (const QString& name : fieldNames)
+            QVERIFY(field(name)->text().isEmpty());
+    }
+
+    void refusesAnEmptyRequiredField_data()
+    {
+        QTest::addColumn<QString>("emptyField");
+        for (const QString& name : QStringList{"Rezim", "PIP", "V1", "IE", "PEEP", "renew"})
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void refusesAnEmptyRequiredField()
+    {
+        QFETCH(QString, emptyField);
+        fillAll({"SIMV", "25", "450", "12", "1:2", "5", "5"});
+        field(emptyField)->clear();
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
+        QVERIFY(form->vent.isEmpty());
+        QVERIFY(window->isVisible());
+        QCOMPARE(field("PIP")->text(), emptyField == "PIP" ? QString() : QString("25"));
+    }
+
+    void allEmptyIsRefused()
+    {
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
+        QVERIFY(form->vent.isEmpty());
+    }
+
+    void acceptsSettingsInOrder_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::newRow("all filled") << QStringList{"SIMV", "25", "450", "12", "1:2", "5", "5"};
+        QTest::newRow("rr empty") << QStringList{"PCV", "20", "400", "", "1:2", "6", "10"};
+        QTest::newRow("spaces count as filled") << QStringList{" ", " ", " ", " ", " ", " ", " 5"};
+        QTest::newRow("period with zero and spaces")
+            << QStringList{"SIMV", "25", "450", "12", "1:2", "5", "05 "};
+    }
+    void acceptsSettingsInOrder()
+    {
+        QFETCH(QStringList, typed);
+        fillAll(typed);
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QVERIFY(label("error")->text().isEmpty());
+        QCOMPARE(form->vent, typed);
+    }
+
+    void refusesABadRefreshPeriod_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("negative") << "-5";
+        QTest::newRow("fraction") << "2.5";
+        QTest::newRow("word") << "pet";
+        QTest::newRow("only spaces") << "  ";
+        QTest::newRow("beyond the timer") << "2147484";
+    }
+    void refusesABadRefreshPeriod()
+    {
+        QFETCH(QString, period);
+        fillAll({"SIMV", "25", "450", "12", "1:2", "5", period});
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QCOMPARE(label("error")->text(), QString("Obnova musí být celé kladné číslo"));
+        QVERIFY(form->vent.isEmpty());
+        QCOMPARE(field("renew")->text(), period);
+        QCOMPARE(field("Rezim")->text(), QString("SIMV"));
+    }
+
+    void tabVisitsFieldsInOrder()
+    {
+        field("Rezim")->setFocus();
+        QTRY_VERIFY(field("Rezim")->hasFocus());
+        QStringList visited{"Rezim"};
+        for (int i = 0; i < 7; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(visited, QStringList({"Rezim", "PIP", "V1", "rr", "IE", "PEEP", "renew", "Next"}));
+    }
+
+    void returnOnNextRunsTheCheck()
+    {
+        button()->setFocus();
+        QTRY_VERIFY(button()->hasFocus());
+        QTest::keyClick(button(), Qt::Key_Return);
+        QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
+    }
+
+private:
+    QLineEdit* field(const QString& name) { return window->findChild<QLineEdit*>(name); }
+    QLabel* label(const char* name) { return window->findChild<QLabel*>(name); }
+    QPushButton* button() { return window->findChild<QPushButton*>("Next"); }
+    void fillAll(const QStringList& texts)
+    {
+        for (int i = 0; i < fieldNames.size(); ++i)
+            QTest::keyClicks(field(fieldNames[i]), texts[i]);
+    }
+
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<Ui_Table> form;
+};
+
+QTEST_MAIN(VentilationFormTest)
+#include "tst_ventilationform.moc"
