@@ -44,6 +44,16 @@ double roundStep(double step)
     return 10.0 * magnitude;
 }
 
+// A legend of 75 × 30 that grows to fit its entries, as three names do not fit in 30 pixels.
+class SizedLegend : public QCPLegend
+{
+public:
+    QSize minimumOuterSizeHint() const override
+    {
+        return QCPLegend::minimumOuterSizeHint().expandedTo(QSize(75, 30));
+    }
+};
+
 } // namespace
 
 void styleChart(QCustomPlot* chart)
@@ -60,16 +70,14 @@ void styleChart(QCustomPlot* chart)
 
 void addLegend(QCustomPlot* chart)
 {
-    // The inset layout's margins give the offset; the legend sits in its top-left corner.
     QCPLayoutInset* insets = chart->axisRect()->insetLayout();
+    insets->remove(chart->legend);
+    chart->legend = new SizedLegend;
+    // The inset layout's margins give the offset; the legend sits in its top-left corner.
     insets->setAutoMargins(QCP::msNone);
     insets->setMargins(QMargins(20, 25, 0, 0));
-    insets->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
-    insets->setInsetAlignment(0, Qt::AlignLeft | Qt::AlignTop);
-    QCPLegend* legend = chart->legend;
-    legend->setSizeConstraintRect(QCPLayoutElement::scrOuterRect);
-    legend->setMinimumSize(75, 30);
-    legend->setVisible(true);
+    insets->addElement(chart->legend, Qt::AlignLeft | Qt::AlignTop);
+    chart->legend->setLayer("legend");
 }
 
 QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)

@@ -17,8 +17,8 @@ enum class VitalSign
 // wheel-zoomable so a long recording can be looked back at.
 void styleChart(QCustomPlot* chart);
 
-// The legend, 75 × 30 at (20, 25) from the plotting area's top-left corner. It lists the curves
-// in the order they are added, also those added after it.
+// The legend, 75 × 30 (or larger, to fit its entries) at (20, 25) from the plotting area's
+// top-left corner. It lists the curves in the order they are added, also those added after it.
 void addLegend(QCustomPlot* chart);
 
 // A new curve of the sign's style and legend name, with no data.

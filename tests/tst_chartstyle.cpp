@@ -58,6 +58,9 @@ private slots:
     void legendSitsAtItsOffsetAndListsCurvesInOrder()
     {
         addLegend(chart.get());
+        chart->replot();
+        QCOMPARE(chart->legend->outerRect(),
+                 QRect(chart->axisRect()->topLeft() + QPoint(20, 25), QSize(75, 30)));
         addVitalCurve(chart.get(), VitalSign::HR);
         addVitalCurve(chart.get(), VitalSign::SYS);
         addVitalCurve(chart.get(), VitalSign::DIA);
@@ -66,8 +69,11 @@ private slots:
         QCOMPARE(chart->styleSheet(), QString("border:1px solid"));
         QVERIFY(chart->xAxis->grid()->visible() && chart->yAxis->grid()->visible());
         QVERIFY(chart->legend->visible());
-        QCOMPARE(chart->legend->outerRect(),
-                 QRect(chart->axisRect()->topLeft() + QPoint(20, 25), QSize(75, 30)));
+        const QRect legend = chart->legend->outerRect();
+        QCOMPARE(legend.topLeft(), chart->axisRect()->topLeft() + QPoint(20, 25));
+        QVERIFY(legend.width() >= 75 && legend.height() >= 30);
+        for (int i = 0; i < chart->legend->itemCount(); ++i)
+            QVERIFY(legend.contains(chart->legend->item(i)->outerRect()));
         QStringList names;
         for (int i = 0; i < chart->legend->itemCount(); ++i)
             names << static_cast<QCPPlottableLegendItem*>(chart->legend->item(i))
