@@ -1,11 +1,10 @@
-#include "recording/mainBase.h"
+#include "recordingfixture.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class LogTablesTest : public QObject
@@ -15,21 +14,12 @@ class LogTablesTest : public QObject
 private slots:
     void init()
     {
-        QVERIFY(workDir.isValid());
-        previousDir = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(workDir.path()));
-        window = std::make_unique<QMainWindow>();
-        ui = std::make_unique<Ui_MainWindow>();
-        ui->setupUi(window.get(), "5", {"SIMV", "25", "450", "12", "1:2", "5", "5"});
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        fixture = std::make_unique<RecordingFixture>();
+        QVERIFY(fixture->open("5"));
+        window = fixture->window.get();
+        ui = fixture->ui.get();
     }
-    void cleanup()
-    {
-        ui.reset();
-        window.reset();
-        QDir::setCurrent(previousDir);
-    }
+    void cleanup() { fixture.reset(); }
 
     void tablesHaveTheirShape_data()
     {
@@ -231,10 +221,9 @@ private:
         return item ? item->text() : QString("(none)");
     }
 
-    QTemporaryDir workDir;
-    QString previousDir;
-    std::unique_ptr<QMainWindow> window;
-    std::unique_ptr<Ui_MainWindow> ui;
+    std::unique_ptr<RecordingFixture> fixture;
+    QMainWindow* window = nullptr;
+    Ui_MainWindow* ui = nullptr;
 };
 
 QTEST_MAIN(LogTablesTest)

@@ -1,4 +1,4 @@
-#include "recording/mainBase.h"
+#include "recordingfixture.h"
 #include "shell/base.h"
 
 #include <QGridLayout>
@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -38,10 +37,7 @@ class RecordingWindowTest : public QObject
 private slots:
     void init()
     {
-        QVERIFY(workDir.isValid());
-        previousDir = QDir::currentPath();
-        QVERIFY(QDir::setCurrent(workDir.path()));
-        QFile::remove(monitorFile());
+        fixture = std::make_unique<RecordingFixture>();
         setRestartLauncher([this](const ProgramLaunch&) {
             ++restarts;
             return true;
@@ -49,12 +45,7 @@ private slots:
         restarts = 0;
         open("5");
     }
-    void cleanup()
-    {
-        ui.reset();
-        window.reset();
-        QDir::setCurrent(previousDir);
-    }
+    void cleanup() { fixture.reset(); }
 
     void buildsTheLayout_data()
     {
@@ -326,27 +317,23 @@ private slots:
     }
 
 private:
-    QString monitorFile() const { return workDir.filePath("AS3DataExport.csv"); }
     void writeMonitor(const QByteArray& contents)
     {
-        QFile file(monitorFile());
+        QFile file(fixture->monitorFile());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);
     }
     void appendMonitor(const QByteArray& contents)
     {
-        QFile file(monitorFile());
+        QFile file(fixture->monitorFile());
         QVERIFY(file.open(QIODevice::Append));
         file.write(contents);
     }
     void open(const QString& period)
     {
-        ui.reset();
-        window = std::make_unique<QMainWindow>();
-        ui = std::make_unique<Ui_MainWindow>();
-        ui->setupUi(window.get(), period, {"SIMV", "25", "450", "12", "1:2", "5", period});
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(fixture->open(period));
+        window = fixture->window.get();
+        ui = fixture->ui.get();
     }
     void click(const char* name)
     {
@@ -385,11 +372,10 @@ private:
         return names;
     }
 
-    QTemporaryDir workDir;
-    QString previousDir;
+    std::unique_ptr<RecordingFixture> fixture;
     int restarts = 0;
-    std::unique_ptr<QMainWindow> window;
-    std::unique_ptr<Ui_MainWindow> ui;
+    QMainWindow* window = nullptr;
+    Ui_MainWindow* ui = nullptr;
 };
 
 QTEST_MAIN(RecordingWindowTest)
