@@ -1,68 +1,11 @@
 #include "record/recordreader.h"
 #include "record/recordwriter.h"
+#include "tests/recordsamples.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(OperationRecord)
-
-namespace {
-
-// The recording of the format's example: 5 s period, two ticks, one infusion, one drug.
-OperationRecord exampleRecord()
-{
-    OperationRecord record;
-    record.ventilation = QStringList{"SIMV", "25", "450", "12", "1:2", "5", "5"};
-    record.timeLabels = QStringList{"00:00", "00:05", "00:10"};
-    record.HR = {0, 72, 74};
-    record.SYS = {0, 120, 118};
-    record.DIA = {0, 80, 79};
-    record.SpO2 = {0, 98, 97};
-    record.ETCO2 = {0, 35, 36};
-    record.infusions = {{"Ringer", "500 ml", "00:05"}};
-    record.drugs = {{"mg", "Propofol", "100", "00:05"}};
-    return record;
-}
-
-const QByteArray exampleBytes = "Rezim,PIP,V1,rr,I:E,PEEP,Obnova\r\n"
-                                "SIMV,25,450,12,1:2,5,5\r\n"
-                                "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n"
-                                "00:00,0,0,0,0,0\r\n"
-                                "00:05,72,120,80,98,35\r\n"
-                                "00:10,74,118,79,97,36\r\n"
-                                "Infusion,Dosage,TimeStamp\r\n"
-                                "Ringer,500 ml,00:05\r\n"
-                                "Unit,Drug,Dosage,TimeStamp\r\n"
-                                "mg,Propofol,100,00:05\r\n";
-
-OperationRecord longRecord(int samples, int logRows)
-{
-    OperationRecord record = exampleRecord();
-    record.timeLabels.clear();
-    record.HR.clear();
-    record.SYS.clear();
-    record.DIA.clear();
-    record.SpO2.clear();
-    record.ETCO2.clear();
-    for (int i = 0; i < samples; ++i) {
-        record.timeLabels
-            << QString("%1:%2").arg(i / 60 % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
-        record.HR << 60 + i % 40;
-        record.SYS << 100 + i % 50;
-        record.DIA << 60 + i % 30;
-        record.SpO2 << 90 + i % 10;
-        record.ETCO2 << 30 + i % 10;
-    }
-    record.infusions.clear();
-    record.drugs.clear();
-    for (int i = 0; i < logRows; ++i) {
-        record.infusions << QStringList{QString("Infuze %1").arg(i), "0,5", "00:05"};
-        record.drugs << QStringList{"μg", "Fentanyl", QString::number(i), "01:00"};
-    }
-    return record;
-}
-
-} // namespace
 
 class RecordFormatTest : public QObject
 {
@@ -248,11 +191,8 @@ private slots:
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QFile file(dir.filePath("zaznam.csv"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(exampleBytes);
-        file.close();
-        QCOMPARE(readRecordFile(file.fileName()), std::optional(exampleRecord()));
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QCOMPARE(readRecordFile(dir.filePath("zaznam.csv")), std::optional(exampleRecord()));
         QVERIFY(!readRecordFile(dir.filePath("chybi.csv")));
         QVERIFY(!readRecordFile(dir.path()));
     }
@@ -303,10 +243,10 @@ private slots:
         QFETCH(QString, folderBlocker);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(makeFile(dir.filePath("soubor")));
+        QVERIFY(writeFile(dir.filePath("soubor"), "x"));
         const QString working = dir.filePath(workingPath);
         if (!blocker.isEmpty())
-            QVERIFY(makeFile(QDir(working).filePath(blocker)));
+            QVERIFY(writeFile(QDir(working).filePath(blocker), "x"));
         if (!folderBlocker.isEmpty())
             QVERIFY(QDir(working).mkpath(folderBlocker));
 
@@ -324,11 +264,6 @@ private:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static bool makeFile(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
     }
 };
 
