@@ -1,5 +1,7 @@
 #include "shell/table.h"
 
+#include "recording/mainBase.h"
+
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
@@ -123,7 +125,6 @@ void Ui_Table::retranslateUi(QMainWindow* MainWindow)
 
 void Ui_Table::Next_clicked(QMainWindow* MainWindow)
 {
-    Q_UNUSED(MainWindow);
     for (const QLineEdit* required : {Rezim, PIP, V1, IE, PEEP, renew}) {
         if (required->text().isEmpty()) {
             error->setText("Něco si nevyplnil");
@@ -137,4 +138,5 @@ void Ui_Table::Next_clicked(QMainWindow* MainWindow)
     }
     vent = QStringList{Rezim->text(), PIP->text(),  V1->text(),   rr->text(),
                        IE->text(),    PEEP->text(), renew->text()};
+    handOff<Ui_MainWindow>(MainWindow, this->MainWindow, ui, renew->text(), vent);
 }

@@ -1,3 +1,4 @@
+#include "recording/mainBase.h"
 #include "shell/table.h"
 
 #include <QLabel>
@@ -56,6 +57,7 @@ private slots:
         QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
         QVERIFY(form->vent.isEmpty());
         QVERIFY(window->isVisible());
+        QVERIFY(!form->MainWindow && !form->ui);
         QCOMPARE(field("PIP")->text(), emptyField == "PIP" ? QString() : QString("25"));
     }
 
@@ -82,6 +84,13 @@ private slots:
         QTest::mouseClick(button(), Qt::LeftButton);
         QVERIFY(label("error")->text().isEmpty());
         QCOMPARE(form->vent, typed);
+        QVERIFY(!window->isVisible());
+        QVERIFY(form->MainWindow && form->MainWindow->isVisible());
+        const auto* recording = dynamic_cast<Ui_MainWindow*>(form->ui.get());
+        QVERIFY(recording);
+        QCOMPARE(form->MainWindow->findChild<QPushButton*>("Start")->text(), QString("Start"));
+        QCOMPARE(recording->vent, typed);
+        QCOMPARE(recording->interval, typed[6].trimmed().toInt());
     }
 
     void refusesABadRefreshPeriod_data()
@@ -101,6 +110,8 @@ private slots:
         QTest::mouseClick(button(), Qt::LeftButton);
         QCOMPARE(label("error")->text(), QString("Obnova musí být celé kladné číslo"));
         QVERIFY(form->vent.isEmpty());
+        QVERIFY(window->isVisible());
+        QVERIFY(!form->MainWindow && !form->ui);
         QCOMPARE(field("renew")->text(), period);
         QCOMPARE(field("Rezim")->text(), QString("SIMV"));
     }

@@ -1,0 +1,132 @@
+#include "recording/chartstyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct SeriesStyle
+{
+    const char* legendName;
+    QColor outline;
+    QColor fill;
+    QColor line;
+};
+
+SeriesStyle seriesStyle(VitalSign sign)
+{
+    switch (sign) {
+    case VitalSign::HR:
+        return {"HR", QColor(0, 0, 255), QColor(0, 0, 255), QColor(0, 0, 255)};
+    case VitalSign::SYS:
+        return {"SYS", QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)};
+    case VitalSign::DIA:
+        return {"DIA", QColor(54, 55, 55), QColor(128, 128, 128), QColor(128, 128, 128)};
+    case VitalSign::SpO2:
+        return {"Sp02", QColor(0, 255, 0), QColor(0, 255, 0), QColor(0, 255, 0)};
+    case VitalSign::ETCO2:
+        return {"ETCO2", QColor(255, 255, 0), QColor(255, 255, 0), QColor(255, 255, 0)};
+    }
+    Q_UNREACHABLE();
+}
+
+// Room kept between two drawn labels, as a share of a label's width.
+constexpr double labelGap = 0.1;
+
+// The smallest of 1, 2, 5, 10, 20, 50, … not below the step, so labels fall on round indexes.
+double roundStep(double step)
+{
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step)));
+    for (const double mantissa : {1.0, 2.0, 5.0}) {
+        if (mantissa * magnitude >= step)
+            return mantissa * magnitude;
+    }
+    return 10.0 * magnitude;
+}
+
+} // namespace
+
+void styleChart(QCustomPlot* chart)
+{
+    chart->setBackground(Qt::white);
+    chart->setStyleSheet("border:1px solid");
+    chart->xAxis->grid()->setVisible(true);
+    chart->yAxis->grid()->setVisible(true);
+    chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // The vertical range follows the data, so only the time axis moves under the mouse.
+    chart->axisRect()->setRangeDrag(Qt::Horizontal);
+    chart->axisRect()->setRangeZoom(Qt::Horizontal);
+}
+
+void addLegend(QCustomPlot* chart)
+{
+    // The inset layout's margins give the offset; the legend sits in its top-left corner.
+    QCPLayoutInset* insets = chart->axisRect()->insetLayout();
+    insets->setAutoMargins(QCP::msNone);
+    insets->setMargins(QMargins(20, 25, 0, 0));
+    insets->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
+    insets->setInsetAlignment(0, Qt::AlignLeft | Qt::AlignTop);
+    QCPLegend* legend = chart->legend;
+    legend->setSizeConstraintRect(QCPLayoutElement::scrOuterRect);
+    legend->setMinimumSize(75, 30);
+    legend->setVisible(true);
+}
+
+QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)
+{
+    const SeriesStyle style = seriesStyle(sign);
+    QCPGraph* curve = chart->addGraph();
+    curve->setName(style.legendName);
+    curve->setPen(QPen(style.line));
+    curve->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(style.outline), QBrush(style.fill), 6));
+    return curve;
+}
+
+FittingTextTicker::FittingTextTicker(QCPAxis* measuredAxis) : measuredAxis(measuredAxis) {}
+
+QVector<double> FittingTextTicker::createTickVector(double tickStep, const QCPRange& range)
+{
+    const auto first = mTicks.lowerBound(range.lower);
+    const auto last = mTicks.upperBound(range.upper);
+    if (!measuredAxis || first == last)
+        return QCPAxisTickerText::createTickVector(tickStep, range);
+    const QFontMetricsF metrics(measuredAxis->tickLabelFont());
+    const double labelWidth = metrics.horizontalAdvance(first.value()) * (1 + labelGap);
+    const double fitting = std::max(1.0, measuredAxis->axisRect()->width() / labelWidth);
+    // Counting the ticks in range would cost as much as drawing them; the range's width in
+    // positions is the count when ticks stand one apart, as samples do.
+    const double step = range.size() / fitting;
+    if (step <= 1)
+        return QCPAxisTickerText::createTickVector(tickStep, range);
+    const double spacing = roundStep(step);
+    QVector<double> ticks;
+    for (double slot = std::floor(range.lower / spacing) * spacing; slot <= range.upper;
+         slot += spacing) {
+        const auto tick = mTicks.lowerBound(slot);
+        if (tick == mTicks.cend())
+            break;
+        if (tick.key() < slot + spacing)
+            ticks.append(tick.key());
+    }
+    return ticks;
+}
+
+void ValueRangeFit::include(double value)
+{
+    lowest = empty ? value : std::min(lowest, value);
+    highest = empty ? value : std::max(highest, value);
+    empty = false;
+}
+
+void ValueRangeFit::apply(QCPAxis* valueAxis) const
+{
+    if (empty)
+        return;
+    if (lowest < highest) {
+        valueAxis->setRange(lowest, highest);
+        return;
+    }
+    // A flat series keeps the axis' span, centred on the one value.
+    valueAxis->setRange(lowest, valueAxis->range().size(), Qt::AlignCenter);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+// The look of the vital-sign charts, shared by the recording and the history windows.
+
+enum class VitalSign
+{
+    HR,
+    SYS,
+    DIA,
+    SpO2,
+    ETCO2
+};
+
+// White background, the thin border, grid lines on both axes, and the x range draggable and
+// wheel-zoomable so a long recording can be looked back at.
+void styleChart(QCustomPlot* chart);
+
+// The legend, 75 × 30 at (20, 25) from the plotting area's top-left corner. It lists the curves
+// in the order they are added, also those added after it.
+void addLegend(QCustomPlot* chart);
+
+// A new curve of the sign's style and legend name, with no data.
+QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
+
+// A text ticker that keeps every (position, label) pair but draws only as many labels as fit the
+// axis, so a zoomed-out day of samples stays readable and quick to draw. Positions are expected one
+// apart, as sample indexes are. One ticker may serve several axes of the same length; it measures
+// the axis it is made for.
+class FittingTextTicker : public QCPAxisTickerText
+{
+public:
+    explicit FittingTextTicker(QCPAxis* measuredAxis);
+
+protected:
+    QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+
+private:
+    QPointer<QCPAxis> measuredAxis;
+};
+
+// Fits a chart's vertical range to all values of its curves from running minima and maxima, so a
+// new sample costs the same however long the recording is.
+class ValueRangeFit
+{
+public:
+    void include(double value);
+    // Sets the range of the axis to the values included so far, as the chart's own rescale would.
+    void apply(QCPAxis* valueAxis) const;
+
+private:
+    bool empty = true;
+    double lowest = 0;
+    double highest = 0;
+};

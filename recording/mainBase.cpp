@@ -1,0 +1,305 @@
+#include "recording/mainBase.h"
+
+#include "recording/monitorexport.h"
+#include "recording/timelabels.h"
+#include "shell/base.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTime>
+#include <QTimer>
+
+#include <qcustomplot.h>
+
+namespace {
+
+const char* const monitorExportFile = "AS3DataExport.csv";
+
+// Samples shown at once while the recording runs.
+constexpr int visibleSamples = 15;
+
+const QStringList units = {"%", "mg", QString::fromUtf8("\u03bcg")};
+const QStringList drugs = {"Ephedrin",   "Novalgin",  "Noradrenalin", "Exacyl",    "Propofol",
+                           "Thiopental", "Desfluran", "Serofluran",   "Isofluran", "O2",
+                           "FiO2",       "N20",       "Vzduch"};
+
+// Operating a row's selector makes that row current, so picking a drug stamps the row like a
+// click into it would.
+class SelectorFocus : public QObject
+{
+public:
+    explicit SelectorFocus(QTableWidget* table) : QObject(table), table(table) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const QModelIndex cell = table->indexAt(static_cast<QWidget*>(watched)->pos());
+            if (cell.isValid())
+                table->setCurrentCell(cell.row(), cell.column());
+        }
+        return false;
+    }
+
+private:
+    QTableWidget* table;
+};
+
+QString clockText()
+{
+    return QTime::currentTime().toString("HH:mm");
+}
+
+QPushButton* addButton(QWidget* parent, QGridLayout* layout, const char* name, int column,
+                       const char* styleSheet)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(styleSheet);
+    layout->addWidget(button, 0, column);
+    return button;
+}
+
+QCustomPlot* addChart(QWidget* parent, QGridLayout* layout, const char* name, int row)
+{
+    auto* chart = new QCustomPlot(parent);
+    chart->setObjectName(name);
+    styleChart(chart);
+    layout->addWidget(chart, row, 0, 1, 5);
+    return chart;
+}
+
+} // namespace
+
+Ui_MainWindow::Ui_MainWindow() = default;
+Ui_MainWindow::~Ui_MainWindow() = default;
+
+void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
+                            const QStringList& vent)
+{
+    time_long = {0};
+    time_short = QStringList{timeLabel(0)};
+    started = false;
+    this->vent = vent;
+    this->interval = interval.trimmed().toInt();
+    table_row = 50;
+
+    MainWindow->setObjectName("MainWindow");
+    MainWindow->resize(1300, 600);
+    MainWindow->setMinimumSize(1300, 600);
+    MainWindow->setMaximumSize(1300, 600);
+    MainWindow->setAcceptDrops(false);
+    MainWindow->setStyleSheet("background-color:white");
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName("centralwidget");
+    centralwidget->setAutoFillBackground(false);
+    centralwidget->setMinimumSize(1300, 600);
+    centralwidget->setMaximumSize(1300, 600);
+    centralwidget->setStyleSheet("color:black;font-weight:bold");
+    gridLayout = new QGridLayout(centralwidget);
+    gridLayout->setObjectName("gridLayout");
+
+    Start = addButton(centralwidget, gridLayout, "Start", 0, "background-color:green");
+    Stop = addButton(centralwidget, gridLayout, "Stop", 1, "background-color:red");
+    New = addButton(centralwidget, gridLayout, "New", 2, "background-color:blue");
+    Export = addButton(centralwidget, gridLayout, "Export", 3, "background-color:yellow");
+    Time = new QLabel(centralwidget);
+    Time->setObjectName("Time");
+    Time->setMinimumHeight(75);
+    Time->setStyleSheet("font-weight:bold;font:46px");
+    Time->setAlignment(Qt::AlignCenter);
+    gridLayout->addWidget(Time, 0, 5);
+
+    Graph_1 = addChart(centralwidget, gridLayout, "Graph_1", 1);
+    Graph_2 = addChart(centralwidget, gridLayout, "Graph_2", 2);
+    stringaxis = Graph_1->xAxis;
+    stringaxis_2 = Graph_2->xAxis;
+    // Both charts span the same columns, so one ticker measured on the first serves both.
+    xdict = QSharedPointer<FittingTextTicker>::create(stringaxis);
+    stringaxis->setTicker(xdict);
+    stringaxis_2->setTicker(xdict);
+
+    buildTables();
+
+    MainWindow->setCentralWidget(centralwidget);
+    retranslateUi(MainWindow);
+
+    QObject::connect(Start, &QPushButton::clicked, MainWindow, [this] { Start_clicked(); });
+    QObject::connect(Stop, &QPushButton::clicked, MainWindow, [this] { Stop_clicked(); });
+    QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
+    QObject::connect(Table_1, &QTableWidget::currentCellChanged, MainWindow,
+                     [this](int row) { Table_1_clicked(row); });
+    QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
+                     [this](int row) { Table_2_clicked(row); });
+}
+
+void Ui_MainWindow::buildTables()
+{
+    Table_1 = new QTableWidget(table_row, 3, centralwidget);
+    Table_1->setObjectName("Table_1");
+    Table_1->setHorizontalHeaderLabels({"Infuze", "Množsví", "Čas"});
+    Table_1->setMaximumWidth(300);
+    Table_1->setColumnWidth(0, 90);
+    Table_1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    Table_1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    gridLayout->addWidget(Table_1, 1, 5);
+
+    Table_2 = new QTableWidget(table_row, 4, centralwidget);
+    Table_2->setObjectName("Table_2");
+    Table_2->setHorizontalHeaderLabels({"", "Léky", "Množsví", "Čas"});
+    Table_2->setMaximumWidth(300);
+    Table_2->setColumnWidth(0, 15);
+    Table_2->setColumnWidth(1, 100);
+    Table_2->setColumnWidth(2, 70);
+    Table_2->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    Table_2->setStyleSheet("QComboBox::drop-down { image: none; }");
+    auto* selectorFocus = new SelectorFocus(Table_2);
+    for (int row = 0; row < table_row; ++row) {
+        Choices_2 = new QComboBox();
+        Choices_2->addItems(units);
+        Choices_2->installEventFilter(selectorFocus);
+        Table_2->setCellWidget(row, 0, Choices_2);
+        Choices_1 = new QComboBox();
+        Choices_1->addItems(drugs);
+        Choices_1->installEventFilter(selectorFocus);
+        Table_2->setCellWidget(row, 1, Choices_1);
+    }
+    gridLayout->addWidget(Table_2, 2, 5);
+}
+
+void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("MainWindow", text); };
+    MainWindow->setWindowTitle(tr("Velmora"));
+    New->setText(tr("Nový"));
+    Start->setText(tr("Start"));
+    Stop->setText(tr("Stop"));
+    Export->setText(tr("Export"));
+    Time->setText(clockText());
+}
+
+void Ui_MainWindow::Start_clicked()
+{
+    if (started) {
+        timer->start();
+        parser();
+        return;
+    }
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        chart->xAxis->setRange(0, visibleSamples);
+        addLegend(chart);
+    }
+    timer = std::make_unique<QTimer>();
+    timer->setInterval(interval * 1000);
+    parser();
+    for (QVector<int>* series : {&HR_data, &SPo2_data, &ETCO2_data, &SYS_data, &DIA_data})
+        *series = {0};
+    HR_line = addVitalCurve(Graph_1, VitalSign::HR);
+    SpO2_line = addVitalCurve(Graph_2, VitalSign::SpO2);
+    ETCO2_line = addVitalCurve(Graph_2, VitalSign::ETCO2);
+    SYS_line = addVitalCurve(Graph_1, VitalSign::SYS);
+    DIA_line = addVitalCurve(Graph_1, VitalSign::DIA);
+    drawSample();
+    QObject::connect(timer.get(), &QTimer::timeout, [this] { update_plot_data(); });
+    timer->start();
+    started = true;
+}
+
+void Ui_MainWindow::Stop_clicked()
+{
+    if (started)
+        timer->stop();
+}
+
+void Ui_MainWindow::New_clicked()
+{
+    restartProgram();
+}
+
+void Ui_MainWindow::update_plot_data()
+{
+    time_long.append(time_long.last() + interval);
+    time_short.append(timeLabel(time_long.last()));
+    showClock();
+    const int n = time_short.size();
+    for (int index = xdict->ticks().size(); index < n; ++index)
+        xdict->addTick(index, time_short[index]);
+    if (n >= visibleSamples) {
+        stringaxis->setRange(n - visibleSamples, n);
+        stringaxis_2->setRange(n - visibleSamples, n);
+    }
+    HR_data.append(HR);
+    SPo2_data.append(SpO2);
+    ETCO2_data.append(ETCO2);
+    SYS_data.append(SYS);
+    DIA_data.append(DIA);
+    parser();
+    drawSample();
+}
+
+void Ui_MainWindow::parser()
+{
+    const MonitorRead read = readMonitorExport(monitorExportFile);
+    if (read.headerOnly)
+        Stop_clicked();
+    HR = read.reading.HR;
+    SYS = read.reading.SYS;
+    DIA = read.reading.DIA;
+    SpO2 = read.reading.SpO2;
+    ETCO2 = read.reading.ETCO2;
+}
+
+void Ui_MainWindow::showClock()
+{
+    const QString now = clockText();
+    if (Time->text() != now)
+        Time->setText(now);
+}
+
+// Adds the newest sample of every series to its curve and refits the vertical ranges; the
+// curves keep all earlier samples, so a tick costs the same however long the recording runs.
+void Ui_MainWindow::drawSample()
+{
+    const int index = HR_data.size() - 1;
+    const std::pair<QCPGraph*, int> samples[] = {{HR_line, HR_data.last()},
+                                                 {SpO2_line, SPo2_data.last()},
+                                                 {ETCO2_line, ETCO2_data.last()},
+                                                 {SYS_line, SYS_data.last()},
+                                                 {DIA_line, DIA_data.last()}};
+    for (const auto& [curve, value] : samples) {
+        curve->addData(index, value);
+        (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(value);
+    }
+    range_1.apply(Graph_1->yAxis);
+    range_2.apply(Graph_2->yAxis);
+    Graph_1->replot();
+    Graph_2->replot();
+}
+
+void Ui_MainWindow::Table_1_clicked(int row)
+{
+    stamp(Table_1, row, 2);
+}
+
+void Ui_MainWindow::Table_2_clicked(int row)
+{
+    stamp(Table_2, row, 3);
+}
+
+// A row gets the newest time label the first time it becomes current, and keeps it.
+void Ui_MainWindow::stamp(QTableWidget* table, int row, int timeColumn)
+{
+    if (row < 0 || table->item(row, timeColumn))
+        return;
+    auto* item = new QTableWidgetItem(time_short.last());
+    item->setFlags(Qt::ItemIsEnabled);
+    table->setItem(row, timeColumn, item);
+}

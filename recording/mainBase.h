@@ -1,0 +1,101 @@
+#pragma once
+
+#include "recording/chartstyle.h"
+#include "shell/screen.h"
+
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class QComboBox;
+class QCustomPlot;
+class QCPAxis;
+class QCPGraph;
+class QGridLayout;
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class QWidget;
+
+// The recording window: samples the monitor export at every refresh period, plots the five vital
+// signs against recording time, and logs infusions and drugs stamped with that time.
+class Ui_MainWindow : public Screen
+{
+public:
+    QWidget* centralwidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    QPushButton* Start = nullptr;
+    QPushButton* Stop = nullptr;
+    QPushButton* New = nullptr;
+    QPushButton* Export = nullptr;
+    QLabel* Time = nullptr;
+    QCustomPlot* Graph_1 = nullptr;
+    QCustomPlot* Graph_2 = nullptr;
+    QCPAxis* stringaxis = nullptr;
+    QCPAxis* stringaxis_2 = nullptr;
+    QTableWidget* Table_1 = nullptr;
+    QTableWidget* Table_2 = nullptr;
+    // The drug and unit selectors of the last row.
+    QComboBox* Choices_1 = nullptr;
+    QComboBox* Choices_2 = nullptr;
+
+    QStringList vent;
+    int interval = 0;
+    int table_row = 50;
+    bool started = false;
+    QVector<qint64> time_long;
+    QStringList time_short;
+
+    // The reading held since the last read; the next tick appends it.
+    int HR = 0;
+    int SYS = 0;
+    int DIA = 0;
+    int SpO2 = 0;
+    int ETCO2 = 0;
+
+    QVector<int> HR_data;
+    QVector<int> SYS_data;
+    QVector<int> DIA_data;
+    QVector<int> SPo2_data;
+    QVector<int> ETCO2_data;
+
+    QCPGraph* HR_line = nullptr;
+    QCPGraph* SYS_line = nullptr;
+    QCPGraph* DIA_line = nullptr;
+    QCPGraph* SpO2_line = nullptr;
+    QCPGraph* ETCO2_line = nullptr;
+
+    // The (index, time label) ticks of both bottom axes, one entry per sample from the first tick.
+    QSharedPointer<FittingTextTicker> xdict;
+    std::unique_ptr<QTimer> timer;
+
+    Ui_MainWindow();
+    ~Ui_MainWindow() override;
+
+    // interval is the refresh period in whole seconds, as the ventilation form has checked it.
+    void setupUi(QMainWindow* MainWindow, const QString& interval, const QStringList& vent);
+    void retranslateUi(QMainWindow* MainWindow);
+    void Start_clicked();
+    void Stop_clicked();
+    void New_clicked();
+    void update_plot_data();
+    void Table_1_clicked(int row);
+    void Table_2_clicked(int row);
+
+    // Takes the newest reading of the monitor export; a header-only export pauses the recording.
+    void parser();
+
+private:
+    void buildTables();
+    void stamp(QTableWidget* table, int row, int timeColumn);
+    void showClock();
+    void drawSample();
+
+    ValueRangeFit range_1;
+    ValueRangeFit range_2;
+};
