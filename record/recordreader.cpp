@@ -2,79 +2,125 @@
 
 #include <QFile>
 
+#include <limits>
+
 namespace {
 
-QVector<QStringList> parseRecords(const QString& text)
+// The fields of one record. The texts are kept from record to record so that their buffers are
+// reused: a day of samples is read without an allocation per field.
+struct Fields
 {
-    QVector<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool inQuotes = false;
-    bool fieldStarted = false;  // a quote opens quoting only at the start of a field
-    bool recordStarted = false; // a record with no line break after it still counts at the end
-    const int length = text.size();
-    for (int i = 0; i < length; ++i) {
-        const QChar c = text[i];
-        recordStarted = true;
-        if (inQuotes) {
-            if (c != '"') {
-                field += c;
-            } else if (i + 1 < length && text[i + 1] == '"') {
-                field += c;
-                ++i;
-            } else {
-                inQuotes = false;
+    QVector<QString> texts;
+    int count = 0;
+
+    bool operator==(const QStringList& other) const
+    {
+        if (count != other.size())
+            return false;
+        for (int i = 0; i < count; ++i) {
+            if (texts[i] != other[i])
+                return false;
+        }
+        return true;
+    }
+    bool operator!=(const QStringList& other) const { return !(*this == other); }
+
+    QStringList toList() const
+    {
+        QStringList list;
+        list.reserve(count);
+        for (int i = 0; i < count; ++i)
+            list << QString(texts[i].constData(), texts[i].size());
+        return list;
+    }
+
+    QString& startField()
+    {
+        if (count == texts.size())
+            texts.append(QString());
+        QString& field = texts[count++];
+        field.resize(0);
+        return field;
+    }
+};
+
+// Reads RFC 4180 records one at a time.
+class RecordParser
+{
+public:
+    explicit RecordParser(const QString& text) : p(text.constData()), end(p + text.size()) {}
+
+    // False when no record is left.
+    bool next(Fields& fields)
+    {
+        if (p == end)
+            return false;
+        fields.count = 0;
+        while (true) {
+            QString& field = fields.startField();
+            // A quote opens quoting only at the start of a field; elsewhere it is text.
+            if (p < end && *p == '"') {
+                ++p;
+                readQuoted(field);
             }
-        } else if (c == ',') {
-            fields << field;
-            field.clear();
-            fieldStarted = false;
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < length && text[i + 1] == '\n')
-                ++i;
-            fields << field;
-            records << fields;
-            fields.clear();
-            field.clear();
-            fieldStarted = false;
-            recordStarted = false;
-        } else if (c == '"' && !fieldStarted) {
-            inQuotes = true;
-            fieldStarted = true;
-        } else {
-            field += c;
-            fieldStarted = true;
+            const QChar* bare = p;
+            while (p < end && *p != ',' && *p != '\r' && *p != '\n')
+                ++p;
+            field.append(bare, int(p - bare));
+            if (p == end)
+                return true;
+            if (*p != ',')
+                break;
+            ++p;
+        }
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        ++p;
+        return true;
+    }
+
+private:
+    // Up to the closing quote, or to the end of the text when there is none.
+    void readQuoted(QString& field)
+    {
+        while (p < end) {
+            const QChar* chunk = p;
+            while (p < end && *p != '"')
+                ++p;
+            field.append(chunk, int(p - chunk));
+            if (p == end)
+                return;
+            ++p;
+            if (p == end || *p != '"')
+                return;
+            field.append('"');
+            ++p;
         }
     }
-    if (recordStarted) {
-        fields << field;
-        records << fields;
-    }
-    return records;
-}
+
+    const QChar* p;
+    const QChar* const end;
+};
 
 // Plain decimal with an optional minus sign, within int.
 bool parseWholeNumber(const QString& text, int& value)
 {
-    const int digitsFrom = text.startsWith('-') ? 1 : 0;
+    const bool negative = text.startsWith('-');
+    const int digitsFrom = negative ? 1 : 0;
     if (text.size() == digitsFrom)
         return false;
+    const qint64 limit = qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
+    qint64 magnitude = 0;
     for (int i = digitsFrom; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
+        const QChar c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c.unicode() - '0');
+        if (magnitude > limit)
             return false;
     }
-    bool ok = false;
-    value = text.toInt(&ok);
-    return ok;
-}
-
-int indexOfRecord(const QVector<QStringList>& records, const QStringList& wanted, int from)
-{
-    for (int i = from; i < records.size(); ++i) {
-        if (records[i] == wanted)
-            return i;
-    }
-    return -1;
+    value = int(negative ? -magnitude : magnitude);
+    return true;
 }
 
 } // namespace
@@ -84,45 +130,50 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes)
     QString text = QString::fromUtf8(bytes.constData(), bytes.size());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const QVector<QStringList> records = parseRecords(text);
-
-    if (records.isEmpty() || records[0] != RecordSections::ventilation())
-        return std::nullopt;
-    const int vitalsAt = indexOfRecord(records, RecordSections::vitals(), 1);
-    if (vitalsAt < 0)
-        return std::nullopt;
-    const int infusionsAt = indexOfRecord(records, RecordSections::infusions(), vitalsAt + 1);
-    if (infusionsAt < 0)
-        return std::nullopt;
-    const int drugsAt = indexOfRecord(records, RecordSections::drugs(), infusionsAt + 1);
-    if (drugsAt < 0)
-        return std::nullopt;
-
+    RecordParser parser(text);
+    Fields fields;
     OperationRecord record;
-    if (vitalsAt > 1)
-        record.ventilation = records[1];
 
-    const int samples = infusionsAt - vitalsAt - 1;
-    record.timeLabels.reserve(samples);
+    if (!parser.next(fields) || fields != RecordSections::ventilation())
+        return std::nullopt;
+    bool settingsRead = false;
+    while (true) {
+        if (!parser.next(fields))
+            return std::nullopt;
+        if (fields == RecordSections::vitals())
+            break;
+        if (!settingsRead)
+            record.ventilation = fields.toList();
+        settingsRead = true;
+    }
+
     QVector<int>* const series[] = {&record.HR, &record.SYS, &record.DIA, &record.SpO2,
                                     &record.ETCO2};
-    for (QVector<int>* values : series)
-        values->reserve(samples);
-    for (int r = vitalsAt + 1; r < infusionsAt; ++r) {
-        const QStringList& row = records[r];
-        if (row.size() != RecordSections::vitals().size())
+    while (true) {
+        if (!parser.next(fields))
             return std::nullopt;
-        record.timeLabels << row[0];
+        if (fields == RecordSections::infusions())
+            break;
+        if (fields.count != RecordSections::vitals().size())
+            return std::nullopt;
         for (int s = 0; s < 5; ++s) {
             int value = 0;
-            if (!parseWholeNumber(row[s + 1], value))
+            if (!parseWholeNumber(fields.texts[s + 1], value))
                 return std::nullopt;
             series[s]->append(value);
         }
+        record.timeLabels << QString(fields.texts[0].constData(), fields.texts[0].size());
     }
 
-    record.infusions = records.mid(infusionsAt + 1, drugsAt - infusionsAt - 1);
-    record.drugs = records.mid(drugsAt + 1);
+    while (true) {
+        if (!parser.next(fields))
+            return std::nullopt;
+        if (fields == RecordSections::drugs())
+            break;
+        record.infusions << fields.toList();
+    }
+    while (parser.next(fields))
+        record.drugs << fields.toList();
     return record;
 }
 
