@@ -175,6 +175,14 @@ private slots:
         QCOMPARE(table("Table_2")->item(49, 2)->text(), QString("49"));
     }
 
+    void opensARecordWithoutSamples()
+    {
+        QVERIFY(open(longRecord(0, 2)));
+        QCOMPARE(chart("Graph_1")->graphCount(), 3);
+        QCOMPARE(chart("Graph_1")->graph(0)->data()->size(), 0);
+        QCOMPARE(table("Table_1")->item(1, 0)->text(), QString("Infuze 1"));
+    }
+
     void movingTheCurrentCellStampsNothing()
     {
         QVERIFY(open(exampleRecord()));
