@@ -26,12 +26,12 @@ std::optional<QByteArray> lastLine(const QByteArray& tail, bool startsFile)
     int begin = end;
     while (begin > 0 && !isLineBreak(tail[begin - 1]))
         --begin;
-    if (begin > 0)
-        return tail.mid(begin, end - begin);
-    if (!startsFile)
+    if (begin == 0 && !startsFile)
         return std::nullopt;
-    const QByteArray line = tail.left(end);
-    return line.startsWith(byteOrderMark) ? line.mid(byteOrderMark.size()) : line;
+    // A writer that starts over may put its byte-order mark before a header in mid-file too.
+    if (tail.mid(begin, byteOrderMark.size()) == byteOrderMark)
+        begin += byteOrderMark.size();
+    return tail.mid(begin, end - begin);
 }
 
 // A value field as a whole number: "-" anywhere marks a missing value, a fraction is rounded,

@@ -55,6 +55,7 @@ private slots:
         row("header only with BOM", "\xEF\xBB\xBF" + header + "\r\n", true, none);
         row("header only, no line break", "\xEF\xBB\xBF" + header, true, none);
         row("header reappears last", manyLines(200) + header + "\n", true, none);
+        row("header with BOM reappears last", manyLines(200) + "\xEF\xBB\xBF" + header, true, none);
         row("lower-case time is data", "time,72,120,80,93,98,35\n", false, sampleReading);
         row("date with dashes in field 0", "2026-12-15 13:55:01,72,120,80,93,98,35\n", false,
             sampleReading);

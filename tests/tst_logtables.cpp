@@ -1,0 +1,241 @@
+#include "recording/mainBase.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class LogTablesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(workDir.isValid());
+        previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        window = std::make_unique<QMainWindow>();
+        ui = std::make_unique<Ui_MainWindow>();
+        ui->setupUi(window.get(), "5", {"SIMV", "25", "450", "12", "1:2", "5", "5"});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void cleanup()
+    {
+        ui.reset();
+        window.reset();
+        QDir::setCurrent(previousDir);
+    }
+
+    void tablesHaveTheirShape_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("headers");
+        QTest::addColumn<QVector<int>>("widths");
+        QTest::addColumn<QVector<int>>("stretched");
+        QTest::newRow("infusions") << "Table_1" << QStringList{"Infuze", "Množsví", "Čas"}
+                                   << QVector<int>{90} << QVector<int>{1, 2};
+        QTest::newRow("drugs") << "Table_2" << QStringList{"", "Léky", "Množsví", "Čas"}
+                               << QVector<int>{15, 100, 70} << QVector<int>{3};
+    }
+    void tablesHaveTheirShape()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, headers);
+        QFETCH(QVector<int>, widths);
+        QFETCH(QVector<int>, stretched);
+        auto* table = window->findChild<QTableWidget*>(name);
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 50);
+        QCOMPARE(table->columnCount(), headers.size());
+        QCOMPARE(table->maximumWidth(), 300);
+        for (int column = 0; column < headers.size(); ++column) {
+            QCOMPARE(table->horizontalHeaderItem(column)->text(), headers[column]);
+            QCOMPARE(table->horizontalHeader()->sectionResizeMode(column),
+                     stretched.contains(column) ? QHeaderView::Stretch : QHeaderView::Interactive);
+            // The header keeps every section at least its minimum size wide.
+            if (column < widths.size())
+                QCOMPARE(table->columnWidth(column),
+                         std::max(widths[column], table->horizontalHeader()->minimumSectionSize()));
+        }
+        for (int row = 0; row < 50; ++row)
+            QVERIFY(!table->item(row, headers.size() - 1));
+    }
+
+    void everyDrugRowHasItsOwnSelectors()
+    {
+        const QStringList units{"%", "mg", QString::fromUtf8("\u03bcg")};
+        const QStringList drugs{"Ephedrin",   "Novalgin",  "Noradrenalin", "Exacyl",    "Propofol",
+                                "Thiopental", "Desfluran", "Serofluran",   "Isofluran", "O2",
+                                "FiO2",       "N20",       "Vzduch"};
+        QCOMPARE(ui->Table_2->styleSheet(), QString("QComboBox::drop-down { image: none; }"));
+        QSet<QComboBox*> seen;
+        for (int row = 0; row < 50; ++row) {
+            for (const auto& [column, entries] : {std::pair{0, units}, std::pair{1, drugs}}) {
+                auto* selector = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(row, column));
+                QVERIFY(selector);
+                QVERIFY(!seen.contains(selector));
+                seen.insert(selector);
+                QStringList items;
+                for (int i = 0; i < selector->count(); ++i)
+                    items << selector->itemText(i);
+                QCOMPARE(items, entries);
+                QCOMPARE(selector->currentIndex(), 0);
+                QVERIFY(!selector->isEditable());
+                QVERIFY(selector->objectName().isEmpty());
+            }
+            QVERIFY(!ui->Table_2->item(row, 2));
+        }
+        QCOMPARE(ui->Choices_2, ui->Table_2->cellWidget(49, 0));
+        QCOMPARE(ui->Choices_1, ui->Table_2->cellWidget(49, 1));
+    }
+
+    void firstVisitStampsTheRow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("timeColumn");
+        QTest::newRow("infusion name") << "Table_1" << 0 << 2;
+        QTest::newRow("infusion amount") << "Table_1" << 1 << 2;
+        QTest::newRow("infusion time cell") << "Table_1" << 2 << 2;
+        QTest::newRow("drug amount") << "Table_2" << 2 << 3;
+        QTest::newRow("drug time cell") << "Table_2" << 3 << 3;
+    }
+    void firstVisitStampsTheRow()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, column);
+        QFETCH(int, timeColumn);
+        auto* table = window->findChild<QTableWidget*>(name);
+        clickCell(table, 3, column);
+        QCOMPARE(stampOf(table, 3, timeColumn), QString("00:00"));
+        QCOMPARE(table->item(3, timeColumn)->flags(), Qt::ItemFlags(Qt::ItemIsEnabled));
+        QVERIFY(!table->item(2, timeColumn) && !table->item(4, timeColumn));
+
+        tick(2);
+        clickCell(table, 3, (column + 1) % table->columnCount());
+        QCOMPARE(stampOf(table, 3, timeColumn), QString("00:00"));
+        clickCell(table, 4, column);
+        QCOMPARE(stampOf(table, 4, timeColumn), QString("00:10"));
+    }
+
+    void pausedStampsCarryTheLastTick()
+    {
+        tick(3);
+        QTest::mouseClick(window->findChild<QPushButton*>("Stop"), Qt::LeftButton);
+        QVERIFY(!ui->timer->isActive());
+        clickCell(ui->Table_1, 0, 0);
+        QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:15"));
+    }
+
+    void keyboardMovesStampAsClicksDo()
+    {
+        clickCell(ui->Table_1, 0, 0);
+        tick(1);
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Right);
+        QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:00"));
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Down);
+        QCOMPARE(ui->Table_1->currentRow(), 1);
+        QCOMPARE(stampOf(ui->Table_1, 1, 2), QString("00:05"));
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(ui->Table_1->currentRow(), 49);
+        QCOMPARE(stampOf(ui->Table_1, 49, 2), QString("00:05"));
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Down);
+        QCOMPARE(ui->Table_1->currentRow(), 49);
+        QVERIFY(!ui->Table_1->item(48, 2));
+    }
+
+    void timeCellCannotBeEdited()
+    {
+        tick(1);
+        clickCell(ui->Table_1, 0, 2);
+        const QRect cell = ui->Table_1->visualItemRect(ui->Table_1->item(0, 2));
+        QTest::mouseDClick(ui->Table_1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClicks(ui->Table_1->viewport(), "12:34");
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Return);
+        QVERIFY(!editorOpen(ui->Table_1));
+        QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:05"));
+    }
+
+    void freeTextIsTyped()
+    {
+        clickCell(ui->Table_1, 0, 0);
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
+        QTRY_VERIFY(editorOpen(ui->Table_1));
+        auto* editor = ui->Table_1->viewport()->findChild<QLineEdit*>();
+        QTest::keyClicks(editor, "Ringer");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(stampOf(ui->Table_1, 0, 0), QString("Ringer"));
+        QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:00"));
+    }
+
+    void operatingASelectorMakesItsRowCurrent_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("unit") << 0;
+        QTest::newRow("drug") << 1;
+    }
+    void operatingASelectorMakesItsRowCurrent()
+    {
+        QFETCH(int, column);
+        tick(2);
+        auto* selector = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(6, column));
+        QTest::mouseClick(selector, Qt::LeftButton);
+        selector->hidePopup();
+        QCOMPARE(ui->Table_2->currentRow(), 6);
+        QCOMPARE(ui->Table_2->currentColumn(), column);
+        QCOMPARE(stampOf(ui->Table_2, 6, 3), QString("00:10"));
+
+        tick(1);
+        QTest::keyClick(selector, Qt::Key_Down);
+        QCOMPARE(selector->currentIndex(), 1);
+        QCOMPARE(stampOf(ui->Table_2, 6, 3), QString("00:10"));
+    }
+
+    void noCurrentRowStampsNothing()
+    {
+        ui->Table_1_clicked(-1);
+        ui->Table_2_clicked(-1);
+        for (int row = 0; row < 50; ++row)
+            QVERIFY(!ui->Table_1->item(row, 2) && !ui->Table_2->item(row, 3));
+    }
+
+private:
+    void tick(int count)
+    {
+        if (!ui->started)
+            ui->Start_clicked();
+        for (int i = 0; i < count; ++i)
+            ui->update_plot_data();
+    }
+    static void clickCell(QTableWidget* table, int row, int column)
+    {
+        table->scrollTo(table->model()->index(row, column));
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    static bool editorOpen(QTableWidget* table)
+    {
+        const auto editors = table->viewport()->findChildren<QLineEdit*>();
+        return std::any_of(editors.begin(), editors.end(),
+                           [](const QLineEdit* editor) { return editor->isVisible(); });
+    }
+    static QString stampOf(QTableWidget* table, int row, int column)
+    {
+        const QTableWidgetItem* item = table->item(row, column);
+        return item ? item->text() : QString("(none)");
+    }
+
+    QTemporaryDir workDir;
+    QString previousDir;
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<Ui_MainWindow> ui;
+};
+
+QTEST_MAIN(LogTablesTest)
+#include "tst_logtables.moc"

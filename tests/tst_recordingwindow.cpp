@@ -1,0 +1,396 @@
+#include "recording/mainBase.h"
+#include "shell/base.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+namespace {
+
+// A new export starts with a byte-order mark; a header written again later has none.
+const QByteArray header = "Time,HR,SYS,DIA,PR,SpO2,ETCO2,AWRR\r\n";
+const QByteArray newExport = "\xEF\xBB\xBF" + header;
+
+QByteArray sampleLine(int hr, int sys, int dia, int spo2, int etco2)
+{
+    return QString("15.12.2026 14:00:00,%1,%2,%3,90,%4,%5,12\r\n")
+        .arg(hr)
+        .arg(sys)
+        .arg(dia)
+        .arg(spo2)
+        .arg(etco2)
+        .toUtf8();
+}
+
+} // namespace
+
+class RecordingWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        QVERIFY(workDir.isValid());
+        previousDir = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        QFile::remove(monitorFile());
+        setRestartLauncher([this](const ProgramLaunch&) {
+            ++restarts;
+            return true;
+        });
+        restarts = 0;
+        open("5");
+    }
+    void cleanup()
+    {
+        ui.reset();
+        window.reset();
+        QDir::setCurrent(previousDir);
+    }
+
+    void buildsTheLayout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("styleSheet");
+        QTest::addColumn<int>("column");
+        QTest::newRow("Start") << "Start"
+                               << "Start"
+                               << "background-color:green" << 0;
+        QTest::newRow("Stop") << "Stop"
+                              << "Stop"
+                              << "background-color:red" << 1;
+        QTest::newRow("New") << "New"
+                             << "Nový"
+                             << "background-color:blue" << 2;
+        QTest::newRow("Export") << "Export"
+                                << "Export"
+                                << "background-color:yellow" << 3;
+    }
+    void buildsTheLayout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, styleSheet);
+        QFETCH(int, column);
+        auto* button = window->findChild<QPushButton*>(name);
+        QVERIFY(button);
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->styleSheet(), styleSheet);
+        QCOMPARE(button->minimumHeight(), 40);
+        QCOMPARE(position(button), QVector<int>({0, column, 1, 1}));
+
+        QCOMPARE(window->objectName(), QString("MainWindow"));
+        QCOMPARE(window->windowTitle(), QString("Velmora"));
+        QCOMPARE(window->size(), QSize(1300, 600));
+        QCOMPARE(window->minimumSize(), QSize(1300, 600));
+        QCOMPARE(window->maximumSize(), QSize(1300, 600));
+        QCOMPARE(window->styleSheet(), QString("background-color:white"));
+        QCOMPARE(window->centralWidget()->objectName(), QString("centralwidget"));
+        QCOMPARE(window->centralWidget()->styleSheet(), QString("color:black;font-weight:bold"));
+        auto* time = window->findChild<QLabel*>("Time");
+        QCOMPARE(time->text(), QTime::currentTime().toString("HH:mm"));
+        QCOMPARE(time->styleSheet(), QString("font-weight:bold;font:46px"));
+        QCOMPARE(time->alignment(), Qt::AlignCenter);
+        QCOMPARE(position(time), QVector<int>({0, 5, 1, 1}));
+        QCOMPARE(position(window->findChild<QCustomPlot*>("Graph_1")), QVector<int>({1, 0, 1, 5}));
+        QCOMPARE(position(window->findChild<QCustomPlot*>("Graph_2")), QVector<int>({2, 0, 1, 5}));
+        QCOMPARE(position(window->findChild<QTableWidget*>("Table_1")), QVector<int>({1, 5, 1, 1}));
+        QCOMPARE(position(window->findChild<QTableWidget*>("Table_2")), QVector<int>({2, 5, 1, 1}));
+    }
+
+    void stopBeforeStartDoesNothing()
+    {
+        click("Stop");
+        click("Export");
+        QVERIFY(!ui->started);
+        QVERIFY(!ui->timer);
+        QCOMPARE(ui->time_short, QStringList{"00:00"});
+        QCOMPARE(ui->Graph_1->graphCount(), 0);
+    }
+
+    void firstStartShowsZeroAtStartAndHoldsTheReading()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        QVERIFY(ui->started);
+        QVERIFY(ui->timer->isActive());
+        QCOMPARE(ui->timer->interval(), 5000);
+        QCOMPARE(ui->stringaxis->range(), QCPRange(0, 15));
+        QCOMPARE(ui->stringaxis_2->range(), QCPRange(0, 15));
+        QVERIFY(ui->xdict->ticks().isEmpty());
+        QCOMPARE(legendNames(ui->Graph_1), QStringList({"HR", "SYS", "DIA"}));
+        QCOMPARE(legendNames(ui->Graph_2), QStringList({"Sp02", "ETCO2"}));
+        QCOMPARE(ui->HR_line->name(), QString("HR"));
+        QCOMPARE(ui->SpO2_line->parentPlot(), ui->Graph_2);
+        QCOMPARE(series(), QVector<QVector<int>>(5, {0}));
+        QCOMPARE(curveValues(ui->HR_line), QVector<int>{0});
+        QCOMPARE(held(), QVector<int>({72, 120, 80, 98, 35}));
+    }
+
+    void ticksExtendLabelsTicksAndRange_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("lastLabel");
+        QTest::addColumn<double>("rangeLower");
+        QTest::newRow("5 s, 3 ticks") << "5" << 3 << "00:15" << 0.0;
+        QTest::newRow("7 s, 9th tick") << "7" << 9 << "01:03" << 0.0;
+        QTest::newRow("14 labels") << "5" << 13 << "01:05" << 0.0;
+        QTest::newRow("15 labels") << "5" << 14 << "01:10" << 0.0;
+        QTest::newRow("16 labels") << "5" << 15 << "01:15" << 1.0;
+        QTest::newRow("720 ticks of 5 s wrap") << " 5 " << 720 << "00:00" << 706.0;
+    }
+    void ticksExtendLabelsTicksAndRange()
+    {
+        QFETCH(QString, period);
+        QFETCH(int, ticks);
+        QFETCH(QString, lastLabel);
+        QFETCH(double, rangeLower);
+        open(period);
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        for (int i = 0; i < ticks; ++i)
+            ui->update_plot_data();
+
+        const int n = ticks + 1;
+        const int seconds = period.trimmed().toInt();
+        QCOMPARE(ui->time_short.size(), n);
+        QCOMPARE(ui->time_long.last(), qint64(ticks) * seconds);
+        QCOMPARE(ui->time_short.last(), lastLabel);
+        QCOMPARE(ui->time_short[1], QString("00:0%1").arg(seconds));
+        QCOMPARE(ui->xdict->ticks().size(), n);
+        QCOMPARE(ui->xdict->ticks().value(n - 1), lastLabel);
+        QCOMPARE(ui->xdict->ticks().value(0), QString("00:00"));
+        QCOMPARE(ui->stringaxis->ticker(), ui->stringaxis_2->ticker());
+        QCOMPARE(ui->stringaxis->range(), QCPRange(rangeLower, rangeLower + 15));
+        QCOMPARE(ui->stringaxis_2->range(), QCPRange(rangeLower, rangeLower + 15));
+        for (const QVector<int>& values : series())
+            QCOMPARE(values.size(), n);
+        QCOMPARE(ui->ETCO2_line->dataCount(), n);
+        QVERIFY(ui->timer->isActive());
+    }
+
+    void eachSampleHoldsTheReadingOfTheTickBefore()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        writeMonitor(newExport + sampleLine(73, 121, 81, 97, 36));
+        ui->update_plot_data();
+        appendMonitor(sampleLine(74, 122, 82, 96, 37));
+        ui->update_plot_data();
+
+        QCOMPARE(ui->HR_data, QVector<int>({0, 72, 73}));
+        QCOMPARE(ui->SYS_data, QVector<int>({0, 120, 121}));
+        QCOMPARE(ui->DIA_data, QVector<int>({0, 80, 81}));
+        QCOMPARE(ui->SPo2_data, QVector<int>({0, 98, 97}));
+        QCOMPARE(ui->ETCO2_data, QVector<int>({0, 35, 36}));
+        QCOMPARE(curveValues(ui->HR_line), ui->HR_data);
+        QCOMPARE(curveValues(ui->SpO2_line), ui->SPo2_data);
+        QCOMPARE(curveValues(ui->ETCO2_line), ui->ETCO2_data);
+        QCOMPARE(curveValues(ui->SYS_line), ui->SYS_data);
+        QCOMPARE(curveValues(ui->DIA_line), ui->DIA_data);
+        QCOMPARE(held(), QVector<int>({74, 122, 82, 96, 37}));
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(0, 121));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(0, 98));
+    }
+
+    void headerOnlyAtFirstStartStillStarts()
+    {
+        writeMonitor(newExport);
+        click("Start");
+        QVERIFY(ui->started);
+        QVERIFY(ui->timer->isActive());
+        QCOMPARE(held(), QVector<int>(5, 0));
+
+        ui->update_plot_data();
+        QCOMPARE(ui->HR_data, QVector<int>({0, 0}));
+        QCOMPARE(ui->HR_line->dataCount(), 2);
+        QVERIFY(!ui->timer->isActive());
+
+        appendMonitor(sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        QVERIFY(ui->timer->isActive());
+        ui->update_plot_data();
+        QCOMPARE(ui->HR_data, QVector<int>({0, 0, 72}));
+        QCOMPARE(ui->time_short, QStringList({"00:00", "00:05", "00:10"}));
+    }
+
+    void tickFindingOnlyAHeaderDrawsItsSampleThenPauses()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        appendMonitor(header);
+        ui->update_plot_data();
+        QCOMPARE(ui->HR_data, QVector<int>({0, 72}));
+        QCOMPARE(curveValues(ui->DIA_line), QVector<int>({0, 80}));
+        QVERIFY(!ui->timer->isActive());
+        QCOMPARE(held(), QVector<int>(5, 0));
+    }
+
+    void pauseAndResumeLeaveNoGap()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        click("Stop");
+        QVERIFY(!ui->timer->isActive());
+        click("Stop");
+        QVERIFY(!ui->timer->isActive());
+
+        writeMonitor(newExport + sampleLine(60, 110, 70, 95, 30));
+        click("Start");
+        QVERIFY(ui->timer->isActive());
+        QCOMPARE(held(), QVector<int>({60, 110, 70, 95, 30}));
+        ui->update_plot_data();
+        QCOMPARE(ui->time_short, QStringList({"00:00", "00:05", "00:10"}));
+        QCOMPARE(ui->HR_data, QVector<int>({0, 72, 60}));
+    }
+
+    void resumeOnAHeaderOnlyFileStaysPaused()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        click("Stop");
+        writeMonitor(newExport);
+        click("Start");
+        QVERIFY(!ui->timer->isActive());
+        QCOMPARE(held(), QVector<int>(5, 0));
+        QCOMPARE(ui->time_short.size(), 2);
+    }
+
+    void startWhileRunningAddsNoSample()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        appendMonitor(sampleLine(61, 111, 71, 94, 31));
+        click("Start");
+        QVERIFY(ui->timer->isActive());
+        QCOMPARE(ui->time_short.size(), 2);
+        QCOMPARE(ui->HR_data.size(), 2);
+        QCOMPARE(ui->HR_line->dataCount(), 2);
+        QCOMPARE(held(), QVector<int>({61, 111, 71, 94, 31}));
+        QCOMPARE(legendNames(ui->Graph_1), QStringList({"HR", "SYS", "DIA"}));
+    }
+
+    void missingOrBrokenMonitorFileKeepsRecordingZeros_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QByteArray>("contents");
+        QTest::newRow("missing") << false << QByteArray();
+        QTest::newRow("empty") << true << QByteArray();
+        QTest::newRow("half-written line") << true << header + "15.12.2026 14:00:00,72,1";
+        QTest::newRow("garbage") << true << QByteArray("\x01\x02,x,y,z,,,\n");
+    }
+    void missingOrBrokenMonitorFileKeepsRecordingZeros()
+    {
+        QFETCH(bool, exists);
+        QFETCH(QByteArray, contents);
+        if (exists)
+            writeMonitor(contents);
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        QVERIFY(ui->timer->isActive());
+        QCOMPARE(series(), QVector<QVector<int>>(5, {0, 0, 0}));
+        QCOMPARE(ui->time_short.size(), 3);
+    }
+
+    void clockChangesOnlyOnTicks()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        auto* time = window->findChild<QLabel*>("Time");
+        time->setText("00:00");
+        click("Start");
+        QCOMPARE(time->text(), QString("00:00"));
+        const QString before = QTime::currentTime().toString("HH:mm");
+        ui->update_plot_data();
+        const QString after = QTime::currentTime().toString("HH:mm");
+        QVERIFY2(time->text() == before || time->text() == after, qPrintable(time->text()));
+    }
+
+    void newRestartsTheProgram()
+    {
+        click("New");
+        QCOMPARE(restarts, 1);
+    }
+
+private:
+    QString monitorFile() const { return workDir.filePath("AS3DataExport.csv"); }
+    void writeMonitor(const QByteArray& contents)
+    {
+        QFile file(monitorFile());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+    }
+    void appendMonitor(const QByteArray& contents)
+    {
+        QFile file(monitorFile());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(contents);
+    }
+    void open(const QString& period)
+    {
+        ui.reset();
+        window = std::make_unique<QMainWindow>();
+        ui = std::make_unique<Ui_MainWindow>();
+        ui->setupUi(window.get(), period, {"SIMV", "25", "450", "12", "1:2", "5", period});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void click(const char* name)
+    {
+        QTest::mouseClick(window->findChild<QPushButton*>(name), Qt::LeftButton);
+    }
+    QVector<int> position(QWidget* widget) const
+    {
+        int row = -1, column = -1, rowSpan = -1, columnSpan = -1;
+        ui->gridLayout->getItemPosition(ui->gridLayout->indexOf(widget), &row, &column, &rowSpan,
+                                        &columnSpan);
+        return {row, column, rowSpan, columnSpan};
+    }
+    QVector<int> held() const { return {ui->HR, ui->SYS, ui->DIA, ui->SpO2, ui->ETCO2}; }
+    QVector<QVector<int>> series() const
+    {
+        return {ui->HR_data, ui->SYS_data, ui->DIA_data, ui->SPo2_data, ui->ETCO2_data};
+    }
+    static QVector<int> curveValues(QCPGraph* curve)
+    {
+        QVector<int> values;
+        for (auto point = curve->data()->constBegin(); point != curve->data()->constEnd();
+             ++point) {
+            if (point->key != values.size())
+                return {-1};
+            values << int(point->value);
+        }
+        return values;
+    }
+    static QStringList legendNames(QCustomPlot* chart)
+    {
+        QStringList names;
+        for (int i = 0; i < chart->legend->itemCount(); ++i)
+            names << static_cast<QCPPlottableLegendItem*>(chart->legend->item(i))
+                         ->plottable()
+                         ->name();
+        return names;
+    }
+
+    QTemporaryDir workDir;
+    QString previousDir;
+    int restarts = 0;
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<Ui_MainWindow> ui;
+};
+
+QTEST_MAIN(RecordingWindowTest)
+#include "tst_recordingwindow.moc"
