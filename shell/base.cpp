@@ -1,5 +1,6 @@
 #include "shell/base.h"
 
+#include "history/history.h"
 #include "shell/table.h"
 
 #include <QApplication>
@@ -138,4 +139,6 @@ void Ui_Base::History_clicked()
         error->setText("Není CSV soubor");
         return;
     }
+    if (!handOff<Ui_History>(window, MainWindow, ui, path))
+        error->setText("Soubor není platný záznam operace");
 }

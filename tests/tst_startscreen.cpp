@@ -1,9 +1,13 @@
+#include "history/history.h"
 #include "shell/base.h"
 #include "shell/table.h"
+#include "tests/recordsamples.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class StartScreenTest : public QObject
@@ -60,6 +64,52 @@ private slots:
         QCOMPARE(errorLabel()->text(), QString("Není CSV soubor"));
         QVERIFY(window->isVisible());
         QVERIFY(!screen->MainWindow);
+    }
+
+    void historyOpensARecordFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("reportcsv");
+        QVERIFY(writeFile(path, exampleBytes));
+        screen->askForRecordFile = [path] { return path; };
+        QTest::mouseClick(button("History"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        QVERIFY(screen->MainWindow);
+        QVERIFY(screen->MainWindow->isVisible());
+        QVERIFY(dynamic_cast<Ui_History*>(screen->ui.get()));
+        auto infusions = screen->MainWindow->findChild<QTableWidget*>("Table_1");
+        QVERIFY(infusions);
+        QCOMPARE(infusions->item(0, 0)->text(), QString("Ringer"));
+    }
+
+    void refusesAFileThatIsNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("deletedAfterTheDialog");
+        QTest::newRow("not a record") << QByteArray("a,b\r\n1,2\r\n") << false;
+        QTest::newRow("bad vital sign")
+            << QByteArray(exampleBytes).replace(",72,", ",7x,") << false;
+        QTest::newRow("deleted after the dialog") << exampleBytes << true;
+    }
+    void refusesAFileThatIsNoRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, deletedAfterTheDialog);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("zaznam.csv");
+        QVERIFY(writeFile(path, bytes));
+        screen->askForRecordFile = [path, deletedAfterTheDialog] {
+            if (deletedAfterTheDialog)
+                QFile::remove(path);
+            return path;
+        };
+        QTest::mouseClick(button("History"), Qt::LeftButton);
+        QCOMPARE(errorLabel()->text(), QString("Soubor není platný záznam operace"));
+        QVERIFY(window->isVisible());
+        QVERIFY(!screen->MainWindow);
+        QVERIFY(!screen->ui);
     }
 
     void restartHandsOnExecutableDirectoryAndArguments()

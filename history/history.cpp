@@ -1,0 +1,175 @@
+#include "history/history.h"
+
+#include "record/recordreader.h"
+#include "recording/chartstyle.h"
+#include "shell/base.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
+{
+    const int shown = std::min(rows.size(), table->rowCount());
+    for (int row = 0; row < shown; ++row) {
+        // Fields beyond the last column are dropped; a short row fills the cells it has.
+        const int cells = std::min(rows[row].size(), table->columnCount());
+        for (int column = 0; column < cells; ++column)
+            table->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    }
+}
+
+QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<double>& keys,
+                   const QVector<int>& series)
+{
+    QVector<double> values(series.size());
+    std::copy(series.cbegin(), series.cend(), values.begin());
+    QCPGraph* curve = addVitalCurve(chart, sign);
+    curve->setData(keys, values, true);
+    return curve;
+}
+
+} // namespace
+
+bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
+{
+    this->filename = filename;
+    table_row = 50;
+    MainWindow->setObjectName("MainWindow");
+    MainWindow->setFixedSize(1300, 600);
+    MainWindow->setAcceptDrops(false);
+    MainWindow->setStyleSheet("background-color:white");
+
+    centralwidget = new QWidget(MainWindow);
+    centralwidget->setObjectName("centralwidget");
+    centralwidget->setAutoFillBackground(false);
+    centralwidget->setFixedSize(1300, 600);
+    centralwidget->setStyleSheet("color:black;font-weight:bold");
+    gridLayout = new QGridLayout(centralwidget);
+    gridLayout->setObjectName("gridLayout");
+
+    New = new QPushButton(centralwidget);
+    New->setObjectName("New");
+    New->setMinimumHeight(40);
+    New->setStyleSheet("background-color:blue");
+    gridLayout->addWidget(New, 0, 0);
+
+    Graph_1 = new QCustomPlot(centralwidget);
+    Graph_1->setObjectName("Graph_1");
+    styleChart(Graph_1);
+    stringaxis = Graph_1->xAxis;
+    gridLayout->addWidget(Graph_1, 1, 0, 1, 5);
+
+    Graph_2 = new QCustomPlot(centralwidget);
+    Graph_2->setObjectName("Graph_2");
+    Graph_2->setMaximumWidth(976);
+    styleChart(Graph_2);
+    stringaxis2 = Graph_2->xAxis;
+    // The second chart is narrower, so each axis gets a ticker measured on itself.
+    for (QCPAxis* axis : {stringaxis, stringaxis2})
+        axis->setTicker(QSharedPointer<FittingTextTicker>::create(axis));
+    gridLayout->addWidget(Graph_2, 2, 0, 1, 5);
+
+    Table_1 = new QTableWidget(table_row, 3, centralwidget);
+    Table_1->setObjectName("Table_1");
+    Table_1->setMaximumWidth(300);
+    Table_1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    gridLayout->addWidget(Table_1, 1, 5);
+
+    Table_2 = new QTableWidget(table_row, 4, centralwidget);
+    Table_2->setObjectName("Table_2");
+    Table_2->setMaximumWidth(300);
+    Table_2->setStyleSheet("QComboBox::drop-down { image: none; }");
+    // The header's own minimum would widen the narrow unit column.
+    Table_2->horizontalHeader()->setMinimumSectionSize(15);
+    Table_2->setColumnWidth(0, 15);
+    Table_2->setColumnWidth(1, 100);
+    Table_2->setColumnWidth(2, 70);
+    Table_2->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    gridLayout->addWidget(Table_2, 2, 5);
+
+    MainWindow->setCentralWidget(centralwidget);
+    retranslateUi(MainWindow);
+    QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
+
+    addLegend(Graph_1);
+    addLegend(Graph_2);
+    time_short.clear();
+    return load();
+}
+
+void Ui_History::retranslateUi(QMainWindow* MainWindow)
+{
+    MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "Velmora"));
+    New->setText(QCoreApplication::translate("MainWindow", "Nový"));
+    Table_1->setHorizontalHeaderLabels({QCoreApplication::translate("MainWindow", "Infuze"),
+                                        QCoreApplication::translate("MainWindow", "Množsví"),
+                                        QCoreApplication::translate("MainWindow", "Čas")});
+    Table_2->setHorizontalHeaderLabels({QString(),
+                                        QCoreApplication::translate("MainWindow", "Léky"),
+                                        QCoreApplication::translate("MainWindow", "Množsví"),
+                                        QCoreApplication::translate("MainWindow", "Čas")});
+}
+
+bool Ui_History::load()
+{
+    const std::optional<OperationRecord> record = readRecordFile(filename);
+    if (!record)
+        return false;
+    time_short = record->timeLabels;
+    HR = record->HR;
+    HR_SYS = record->SYS;
+    HR_DIA = record->DIA;
+    SpO2 = record->SpO2;
+    ETCO2 = record->ETCO2;
+    count = time_short.size();
+    fillTable(Table_1, record->infusions);
+    fillTable(Table_2, record->drugs);
+    plot();
+    return true;
+}
+
+void Ui_History::plot()
+{
+    const int n = time_short.size();
+    xdict.clear();
+    for (int i = 0; i < n; ++i)
+        xdict.insert(xdict.cend(), i, time_short[i]);
+    for (QCPAxis* axis : {stringaxis, stringaxis2})
+        axis->ticker().staticCast<QCPAxisTickerText>()->setTicks(xdict);
+
+    // The range ends two samples short of the newest, so the newest lies beyond it.
+    if (n > 15) {
+        stringaxis->setRange(n - 15, n - 2);
+        stringaxis2->setRange(n - 15, n - 2);
+    }
+
+    QVector<double> keys(n);
+    std::iota(keys.begin(), keys.end(), 0.0);
+    HR_line = addCurve(Graph_1, VitalSign::HR, keys, HR);
+    SYS_line = addCurve(Graph_1, VitalSign::SYS, keys, HR_SYS);
+    DIA_line = addCurve(Graph_1, VitalSign::DIA, keys, HR_DIA);
+    SpO2_line = addCurve(Graph_2, VitalSign::SpO2, keys, SpO2);
+    ETCO2_line = addCurve(Graph_2, VitalSign::ETCO2, keys, ETCO2);
+
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        // Without a set range the chart fits itself to all samples.
+        if (n <= 15)
+            chart->xAxis->rescale();
+        chart->yAxis->rescale();
+        chart->replot();
+    }
+}
+
+void Ui_History::New_clicked()
+{
+    restartProgram();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "shell/screen.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QCPAxis;
+class QCPGraph;
+class QCustomPlot;
+class QGridLayout;
+class QMainWindow;
+class QPushButton;
+class QTableWidget;
+class QWidget;
+
+// Shows an exported operation record: its vital signs on the recording window's two charts, its
+// infusions and drugs in two tables. It only displays; nothing typed into it is saved.
+class Ui_History : public Screen
+{
+public:
+    QString filename;
+    int table_row = 50;
+    QStringList time_short;
+    QVector<int> HR, HR_SYS, HR_DIA, SpO2, ETCO2;
+    int count = 0;
+    QMap<double, QString> xdict;
+    QCPGraph* HR_line = nullptr;
+    QCPGraph* SYS_line = nullptr;
+    QCPGraph* DIA_line = nullptr;
+    QCPGraph* SpO2_line = nullptr;
+    QCPGraph* ETCO2_line = nullptr;
+
+    QWidget* centralwidget = nullptr;
+    QGridLayout* gridLayout = nullptr;
+    QPushButton* New = nullptr;
+    QCustomPlot* Graph_1 = nullptr;
+    QCustomPlot* Graph_2 = nullptr;
+    QCPAxis* stringaxis = nullptr;
+    QCPAxis* stringaxis2 = nullptr;
+    QTableWidget* Table_1 = nullptr;
+    QTableWidget* Table_2 = nullptr;
+
+    // Builds the window and reads the record; false when the file is no readable record, so the
+    // start screen stays and this window is dropped.
+    bool setupUi(QMainWindow* MainWindow, const QString& filename);
+    void retranslateUi(QMainWindow* MainWindow);
+    bool load();
+    void plot();
+    void New_clicked();
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "record/operationrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// Reads a record file: UTF-8 (a leading byte-order mark skipped), RFC 4180 records (quoted fields
+// unquoted, doubled quotes undone, line breaks inside quotes kept; LF, CR LF or a lone CR end a
+// record). The sections are found by their exact header records, in order; the settings are the
+// first record of section 1, if any. Log rows keep the fields they have.
+//
+// Refused (nullopt): no section 1 header as the first record, a missing or misplaced section
+// header, or a vital-sign row without exactly six fields or with a value that is not a whole
+// number. Every accepted record is written back by writeRecord into bytes that read the same.
+std::optional<OperationRecord> readRecord(const QByteArray& bytes);
+
+// As readRecord; also refused when the file cannot be opened.
+std::optional<OperationRecord> readRecordFile(const QString& path);

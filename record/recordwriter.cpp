@@ -1,0 +1,107 @@
+#include "record/recordwriter.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+void appendField(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    bool quote = false;
+    for (const char c : utf8) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (const char c : utf8) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendRow(QByteArray& out, const QStringList& fields)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendField(out, fields[i]);
+    }
+    out += "\r\n";
+}
+
+RecordSaveResult notSaved(const QString& path, const QString& reason)
+{
+    return {false, path, reason};
+}
+
+} // namespace
+
+QByteArray writeRecord(const OperationRecord& record)
+{
+    const int samples = std::min({record.timeLabels.size(), record.HR.size(), record.SYS.size(),
+                                  record.DIA.size(), record.SpO2.size(), record.ETCO2.size()});
+    QByteArray out;
+    out.reserve(256 + samples * 32 + (record.infusions.size() + record.drugs.size()) * 64);
+
+    appendRow(out, RecordSections::ventilation());
+    if (!record.ventilation.isEmpty())
+        appendRow(out, record.ventilation);
+
+    appendRow(out, RecordSections::vitals());
+    for (int i = 0; i < samples; ++i) {
+        appendField(out, record.timeLabels[i]);
+        for (const QVector<int>* series :
+             {&record.HR, &record.SYS, &record.DIA, &record.SpO2, &record.ETCO2}) {
+            out += ',';
+            out += QByteArray::number((*series)[i]);
+        }
+        out += "\r\n";
+    }
+
+    appendRow(out, RecordSections::infusions());
+    for (const QStringList& row : record.infusions)
+        appendRow(out, row);
+
+    appendRow(out, RecordSections::drugs());
+    for (const QStringList& row : record.drugs)
+        appendRow(out, row);
+    return out;
+}
+
+QString recordFileName(const QDateTime& when)
+{
+    return when.toLocalTime().toString("yyyyMMdd-HHmmss") + ".csv";
+}
+
+RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
+                            const QDateTime& when)
+{
+    const QString folder = QDir(workingDirectory).filePath("Export");
+    const QString path = QDir(folder).filePath(recordFileName(when));
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() && !folderInfo.isDir())
+        return notSaved(path, QString("%1 není složka.").arg(QDir::toNativeSeparators(folder)));
+    if (!QDir().mkpath(folder))
+        return notSaved(path,
+                        QString("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)));
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return notSaved(path, QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+    const QByteArray bytes = writeRecord(record);
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        return notSaved(path, QString("Soubor %1 nelze zapsat (%2).")
+                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+    return {true, path, QString()};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "record/operationrecord.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+// The record file's bytes: the four sections, each a header record followed by its rows, fields
+// quoted by RFC 4180 where they hold ",", a double quote, CR or LF, every line ended by CR LF,
+// UTF-8 without a byte-order mark. Section 2 stops at the shortest of the labels and series.
+// An empty ventilation list writes no settings row; every other row is written as it stands.
+QByteArray writeRecord(const OperationRecord& record);
+
+// "yyyyMMdd-HHmmss.csv" in local time.
+QString recordFileName(const QDateTime& when);
+
+struct RecordSaveResult
+{
+    bool saved = false;
+    QString path;   // the file written, or the one that could not be
+    QString reason; // in Czech, for the user, when not saved
+};
+
+// Writes the record into Export/<recordFileName(when)> under workingDirectory, creating the
+// folder when missing. The file is replaced only by a complete record, never left half written.
+RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
+                            const QDateTime& when);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "record/operationrecord.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The recording of the record format's example: 5 s period, two ticks, one infusion, one drug.
+OperationRecord exampleRecord();
+// The bytes the export writes for it.
+extern const QByteArray exampleBytes;
+
+// The example's settings with the given number of samples, 1 s apart, and of rows in each log.
+OperationRecord longRecord(int samples, int logRows);
+
+// Writes bytes into a file; true when all were written.
+bool writeFile(const QString& path, const QByteArray& bytes);

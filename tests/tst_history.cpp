@@ -1,0 +1,265 @@
+#include "history/history.h"
+#include "record/recordwriter.h"
+#include "recording/chartstyle.h"
+#include "shell/base.h"
+#include "tests/recordsamples.h"
+
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <qcustomplot.h>
+
+class HistoryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(dir.isValid()); }
+    void cleanup()
+    {
+        history.reset();
+        window.reset();
+        setRestartLauncher({});
+    }
+
+    void showsTheWindowOfARecord()
+    {
+        QVERIFY(open(exampleRecord()));
+        QCOMPARE(window->objectName(), QString("MainWindow"));
+        QCOMPARE(window->windowTitle(), QString("Velmora"));
+        QCOMPARE(window->minimumSize(), QSize(1300, 600));
+        QCOMPARE(window->maximumSize(), QSize(1300, 600));
+        QCOMPARE(window->findChild<QPushButton*>("New")->text(), QString("Nový"));
+        QCOMPARE(chart("Graph_2")->maximumWidth(), 976);
+
+        QTableWidget* infusions = table("Table_1");
+        QCOMPARE(infusions->rowCount(), 50);
+        QCOMPARE(headers(infusions), QStringList({"Infuze", "Množsví", "Čas"}));
+        QTableWidget* drugs = table("Table_2");
+        QCOMPARE(drugs->rowCount(), 50);
+        QCOMPARE(headers(drugs), QStringList({"", "Léky", "Množsví", "Čas"}));
+        QCOMPARE(drugs->columnWidth(0), 15);
+        QCOMPARE(drugs->columnWidth(1), 100);
+        QCOMPARE(drugs->columnWidth(2), 70);
+        QCOMPARE(drugs->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    }
+
+    void setsTheVisibleRangeByTheSampleCount_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::newRow("3, fitted") << 3 << 0.0 << 2.0;
+        QTest::newRow("15, fitted") << 15 << 0.0 << 14.0;
+        QTest::newRow("16") << 16 << 1.0 << 14.0;
+        QTest::newRow("20, newest beyond") << 20 << 5.0 << 18.0;
+    }
+    void setsTheVisibleRangeByTheSampleCount()
+    {
+        QFETCH(int, samples);
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QVERIFY(open(longRecord(samples, 0)));
+        for (const char* name : {"Graph_1", "Graph_2"}) {
+            QCOMPARE(chart(name)->xAxis->range().lower, lower);
+            QCOMPARE(chart(name)->xAxis->range().upper, upper);
+        }
+    }
+
+    void ticksEverySampleWithItsLabel()
+    {
+        const OperationRecord record = longRecord(70, 0);
+        QVERIFY(open(record));
+        for (const char* name : {"Graph_1", "Graph_2"}) {
+            auto ticker = chart(name)->xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+            QVERIFY(ticker);
+            QCOMPARE(ticker->ticks().size(), 70);
+            QCOMPARE(ticker->ticks().value(0), QString("00:00"));
+            QCOMPARE(ticker->ticks().value(69), QString("01:09"));
+            QCOMPARE(ticker->ticks().values(), record.timeLabels);
+        }
+    }
+
+    void drawsTheCurvesInOrderWithTheRecordingStyles_data()
+    {
+        QTest::addColumn<QString>("chartName");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("sign");
+        QTest::addColumn<QString>("legendName");
+        QTest::addColumn<QColor>("line");
+        QTest::addColumn<QColor>("outline");
+        QTest::addColumn<QColor>("fill");
+        const QColor blue(0, 0, 255), red(255, 0, 0), grey(128, 128, 128), green(0, 255, 0),
+            yellow(255, 255, 0);
+        QTest::newRow("HR") << "Graph_1" << 0 << int(VitalSign::HR) << "HR" << blue << blue << blue;
+        QTest::newRow("SYS") << "Graph_1" << 1 << int(VitalSign::SYS) << "SYS" << red << red << red;
+        QTest::newRow("DIA") << "Graph_1" << 2 << int(VitalSign::DIA) << "DIA" << grey
+                             << QColor(54, 55, 55) << grey;
+        QTest::newRow("SpO2") << "Graph_2" << 0 << int(VitalSign::SpO2) << "Sp02" << green << green
+                              << green;
+        QTest::newRow("ETCO2") << "Graph_2" << 1 << int(VitalSign::ETCO2) << "ETCO2" << yellow
+                               << yellow << yellow;
+    }
+    void drawsTheCurvesInOrderWithTheRecordingStyles()
+    {
+        QFETCH(QString, chartName);
+        QFETCH(int, index);
+        QFETCH(int, sign);
+        QFETCH(QString, legendName);
+        QFETCH(QColor, line);
+        QFETCH(QColor, outline);
+        QFETCH(QColor, fill);
+        const OperationRecord record = longRecord(30, 0);
+        QVERIFY(open(record));
+
+        QCustomPlot* plot = chart(qPrintable(chartName));
+        QCOMPARE(plot->graphCount(), chartName == "Graph_1" ? 3 : 2);
+        QCPGraph* curve = plot->graph(index);
+        QCOMPARE(curve->name(), legendName);
+        QCOMPARE(curve->pen().color(), line);
+        QCOMPARE(curve->scatterStyle().shape(), QCPScatterStyle::ssCircle);
+        QCOMPARE(curve->scatterStyle().size(), 6.0);
+        QCOMPARE(curve->scatterStyle().pen().color(), outline);
+        QCOMPARE(curve->scatterStyle().brush().color(), fill);
+
+        auto legendItem = qobject_cast<QCPPlottableLegendItem*>(plot->legend->item(index));
+        QVERIFY(legendItem);
+        QCOMPARE(legendItem->plottable(), curve);
+        QVERIFY(plot->legend->visible());
+
+        const QVector<int>* series[] = {&record.HR, &record.SYS, &record.DIA, &record.SpO2,
+                                        &record.ETCO2};
+        const QVector<int>& values = *series[sign];
+        QCOMPARE(curve->data()->size(), values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            QCOMPARE(curve->data()->at(i)->key, double(i));
+            QCOMPARE(curve->data()->at(i)->value, double(values[i]));
+        }
+    }
+
+    void showsExportedTextsAsTyped()
+    {
+        OperationRecord record = exampleRecord();
+        record.infusions = {{"Ringer, 1/1", "0,5", "00:05"},
+                            {"Mannitol \"20 %\"", "", "00:10"},
+                            {"Žluťoučký\r\nkůň", "100 ml", ""},
+                            {"jen název"}};
+        record.drugs = {{"μg", "Fentanyl", "0,05", "00:05"},
+                        {"ng", "Isofluran", "2", "00:10"},
+                        {"%", "Vzduch", "1", "00:10", "navíc"}};
+        const RecordSaveResult saved = saveRecord(record, dir.path(), QDateTime::currentDateTime());
+        QVERIFY2(saved.saved, qPrintable(saved.reason));
+        QVERIFY(openFile(saved.path));
+
+        QCOMPARE(cells(table("Table_1"), 4), record.infusions);
+        QVector<QStringList> shownDrugs = record.drugs;
+        shownDrugs[2].removeLast();
+        QCOMPARE(cells(table("Table_2"), 3), shownDrugs);
+        QVERIFY(!table("Table_1")->item(3, 1));
+        QVERIFY(!table("Table_1")->item(4, 0));
+        QVERIFY(!table("Table_2")->cellWidget(0, 0));
+        QCOMPARE(history->time_short, record.timeLabels);
+        QCOMPARE(history->HR_SYS, record.SYS);
+        QCOMPARE(history->count, 3);
+    }
+
+    void showsTheFirst50RowsOfEachLog()
+    {
+        QVERIFY(open(longRecord(5, 60)));
+        for (const char* name : {"Table_1", "Table_2"})
+            QCOMPARE(table(name)->rowCount(), 50);
+        QCOMPARE(table("Table_1")->item(49, 0)->text(), QString("Infuze 49"));
+        QCOMPARE(table("Table_2")->item(49, 2)->text(), QString("49"));
+    }
+
+    void opensARecordWithoutSamples()
+    {
+        QVERIFY(open(longRecord(0, 2)));
+        QCOMPARE(chart("Graph_1")->graphCount(), 3);
+        QCOMPARE(chart("Graph_1")->graph(0)->data()->size(), 0);
+        QCOMPARE(table("Table_1")->item(1, 0)->text(), QString("Infuze 1"));
+    }
+
+    void movingTheCurrentCellStampsNothing()
+    {
+        QVERIFY(open(exampleRecord()));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (const char* name : {"Table_1", "Table_2"}) {
+            QTableWidget* log = table(name);
+            const QRect cell = log->visualRect(log->model()->index(2, 1));
+            QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, cell.center());
+            QCOMPARE(log->currentRow(), 2);
+            QTest::keyClick(log, Qt::Key_Down);
+            QCOMPARE(log->currentRow(), 3);
+            for (int row = 1; row < log->rowCount(); ++row) {
+                for (int column = 0; column < log->columnCount(); ++column)
+                    QVERIFY(!log->item(row, column));
+            }
+        }
+    }
+
+    void refusesAFileThatIsNoRecord()
+    {
+        const QString path = dir.filePath("vadny.csv");
+        QVERIFY(writeFile(path, QByteArray(exampleBytes).replace(",72,", ",7x,")));
+        window = std::make_unique<QMainWindow>();
+        history = std::make_unique<Ui_History>();
+        QVERIFY(!history->setupUi(window.get(), path));
+    }
+
+    void newRestartsTheProgram()
+    {
+        QVERIFY(open(exampleRecord()));
+        int restarts = 0;
+        setRestartLauncher([&restarts](const ProgramLaunch&) {
+            ++restarts;
+            return false;
+        });
+        QTest::mouseClick(window->findChild<QPushButton*>("New"), Qt::LeftButton);
+        QCOMPARE(restarts, 1);
+    }
+
+private:
+    bool open(const OperationRecord& record)
+    {
+        const QString path = dir.filePath("zaznam.csv");
+        return writeFile(path, writeRecord(record)) && openFile(path);
+    }
+    bool openFile(const QString& path)
+    {
+        window = std::make_unique<QMainWindow>();
+        history = std::make_unique<Ui_History>();
+        return history->setupUi(window.get(), path);
+    }
+    QCustomPlot* chart(const char* name) { return window->findChild<QCustomPlot*>(name); }
+    QTableWidget* table(const char* name) { return window->findChild<QTableWidget*>(name); }
+    static QStringList headers(QTableWidget* table)
+    {
+        QStringList texts;
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << table->horizontalHeaderItem(column)->text();
+        return texts;
+    }
+    // The texts of the first rows, each up to its last cell holding an item.
+    static QVector<QStringList> cells(QTableWidget* table, int rows)
+    {
+        QVector<QStringList> texts(rows);
+        for (int row = 0; row < rows; ++row) {
+            for (int column = 0; column < table->columnCount() && table->item(row, column);
+                 ++column)
+                texts[row] << table->item(row, column)->text();
+        }
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<Ui_History> history;
+};
+
+QTEST_MAIN(HistoryTest)
+#include "tst_history.moc"

@@ -1,0 +1,271 @@
+#include "record/recordreader.h"
+#include "record/recordwriter.h"
+#include "tests/recordsamples.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(OperationRecord)
+
+class RecordFormatTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesTheExampleByteForByte()
+    {
+        QCOMPARE(writeRecord(exampleRecord()), exampleBytes);
+        QCOMPARE(exampleBytes.count("\r\n"), 10);
+    }
+
+    void quotesFieldsThatNeedIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("comma") << "a,b" << QByteArray("\"a,b\"");
+        QTest::newRow("decimal comma") << "0,5" << QByteArray("\"0,5\"");
+        QTest::newRow("quote") << "12\" tube" << QByteArray("\"12\"\" tube\"");
+        QTest::newRow("only a quote") << "\"" << QByteArray("\"\"\"\"");
+        QTest::newRow("LF") << "a\nb" << QByteArray("\"a\nb\"");
+        QTest::newRow("CR") << "a\rb" << QByteArray("\"a\rb\"");
+        QTest::newRow("CR LF") << "a\r\nb" << QByteArray("\"a\r\nb\"");
+        QTest::newRow("Czech letters") << "Žluťoučký kůň" << QString("Žluťoučký kůň").toUtf8();
+        QTest::newRow("micrograms") << "μg" << QByteArray("\xce\xbcg");
+        QTest::newRow("leading zero and spaces") << " 05 " << QByteArray(" 05 ");
+        QTest::newRow("empty") << "" << QByteArray("");
+    }
+    void quotesFieldsThatNeedIt()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        OperationRecord record = exampleRecord();
+        record.ventilation[3] = text;
+        record.infusions[0][1] = text;
+        record.drugs[0][0] = text;
+
+        const QByteArray bytes = writeRecord(record);
+        QVERIFY(bytes.contains("\r\nSIMV,25,450," + written + ",1:2,5,5\r\n"));
+        QVERIFY(bytes.contains("\r\nRinger," + written + ",00:05\r\n"));
+        QVERIFY(bytes.endsWith("\r\n" + written + ",Propofol,100,00:05\r\n"));
+
+        const std::optional<OperationRecord> read = readRecord(bytes);
+        QVERIFY(read);
+        QCOMPARE(*read, record);
+    }
+
+    void writesNoLoggedRows()
+    {
+        OperationRecord record = exampleRecord();
+        record.infusions.clear();
+        record.drugs.clear();
+        QVERIFY(writeRecord(record).endsWith("00:10,74,118,79,97,36\r\nInfusion,Dosage,"
+                                             "TimeStamp\r\nUnit,Drug,Dosage,TimeStamp\r\n"));
+    }
+
+    void writesSamplesUpToTheShortestSeries()
+    {
+        OperationRecord record = exampleRecord();
+        record.DIA.removeLast();
+        QVERIFY(
+            writeRecord(record).contains("00:05,72,120,80,98,35\r\nInfusion,Dosage,TimeStamp\r\n"));
+    }
+
+    void readsBackWhatItWrites_data()
+    {
+        QTest::addColumn<OperationRecord>("record");
+        QTest::newRow("example") << exampleRecord();
+        OperationRecord texts = exampleRecord();
+        texts.ventilation = QStringList{"SIMV, tlakově", "\"25\"", "", "12\r\n", "1:2", "05", ""};
+        texts.infusions = {{"Ringer, 1/1", "0,5", ""}, {"", "", ""}, {"1 Unit", "2", "00:05"}};
+        texts.drugs = {{"μg", "Fentanyl", "0,05", "00:10"}, {"ng", "Vzduch", "", "00:10"}};
+        QTest::newRow("quoted texts") << texts;
+        OperationRecord noRows = exampleRecord();
+        noRows.infusions.clear();
+        noRows.drugs.clear();
+        QTest::newRow("no logged rows") << noRows;
+        QTest::newRow("more than 50 rows") << longRecord(200, 60);
+        OperationRecord oddShapes = exampleRecord();
+        oddShapes.ventilation.clear();
+        oddShapes.HR = {-1, 0, 2147483647};
+        oddShapes.infusions = {{""}, {"a"}, {"a", "b", "c", "d", "e"}};
+        oddShapes.drugs = {{""}};
+        QTest::newRow("no settings, odd rows") << oddShapes;
+        OperationRecord emptySetting = exampleRecord();
+        emptySetting.ventilation = QStringList{""};
+        QTest::newRow("one empty setting") << emptySetting;
+    }
+    void readsBackWhatItWrites()
+    {
+        QFETCH(OperationRecord, record);
+        const std::optional<OperationRecord> read = readRecord(writeRecord(record));
+        QVERIFY(read);
+        QCOMPARE(*read, record);
+    }
+
+    void readsRecordsOfOtherWriters_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<OperationRecord>("expected");
+        QTest::newRow("byte-order mark") << "\xef\xbb\xbf" + exampleBytes << exampleRecord();
+        QTest::newRow("LF") << QByteArray(exampleBytes).replace("\r\n", "\n") << exampleRecord();
+        QTest::newRow("lone CR") << QByteArray(exampleBytes).replace("\r\n", "\r")
+                                 << exampleRecord();
+        QTest::newRow("no final line break") << exampleBytes.chopped(2) << exampleRecord();
+        QTest::newRow("quoted header fields")
+            << QByteArray(exampleBytes).replace("Unit,Drug", "\"Unit\",Drug") << exampleRecord();
+
+        OperationRecord older = exampleRecord();
+        older.drugs[0][0] = "ng";
+        QTest::newRow("ng of older writers")
+            << QByteArray(exampleBytes).replace("\r\nmg,", "\r\nng,") << older;
+
+        OperationRecord unusualNames = exampleRecord();
+        unusualNames.infusions = {{"5% glukóza", "500", "00:05"}, {"Unit", "1", "00:10"}};
+        QTest::newRow("infusions named like rows and headers")
+            << QByteArray(exampleBytes)
+                   .replace("Ringer,500 ml,00:05\r\n", "5% glukóza,500,00:05\r\nUnit,1,00:10\r\n")
+            << unusualNames;
+
+        OperationRecord shortRows = exampleRecord();
+        shortRows.infusions = {{"Ringer"}};
+        shortRows.drugs = {{"mg", "Propofol", "100", "00:05", "navíc"}};
+        QTest::newRow("log rows of other lengths")
+            << QByteArray(exampleBytes)
+                   .replace("Ringer,500 ml,00:05", "Ringer")
+                   .replace("100,00:05\r\n", "100,00:05,navíc\r\n")
+            << shortRows;
+
+        OperationRecord stray = exampleRecord();
+        stray.infusions[0][1] = "500 \"ml\"x";
+        QTest::newRow("stray quotes kept")
+            << QByteArray(exampleBytes).replace("500 ml", "500 \"ml\"x") << stray;
+    }
+    void readsRecordsOfOtherWriters()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(OperationRecord, expected);
+        const std::optional<OperationRecord> read = readRecord(bytes);
+        QVERIFY(read);
+        QCOMPARE(*read, expected);
+        QCOMPARE(readRecord(writeRecord(*read)), read);
+    }
+
+    void refusesWhatIsNoRecord_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray lines = exampleBytes;
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("three lines") << lines.left(lines.indexOf("00:00"));
+        QTest::newRow("no settings header") << lines.mid(lines.indexOf("SIMV"));
+        QTest::newRow("no vital-sign header")
+            << QByteArray(lines).replace("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n", "");
+        QTest::newRow("no infusion header")
+            << QByteArray(lines).replace("Infusion,Dosage,TimeStamp\r\n", "");
+        QTest::newRow("no drug header")
+            << QByteArray(lines).replace("Unit,Drug,Dosage,TimeStamp\r\n", "");
+        QTest::newRow("headers out of order")
+            << QByteArray(lines)
+                   .replace("Infusion,Dosage,TimeStamp", "@")
+                   .replace("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2", "Infusion,Dosage,TimeStamp")
+                   .replace("@", "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2");
+        QTest::newRow("value 7x") << QByteArray(lines).replace(",72,", ",7x,");
+        QTest::newRow("empty value") << QByteArray(lines).replace(",72,", ",,");
+        QTest::newRow("decimal value") << QByteArray(lines).replace(",72,", ",72.5,");
+        QTest::newRow("value beyond int") << QByteArray(lines).replace(",72,", ",99999999999,");
+        QTest::newRow("five fields") << QByteArray(lines).replace(",98,35\r\n", ",98\r\n");
+        QTest::newRow("seven fields") << QByteArray(lines).replace(",98,35\r\n", ",98,35,1\r\n");
+        QTest::newRow("blank line among samples")
+            << QByteArray(lines).replace("00:10,", "\r\n00:10,");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary += char((i * 7919 + 13) % 256);
+        QTest::newRow("binary") << binary;
+    }
+    void refusesWhatIsNoRecord()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!readRecord(bytes));
+    }
+
+    void readsAFileAndRefusesOneThatCannotBeOpened()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QCOMPARE(readRecordFile(dir.filePath("zaznam.csv")), std::optional(exampleRecord()));
+        QVERIFY(!readRecordFile(dir.filePath("chybi.csv")));
+        QVERIFY(!readRecordFile(dir.path()));
+    }
+
+    void savesIntoTheExportFolderCreatingIt()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
+        const RecordSaveResult result = saveRecord(exampleRecord(), dir.path(), when);
+        QVERIFY2(result.saved, qPrintable(result.reason));
+        QCOMPARE(result.path, dir.filePath("Export/20261215-140307.csv"));
+        QCOMPARE(contents(result.path), exampleBytes);
+    }
+
+    void aSecondSaveInTheSameSecondReplacesTheFirst()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 100), Qt::LocalTime);
+        QVERIFY(saveRecord(longRecord(500, 50), dir.path(), when).saved);
+        const RecordSaveResult second = saveRecord(exampleRecord(), dir.path(), when.addMSecs(800));
+        QVERIFY(second.saved);
+        QCOMPARE(QDir(dir.filePath("Export")).entryList(QDir::Files),
+                 QStringList{"20260102-030405.csv"});
+        QCOMPARE(contents(second.path), exampleBytes);
+    }
+
+    void reportsWhyItCouldNotSave_data()
+    {
+        QTest::addColumn<QString>("blocker");       // made a file, relative to the working folder
+        QTest::addColumn<QString>("workingPath");   // relative to the temporary folder
+        QTest::addColumn<QString>("folderBlocker"); // made a folder, relative to the working one
+        QTest::newRow("Export is a file") << "Export"
+                                          << ""
+                                          << "";
+        QTest::newRow("working folder under a file") << ""
+                                                     << "soubor/pod"
+                                                     << "";
+        QTest::newRow("target is a folder") << ""
+                                            << ""
+                                            << "Export/20261215-140307.csv";
+    }
+    void reportsWhyItCouldNotSave()
+    {
+        QFETCH(QString, blocker);
+        QFETCH(QString, workingPath);
+        QFETCH(QString, folderBlocker);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(writeFile(dir.filePath("soubor"), "x"));
+        const QString working = dir.filePath(workingPath);
+        if (!blocker.isEmpty())
+            QVERIFY(writeFile(QDir(working).filePath(blocker), "x"));
+        if (!folderBlocker.isEmpty())
+            QVERIFY(QDir(working).mkpath(folderBlocker));
+
+        const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
+        const RecordSaveResult result = saveRecord(exampleRecord(), working, when);
+        QVERIFY(!result.saved);
+        QVERIFY(!result.reason.isEmpty());
+        QVERIFY2(result.reason.contains(dir.path()), qPrintable(result.reason));
+        QCOMPARE(contents(dir.filePath("soubor")), QByteArray("x"));
+        QVERIFY(!QFileInfo(result.path).isFile());
+    }
+
+private:
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+QTEST_MAIN(RecordFormatTest)
+#include "tst_recordformat.moc"
