@@ -1,0 +1,95 @@
+#include "recording/monitorexport.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The last line holding any text within the tail of a file, without its line break. The tail
+// holds the line whole only if a line break comes before it or the tail starts the file;
+// otherwise nothing is returned and the caller reads further back.
+std::optional<QByteArray> lastLine(const QByteArray& tail, bool startsFile)
+{
+    int end = tail.size();
+    while (end > 0 && isLineBreak(tail[end - 1]))
+        --end;
+    int begin = end;
+    while (begin > 0 && !isLineBreak(tail[begin - 1]))
+        --begin;
+    if (begin > 0)
+        return tail.mid(begin, end - begin);
+    if (!startsFile)
+        return std::nullopt;
+    const QByteArray line = tail.left(end);
+    return line.startsWith(byteOrderMark) ? line.mid(byteOrderMark.size()) : line;
+}
+
+// A value field as a whole number: "-" anywhere marks a missing value, a fraction is rounded,
+// anything that is no number counts as missing.
+int wholeNumber(const QByteArray& field)
+{
+    if (field.contains('-'))
+        return 0;
+    bool isNumber = false;
+    const double value = field.trimmed().toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(value) ||
+        std::abs(value) >= double(std::numeric_limits<int>::max()))
+        return 0;
+    return int(std::lround(value));
+}
+
+MonitorRead readLine(const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.split(',');
+    MonitorRead read;
+    if (fields[0] == "Time") {
+        read.headerOnly = true;
+        return read;
+    }
+    if (fields.size() < 7)
+        return read;
+    read.reading = {wholeNumber(fields[1]), wholeNumber(fields[2]), wholeNumber(fields[3]),
+                    wholeNumber(fields[5]), wholeNumber(fields[6])};
+    return read;
+}
+
+} // namespace
+
+MonitorRead readMonitorExportContents(const QByteArray& contents)
+{
+    return readLine(*lastLine(contents, true));
+}
+
+MonitorRead readMonitorExport(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // Blocks grow as they go back, so a very long last line is still read in linear time.
+    qint64 start = file.size();
+    qint64 block = 4096;
+    QByteArray tail;
+    for (;;) {
+        const qint64 length = std::min(block, start);
+        start -= length;
+        if (!file.seek(start))
+            return {};
+        const QByteArray chunk = file.read(length);
+        if (chunk.size() != length)
+            return {};
+        tail.prepend(chunk);
+        if (const auto line = lastLine(tail, start == 0))
+            return readLine(*line);
+        block *= 2;
+    }
+}

@@ -1,0 +1,113 @@
+#include "recording/monitorexport.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(MonitorReading)
+
+namespace {
+
+const QByteArray header = "Time,HR,SYS,DIA,PR,SpO2,ETCO2,AWRR";
+const QByteArray sample = "15.12.2026 13:55:01,72,120,80,93,98,35,12";
+const MonitorReading sampleReading{72, 120, 80, 98, 35};
+
+// Lines as the monitor's export writes them, long enough to span several read blocks.
+QByteArray manyLines(int count)
+{
+    QByteArray contents = "\xEF\xBB\xBF" + header + "\r\n";
+    for (int i = 0; i < count; ++i)
+        contents += "15.12.2026 13:55:01,61,110,70,90,95,33,12,4.8,0.21\r\n";
+    return contents;
+}
+
+} // namespace
+
+class MonitorExportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheLastLine_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<bool>("headerOnly");
+        QTest::addColumn<MonitorReading>("reading");
+
+        auto row = [](const char* name, const QByteArray& contents, bool headerOnly,
+                      MonitorReading reading) {
+            QTest::newRow(name) << contents << headerOnly << reading;
+        };
+        const MonitorReading none;
+
+        row("sample line with LF", header + "\n" + sample + "\n", false, sampleReading);
+        row("only the sample line", sample + "\n", false, sampleReading);
+        row("CR LF", header + "\r\n" + sample + "\r\n", false, sampleReading);
+        row("lone CR", header + "\r" + sample + "\r", false, sampleReading);
+        row("no final line break", header + "\n" + sample, false, sampleReading);
+        row("blank lines after the last", sample + "\n\r\n\n", false, sampleReading);
+        row("many lines, the last counts", manyLines(500) + sample + "\r\n", false, sampleReading);
+        row("last line longer than a block",
+            manyLines(3) + sample + QByteArray(",1.5").repeated(5000) + "\n", false, sampleReading);
+        row("CR LF across a block edge",
+            QByteArray(4095 - sample.size(), 'x') + "\n" + sample + "\r\n", false, sampleReading);
+
+        row("header only", header + "\r\n", true, none);
+        row("header only with BOM", "\xEF\xBB\xBF" + header + "\r\n", true, none);
+        row("header only, no line break", "\xEF\xBB\xBF" + header, true, none);
+        row("header reappears last", manyLines(200) + header + "\n", true, none);
+        row("lower-case time is data", "time,72,120,80,93,98,35\n", false, sampleReading);
+        row("date with dashes in field 0", "2026-12-15 13:55:01,72,120,80,93,98,35\n", false,
+            sampleReading);
+
+        row("dash, two dashes, negative", "t,-,--,-5,93,98,35\n", false, {0, 0, 0, 98, 35});
+        row("dash inside a field", "t,7-2,120,80,93, - ,35\n", false, {0, 120, 80, 0, 35});
+        row("other dash characters are no marks", "t,72,\xE2\x80\x93,80,-,98,35\n", false,
+            {72, 0, 80, 98, 35});
+        row("field 4 is not read", "t,72,120,80,-,98,35\n", false, sampleReading);
+        row("white space around values", "t, 72 ,\t120,80 ,93,98 , 35 \r\n", false, sampleReading);
+        row("decimals are rounded", "t,115.000000,120.4,79.5,93,97.6,35.0\n", false,
+            {115, 120, 80, 98, 35});
+        row("garbage is missing", "t,abc,,1e999,nan,inf,0x10\n", false, none);
+        row("too large for a whole number", "t,99999999999,120,80,93,98,35\n", false,
+            {0, 120, 80, 98, 35});
+        row("one field fewer than the header", header + "\nt,72,120,80,93,98,35\n", false,
+            sampleReading);
+
+        row("fewer than seven fields", header + "\nt,72,120,80,93,98\n", false, none);
+        row("line caught half written", manyLines(10) + "15.12.2026 13:55:0", false, none);
+        row("empty file", QByteArray(), false, none);
+        row("only line breaks", "\r\n\n", false, none);
+        row("only a BOM", "\xEF\xBB\xBF", false, none);
+    }
+    void readsTheLastLine()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(bool, headerOnly);
+        QFETCH(MonitorReading, reading);
+
+        const MonitorRead fromContents = readMonitorExportContents(contents);
+        QCOMPARE(fromContents.headerOnly, headerOnly);
+        QVERIFY(fromContents.reading == reading);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QFile file(dir.filePath("AS3DataExport.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), qint64(contents.size()));
+        file.close();
+        const MonitorRead fromFile = readMonitorExport(file.fileName());
+        QCOMPARE(fromFile.headerOnly, headerOnly);
+        QVERIFY(fromFile.reading == reading);
+    }
+
+    void missingFileGivesZeros()
+    {
+        QTemporaryDir dir;
+        const MonitorRead read = readMonitorExport(dir.filePath("AS3DataExport.csv"));
+        QVERIFY(!read.headerOnly);
+        QVERIFY(read.reading == MonitorReading{});
+    }
+};
+
+QTEST_APPLESS_MAIN(MonitorExportTest)
+#include "tst_monitorexport.moc"
