@@ -1,5 +1,5 @@
-#include "monitorsim.h"
 #include "recording/monitorexport.h"
+#include "tools/monitor-sim/monitorsim.h"
 
 #include <QProcess>
 #include <QRegularExpression>

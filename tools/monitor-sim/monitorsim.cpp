@@ -1,4 +1,4 @@
-#include "monitorsim.h"
+#include "tools/monitor-sim/monitorsim.h"
 
 #include <QFile>
 #include <QStringList>
