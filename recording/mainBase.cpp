@@ -1,16 +1,20 @@
 #include "recording/mainBase.h"
 
+#include "record/recordwriter.h"
 #include "recording/monitorexport.h"
 #include "recording/timelabels.h"
 #include "shell/base.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTime>
@@ -50,6 +54,17 @@ public:
 private:
     QTableWidget* table;
 };
+
+QString cellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QString selectorText(const QTableWidget* table, int row, int column)
+{
+    return static_cast<const QComboBox*>(table->cellWidget(row, column))->currentText();
+}
 
 QString clockText()
 {
@@ -132,9 +147,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     MainWindow->setCentralWidget(centralwidget);
     retranslateUi(MainWindow);
 
+    reportExportFailure = [MainWindow](const QString& reason) {
+        QMessageBox::critical(MainWindow, "Export", "Záznam se nepodařilo uložit: " + reason);
+    };
     QObject::connect(Start, &QPushButton::clicked, MainWindow, [this] { Start_clicked(); });
     QObject::connect(Stop, &QPushButton::clicked, MainWindow, [this] { Stop_clicked(); });
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
+    QObject::connect(Export, &QPushButton::clicked, MainWindow, [this] { Export_clicked(); });
     QObject::connect(Table_1, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_1_clicked(row); });
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
@@ -222,6 +241,43 @@ void Ui_MainWindow::Stop_clicked()
 void Ui_MainWindow::New_clicked()
 {
     restartProgram();
+}
+
+// A failed write leaves the recording paused with all its data, so Export can simply be pressed
+// again once the fault is mended.
+void Ui_MainWindow::Export_clicked()
+{
+    Stop_clicked();
+    if (!started)
+        return;
+    const RecordSaveResult result =
+        saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
+    if (!result.saved)
+        reportExportFailure(result.reason);
+}
+
+// An infusion row counts once its name and amount cells hold items, a drug row once its amount
+// cell does; an item emptied again still counts. Selectors are read as they stand now, and the
+// unit is written as the selector shows it.
+OperationRecord Ui_MainWindow::currentRecord() const
+{
+    OperationRecord record;
+    record.ventilation = vent;
+    record.timeLabels = time_short;
+    record.HR = HR_data;
+    record.SYS = SYS_data;
+    record.DIA = DIA_data;
+    record.SpO2 = SPo2_data;
+    record.ETCO2 = ETCO2_data;
+    for (int row = 0; row < table_row; ++row) {
+        if (Table_1->item(row, 0) && Table_1->item(row, 1))
+            record.infusions.append(
+                {cellText(Table_1, row, 0), cellText(Table_1, row, 1), cellText(Table_1, row, 2)});
+        if (Table_2->item(row, 2))
+            record.drugs.append({selectorText(Table_2, row, 0), selectorText(Table_2, row, 1),
+                                 cellText(Table_2, row, 2), cellText(Table_2, row, 3)});
+    }
+    return record;
 }
 
 void Ui_MainWindow::update_plot_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "record/operationrecord.h"
 #include "recording/chartstyle.h"
 #include "shell/screen.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -74,6 +76,9 @@ public:
     QSharedPointer<FittingTextTicker> xdict;
     std::unique_ptr<QTimer> timer;
 
+    // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
+    std::function<void(const QString& reason)> reportExportFailure;
+
     Ui_MainWindow();
     ~Ui_MainWindow() override;
 
@@ -83,9 +88,13 @@ public:
     void Start_clicked();
     void Stop_clicked();
     void New_clicked();
+    void Export_clicked();
     void update_plot_data();
     void Table_1_clicked(int row);
     void Table_2_clicked(int row);
+
+    // What an export writes now: the settings, every sample and the logged rows in table order.
+    OperationRecord currentRecord() const;
 
     // Takes the newest reading of the monitor export; a header-only export pauses the recording.
     void parser();

@@ -3,7 +3,9 @@
 #include "recording/mainBase.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +32,36 @@ public:
     }
 
     QString monitorFile() const { return workDir.filePath("AS3DataExport.csv"); }
+
+    static void clickCell(QTableWidget* table, int row, int column)
+    {
+        table->scrollTo(table->model()->index(row, column));
+        const QRect cell = table->visualRect(table->model()->index(row, column));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    static QLineEdit* openEditor(QTableWidget* table)
+    {
+        for (QLineEdit* editor : table->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+
+    // Clicks the cell, types the text into its editor (replacing what it held) and presses Return.
+    static void typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
+    {
+        clickCell(table, row, column);
+        QTest::keyClick(table->viewport(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openEditor(table)));
+        editor->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
 
     QTemporaryDir workDir;
     std::unique_ptr<QMainWindow> window;

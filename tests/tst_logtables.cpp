@@ -101,15 +101,15 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, timeColumn);
         auto* table = window->findChild<QTableWidget*>(name);
-        clickCell(table, 3, column);
+        RecordingFixture::clickCell(table, 3, column);
         QCOMPARE(stampOf(table, 3, timeColumn), QString("00:00"));
         QCOMPARE(table->item(3, timeColumn)->flags(), Qt::ItemFlags(Qt::ItemIsEnabled));
         QVERIFY(!table->item(2, timeColumn) && !table->item(4, timeColumn));
 
         tick(2);
-        clickCell(table, 3, (column + 1) % table->columnCount());
+        RecordingFixture::clickCell(table, 3, (column + 1) % table->columnCount());
         QCOMPARE(stampOf(table, 3, timeColumn), QString("00:00"));
-        clickCell(table, 4, column);
+        RecordingFixture::clickCell(table, 4, column);
         QCOMPARE(stampOf(table, 4, timeColumn), QString("00:10"));
     }
 
@@ -118,13 +118,13 @@ private slots:
         tick(3);
         QTest::mouseClick(window->findChild<QPushButton*>("Stop"), Qt::LeftButton);
         QVERIFY(!ui->timer->isActive());
-        clickCell(ui->Table_1, 0, 0);
+        RecordingFixture::clickCell(ui->Table_1, 0, 0);
         QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:15"));
     }
 
     void keyboardMovesStampAsClicksDo()
     {
-        clickCell(ui->Table_1, 0, 0);
+        RecordingFixture::clickCell(ui->Table_1, 0, 0);
         tick(1);
         QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Right);
         QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:00"));
@@ -142,22 +142,22 @@ private slots:
     void timeCellCannotBeEdited()
     {
         tick(1);
-        clickCell(ui->Table_1, 0, 2);
+        RecordingFixture::clickCell(ui->Table_1, 0, 2);
         const QRect cell = ui->Table_1->visualItemRect(ui->Table_1->item(0, 2));
         QTest::mouseDClick(ui->Table_1->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::keyClicks(ui->Table_1->viewport(), "12:34");
         QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
         QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Return);
-        QVERIFY(!editorOpen(ui->Table_1));
+        QVERIFY(!RecordingFixture::openEditor(ui->Table_1));
         QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:05"));
     }
 
     void freeTextIsTyped()
     {
-        clickCell(ui->Table_1, 0, 0);
+        RecordingFixture::clickCell(ui->Table_1, 0, 0);
         QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
-        QTRY_VERIFY(editorOpen(ui->Table_1));
-        auto* editor = ui->Table_1->viewport()->findChild<QLineEdit*>();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = RecordingFixture::openEditor(ui->Table_1)));
         QTest::keyClicks(editor, "Ringer");
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(stampOf(ui->Table_1, 0, 0), QString("Ringer"));
@@ -202,18 +202,6 @@ private:
             ui->Start_clicked();
         for (int i = 0; i < count; ++i)
             ui->update_plot_data();
-    }
-    static void clickCell(QTableWidget* table, int row, int column)
-    {
-        table->scrollTo(table->model()->index(row, column));
-        const QRect cell = table->visualRect(table->model()->index(row, column));
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-    }
-    static bool editorOpen(QTableWidget* table)
-    {
-        const auto editors = table->viewport()->findChildren<QLineEdit*>();
-        return std::any_of(editors.begin(), editors.end(),
-                           [](const QLineEdit* editor) { return editor->isVisible(); });
     }
     static QString stampOf(QTableWidget* table, int row, int column)
     {

@@ -1,0 +1,217 @@
+#include "record/recordreader.h"
+#include "recordingfixture.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+const QByteArray exampleRecord = "Rezim,PIP,V1,rr,I:E,PEEP,Obnova\r\n"
+                                 "SIMV,25,450,12,1:2,5,5\r\n"
+                                 "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n"
+                                 "00:00,0,0,0,0,0\r\n"
+                                 "00:05,72,120,80,98,35\r\n"
+                                 "00:10,74,118,79,97,36\r\n"
+                                 "Infusion,Dosage,TimeStamp\r\n"
+                                 "Ringer,500 ml,00:05\r\n"
+                                 "Unit,Drug,Dosage,TimeStamp\r\n"
+                                 "mg,Propofol,100,00:05\r\n";
+
+const QString micrograms = QString::fromUtf8("\u03bcg");
+
+} // namespace
+
+class ExportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<RecordingFixture>();
+        QVERIFY(fixture->open("5"));
+        ui = fixture->ui.get();
+        ui->reportExportFailure = [this](const QString& reason) { failures << reason; };
+        failures.clear();
+    }
+    void cleanup() { fixture.reset(); }
+
+    void writesTheRecordByteForByteIntoANewExportFolder()
+    {
+        writeMonitor("15-12-2026 10:00:00,72,120,80,93,98,35\r\n");
+        click("Start");
+        writeMonitor("15-12-2026 10:00:05,74,118,79,93,97,36\r\n");
+        ui->update_plot_data();
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 0, "Ringer");
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 1, "500 ml");
+        pick(0, 0, 1);
+        pick(0, 1, 4);
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "100");
+        ui->update_plot_data();
+
+        QVERIFY(!QDir("Export").exists());
+        click("Export");
+        QVERIFY(failures.isEmpty());
+        QCOMPARE(readExport(), exampleRecord);
+        QVERIFY(!ui->timer->isActive());
+    }
+
+    void writesOnlyLoggedRowsInTableOrder()
+    {
+        writeMonitor("t,72,120,80,93,98,35\n");
+        click("Start");
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 0, "Ringer");
+        RecordingFixture::typeIntoCell(ui->Table_1, 1, 0, "NaCl, 0,9%");
+        RecordingFixture::typeIntoCell(ui->Table_1, 1, 1, "500");
+        RecordingFixture::typeIntoCell(ui->Table_1, 1, 1, "");
+        RecordingFixture::clickCell(ui->Table_1, 2, 1);
+        ui->update_plot_data();
+        RecordingFixture::typeIntoCell(ui->Table_1, 5, 0, "Plasmalyte \"B\"");
+        RecordingFixture::typeIntoCell(ui->Table_1, 5, 1, "1000");
+
+        pick(0, 1, 6);
+        pick(3, 0, 2);
+        pick(3, 1, 8);
+        RecordingFixture::typeIntoCell(ui->Table_2, 3, 2, "2");
+        RecordingFixture::typeIntoCell(ui->Table_2, 4, 2, "0,5");
+        RecordingFixture::typeIntoCell(ui->Table_2, 7, 2, "1");
+        RecordingFixture::typeIntoCell(ui->Table_2, 7, 2, "");
+        ui->update_plot_data();
+        pick(4, 1, 12);
+
+        click("Export");
+        const auto record = readRecordFile(exportPath());
+        QVERIFY(record);
+        QCOMPARE(record->infusions, (QVector<QStringList>{{"NaCl, 0,9%", "", "00:00"},
+                                                          {"Plasmalyte \"B\"", "1000", "00:05"}}));
+        QCOMPARE(record->drugs, (QVector<QStringList>{{micrograms, "Isofluran", "2", "00:05"},
+                                                      {"%", "Vzduch", "0,5", "00:05"},
+                                                      {"%", "Ephedrin", "", "00:05"}}));
+        QCOMPARE(record->timeLabels, QStringList({"00:00", "00:05", "00:10"}));
+    }
+
+    void beforeStartNothingIsWritten()
+    {
+        click("Export");
+        QVERIFY(!ui->started);
+        QVERIFY(!ui->timer);
+        QVERIFY(!QDir("Export").exists());
+        QVERIFY(failures.isEmpty());
+    }
+
+    void exportPausesAndStartResumesWithoutAGap()
+    {
+        writeMonitor("t,72,120,80,93,98,35\n");
+        click("Start");
+        ui->update_plot_data();
+        click("Export");
+        QVERIFY(!ui->timer->isActive());
+        click("Start");
+        QVERIFY(ui->timer->isActive());
+        ui->update_plot_data();
+        click("Export");
+
+        const auto record = readRecordFile(exportPath());
+        QVERIFY(record);
+        QCOMPARE(record->timeLabels, QStringList({"00:00", "00:05", "00:10"}));
+        QCOMPARE(record->HR, QVector<int>({0, 72, 72}));
+    }
+
+    void aFailedWriteIsReportedAndNothingIsLost()
+    {
+        writeMonitor("t,72,120,80,93,98,35\n");
+        click("Start");
+        ui->update_plot_data();
+        QFile blocker("Export");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        click("Export");
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!failures[0].isEmpty());
+        QVERIFY(ui->started);
+        QVERIFY(!ui->timer->isActive());
+        QCOMPARE(ui->HR_data, QVector<int>({0, 72}));
+
+        QVERIFY(blocker.remove());
+        click("Export");
+        QCOMPARE(failures.size(), 1);
+        const auto record = readRecordFile(exportPath());
+        QVERIFY(record);
+        QCOMPARE(*record, ui->currentRecord());
+    }
+
+    void theUserSeesAMessageBox()
+    {
+        fixture->open("5");
+        ui = fixture->ui.get();
+        writeMonitor("t,72,120,80,93,98,35\n");
+        click("Start");
+        QFile blocker("Export");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->windowTitle() + "|" + box->text();
+                box->accept();
+            }
+        });
+        click("Export");
+        QVERIFY(shown.startsWith("Export|Záznam se nepodařilo uložit: "));
+    }
+
+private:
+    void click(const char* button)
+    {
+        QTest::mouseClick(fixture->window->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+    void writeMonitor(const QByteArray& lastLine)
+    {
+        QFile file(fixture->monitorFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "\xEF\xBB\xBFTime,ECG_HR,NIBP_Systolic,NIBP_Diastolic,NIBP_Mean,SpO2,ET_CO2\r\n");
+        file.write(lastLine);
+    }
+    // Opens the row's selector with a click, walks its list with the arrow keys and takes the
+    // entry with Return, as a user would.
+    void pick(int row, int column, int index)
+    {
+        auto* selector = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(row, column));
+        QTest::mouseClick(selector, Qt::LeftButton);
+        QAbstractItemView* entries = selector->view();
+        QVERIFY(entries->isVisible());
+        while (entries->currentIndex().row() != index)
+            QTest::keyClick(entries,
+                            entries->currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(entries, Qt::Key_Return);
+        QVERIFY(!entries->isVisible());
+        QCOMPARE(selector->currentIndex(), index);
+        // The offscreen platform leaves the closed popup active; a real one gives focus back.
+        QApplication::setActiveWindow(fixture->window.get());
+    }
+    // The one record file in Export.
+    static QString exportPath()
+    {
+        const QStringList files = QDir("Export").entryList({"*.csv"}, QDir::Files);
+        return files.size() == 1 ? QDir("Export").filePath(files[0]) : QString();
+    }
+    static QByteArray readExport()
+    {
+        QFile file(exportPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no single export)");
+    }
+
+    std::unique_ptr<RecordingFixture> fixture;
+    Ui_MainWindow* ui = nullptr;
+    QStringList failures;
+};
+
+QTEST_MAIN(ExportTest)
+#include "tst_export.moc"
