@@ -43,18 +43,10 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
 {
     this->filename = filename;
     table_row = 50;
-    MainWindow->setObjectName("MainWindow");
+    std::tie(centralwidget, gridLayout) =
+        buildScreenFrame(MainWindow, "color:black;font-weight:bold");
     MainWindow->setFixedSize(1300, 600);
-    MainWindow->setAcceptDrops(false);
-    MainWindow->setStyleSheet("background-color:white");
-
-    centralwidget = new QWidget(MainWindow);
-    centralwidget->setObjectName("centralwidget");
-    centralwidget->setAutoFillBackground(false);
     centralwidget->setFixedSize(1300, 600);
-    centralwidget->setStyleSheet("color:black;font-weight:bold");
-    gridLayout = new QGridLayout(centralwidget);
-    gridLayout->setObjectName("gridLayout");
 
     New = new QPushButton(centralwidget);
     New->setObjectName("New");
@@ -96,7 +88,6 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     Table_2->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     gridLayout->addWidget(Table_2, 2, 5);
 
-    MainWindow->setCentralWidget(centralwidget);
     retranslateUi(MainWindow);
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
 

@@ -106,21 +106,10 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     this->interval = interval.trimmed().toInt();
     table_row = 50;
 
-    MainWindow->setObjectName("MainWindow");
-    MainWindow->resize(1300, 600);
-    MainWindow->setMinimumSize(1300, 600);
-    MainWindow->setMaximumSize(1300, 600);
-    MainWindow->setAcceptDrops(false);
-    MainWindow->setStyleSheet("background-color:white");
-
-    centralwidget = new QWidget(MainWindow);
-    centralwidget->setObjectName("centralwidget");
-    centralwidget->setAutoFillBackground(false);
-    centralwidget->setMinimumSize(1300, 600);
-    centralwidget->setMaximumSize(1300, 600);
-    centralwidget->setStyleSheet("color:black;font-weight:bold");
-    gridLayout = new QGridLayout(centralwidget);
-    gridLayout->setObjectName("gridLayout");
+    std::tie(centralwidget, gridLayout) =
+        buildScreenFrame(MainWindow, "color:black;font-weight:bold");
+    MainWindow->setFixedSize(1300, 600);
+    centralwidget->setFixedSize(1300, 600);
 
     Start = addButton(centralwidget, gridLayout, "Start", 0, "background-color:green");
     Stop = addButton(centralwidget, gridLayout, "Stop", 1, "background-color:red");
@@ -144,7 +133,6 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
 
     buildTables();
 
-    MainWindow->setCentralWidget(centralwidget);
     retranslateUi(MainWindow);
 
     reportExportFailure = [MainWindow](const QString& reason) {

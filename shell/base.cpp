@@ -73,17 +73,9 @@ int runProgram(int argc, char** argv)
 void Ui_Base::setupUi(QMainWindow* MainWindow)
 {
     window = MainWindow;
-    MainWindow->setObjectName("MainWindow");
+    std::tie(centralwidget, gridLayout) =
+        buildScreenFrame(MainWindow, "color:black;font:12px;font-weight:bold");
     MainWindow->resize(500, 300);
-    MainWindow->setAcceptDrops(false);
-    MainWindow->setStyleSheet("background-color:white");
-
-    centralwidget = new QWidget(MainWindow);
-    centralwidget->setObjectName("centralwidget");
-    centralwidget->setAutoFillBackground(false);
-    centralwidget->setStyleSheet("color:black;font:12px;font-weight:bold");
-    gridLayout = new QGridLayout(centralwidget);
-    gridLayout->setObjectName("gridLayout");
 
     verticalSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
     gridLayout->addItem(verticalSpacer, 0, 1);
@@ -111,7 +103,6 @@ void Ui_Base::setupUi(QMainWindow* MainWindow)
     error->setObjectName("error");
     gridLayout->addWidget(error, 3, 1);
 
-    MainWindow->setCentralWidget(centralwidget);
     retranslateUi(MainWindow);
 
     askForRecordFile = [MainWindow] { return QFileDialog::getOpenFileName(MainWindow); };

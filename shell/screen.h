@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -41,3 +42,11 @@ Next* handOff(QMainWindow* current, std::unique_ptr<QMainWindow>& window, std::u
     ui = std::move(next);
     return static_cast<Next*>(ui.get());
 }
+
+class QGridLayout;
+class QWidget;
+
+// The frame every screen is built in: the main window named "MainWindow", white and accepting no
+// drops, and its central widget, which does not fill its own background, holding one grid.
+// Screens take the pair apart with std::tie.
+std::pair<QWidget*, QGridLayout*> buildScreenFrame(QMainWindow* window, const char* centralStyle);

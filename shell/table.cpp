@@ -30,17 +30,9 @@ QString refreshPeriodProblem(const QString& renew)
 
 void Ui_Table::setupUi(QMainWindow* MainWindow)
 {
-    MainWindow->setObjectName("MainWindow");
+    std::tie(centralwidget, gridLayout) =
+        buildScreenFrame(MainWindow, "color:black;font:12px;font-weight:bold");
     MainWindow->resize(500, 300);
-    MainWindow->setAcceptDrops(false);
-    MainWindow->setStyleSheet("background-color:white");
-
-    centralwidget = new QWidget(MainWindow);
-    centralwidget->setObjectName("centralwidget");
-    centralwidget->setAutoFillBackground(false);
-    centralwidget->setStyleSheet("color:black;font:12px;font-weight:bold");
-    gridLayout = new QGridLayout(centralwidget);
-    gridLayout->setObjectName("gridLayout");
 
     auto addLabel = [this](const char* name, int row, int column, QLabel*& member) {
         member = new QLabel(centralwidget);
@@ -93,7 +85,6 @@ void Ui_Table::setupUi(QMainWindow* MainWindow)
     verticalSpacer_2 = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
     gridLayout->addItem(verticalSpacer_2, 11, 2);
 
-    MainWindow->setCentralWidget(centralwidget);
     retranslateUi(MainWindow);
 
     QWidget::setTabOrder(Rezim, PIP);

@@ -1,5 +1,6 @@
 #include "record/recordreader.h"
 #include "recordingfixture.h"
+#include "recordsamples.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -9,17 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-const QByteArray exampleRecord = "Rezim,PIP,V1,rr,I:E,PEEP,Obnova\r\n"
-                                 "SIMV,25,450,12,1:2,5,5\r\n"
-                                 "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n"
-                                 "00:00,0,0,0,0,0\r\n"
-                                 "00:05,72,120,80,98,35\r\n"
-                                 "00:10,74,118,79,97,36\r\n"
-                                 "Infusion,Dosage,TimeStamp\r\n"
-                                 "Ringer,500 ml,00:05\r\n"
-                                 "Unit,Drug,Dosage,TimeStamp\r\n"
-                                 "mg,Propofol,100,00:05\r\n";
 
 const QString micrograms = QString::fromUtf8("\u03bcg");
 
@@ -56,7 +46,7 @@ private slots:
         QVERIFY(!QDir("Export").exists());
         click("Export");
         QVERIFY(failures.isEmpty());
-        QCOMPARE(readExport(), exampleRecord);
+        QCOMPARE(readExport(), exampleBytes);
         QVERIFY(!ui->timer->isActive());
     }
 
