@@ -2,8 +2,9 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What building the program needs, from Debian's packages.
-build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev)
+# What building the program needs, from Debian's packages, and a font: the offscreen platform the
+# tests and the screenshots render on finds none of its own.
+build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-dejavu-core)
 
 # Installs those of the named Debian packages that are not installed yet, and says which.
 ensure_packages() {

@@ -1,0 +1,229 @@
+#include "history/history.h"
+#include "recording/mainBase.h"
+#include "shell/base.h"
+#include "shell/table.h"
+#include "tools/monitor-sim/monitorsim.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+// Stops the run: what went wrong, for the developer who ran it.
+struct Failure
+{
+    QString message;
+};
+
+void check(bool ok, const QString& message)
+{
+    if (!ok)
+        throw Failure{message};
+}
+
+template <typename T> T* screenIn(const std::unique_ptr<Screen>& screen, const char* name)
+{
+    auto* next = dynamic_cast<T*>(screen.get());
+    check(next, QStringLiteral("the %1 did not open").arg(name));
+    return next;
+}
+
+class Camera
+{
+public:
+    explicit Camera(const QDir& folder) : folder(folder) {}
+
+    void shoot(QWidget* window, const QString& name) const
+    {
+        check(QTest::qWaitForWindowExposed(window), "a window was not shown: " + name);
+        const QString path = folder.filePath(name);
+        check(window->grab().save(path, "PNG"), "cannot write " + path);
+        QTextStream(stdout) << path << '\n';
+    }
+
+private:
+    QDir folder;
+};
+
+// The monitor's export in the working directory, a line per refresh period; seeded and dated so
+// every run draws the same curves.
+class Monitor
+{
+public:
+    explicit Monitor(int periodSeconds) : period(periodSeconds)
+    {
+        write(MonitorSimulator::header());
+    }
+
+    void measure()
+    {
+        write(simulator.next(time).text);
+        time = time.addSecs(period);
+    }
+
+private:
+    void write(const QString& text)
+    {
+        QString error;
+        check(appendToExport("AS3DataExport.csv", text, error),
+              "cannot write the monitor export: " + error);
+    }
+
+    int period;
+    MonitorSimulator simulator{1};
+    QDateTime time{QDate(2026, 12, 15), QTime(9, 30)};
+};
+
+void click(QWidget* widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+// Clicks the cell, which stamps a new row, and types the text into it.
+void typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
+{
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::keyClick(table->viewport(), Qt::Key_F2);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* candidate : table->viewport()->findChildren<QLineEdit*>())
+        if (candidate->isVisible())
+            editor = candidate;
+    check(editor, "a table cell did not open for typing");
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+void logInfusion(Ui_MainWindow* recording, int row, const QString& name, const QString& amount)
+{
+    typeIntoCell(recording->Table_1, row, 0, name);
+    typeIntoCell(recording->Table_1, row, 1, amount);
+}
+
+void logDrug(Ui_MainWindow* recording, int row, const QString& unit, const QString& drug,
+             const QString& amount)
+{
+    typeIntoCell(recording->Table_2, row, 2, amount);
+    for (const auto& [column, text] : {std::pair{0, unit}, std::pair{1, drug}}) {
+        auto* selector = static_cast<QComboBox*>(recording->Table_2->cellWidget(row, column));
+        const int index = selector->findText(text);
+        check(index >= 0, "no selector entry " + text);
+        selector->setCurrentIndex(index);
+    }
+}
+
+void renderScreens(const Camera& camera)
+{
+    QMainWindow startWindow;
+    Ui_Base start;
+    start.setupUi(&startWindow);
+    startWindow.show();
+    camera.shoot(&startWindow, "start-screen.png");
+
+    click(start.newOperation);
+    auto* form = screenIn<Ui_Table>(start.ui, "ventilation form");
+    const QString period = "5";
+    const std::pair<QLineEdit*, QString> settings[] = {
+        {form->Rezim, "SIMV"}, {form->PIP, "22"}, {form->V1, "480"},    {form->rr, "12"},
+        {form->IE, "1:2"},     {form->PEEP, "5"}, {form->renew, period}};
+    for (const auto& [field, text] : settings)
+        QTest::keyClicks(field, text);
+    camera.shoot(start.MainWindow.get(), "ventilation-form.png");
+
+    Monitor monitor(period.toInt());
+    monitor.measure();
+    click(form->Next);
+    auto* recording = screenIn<Ui_MainWindow>(form->ui, "recording window");
+    QString exportFailure;
+    recording->reportExportFailure = [&exportFailure](const QString& reason) {
+        exportFailure = reason;
+    };
+    click(recording->Start);
+    // The ticks are driven here rather than by the timer, so the pictures do not depend on how
+    // fast the machine renders.
+    click(recording->Stop);
+    // What is logged after which tick, so the rows carry different time stamps.
+    const std::map<int, std::function<void()>> logged = {
+        {2, [=] { logInfusion(recording, 0, "Ringer", "500 ml"); }},
+        {3, [=] { logDrug(recording, 0, "mg", "Propofol", "150"); }},
+        {5, [=] { logDrug(recording, 1, "%", "Serofluran", "2"); }},
+        {9, [=] { logInfusion(recording, 1, "Plasmalyte", "1000 ml"); }},
+        {12, [=] { logDrug(recording, 2, "mg", "Ephedrin", "10"); }},
+        {16, [=] { logDrug(recording, 3, "mg", "Novalgin", "1000"); }},
+    };
+    for (int tick = 1; tick <= 20; ++tick) {
+        monitor.measure();
+        recording->update_plot_data();
+        if (const auto entry = logged.find(tick); entry != logged.end())
+            entry->second();
+    }
+    camera.shoot(form->MainWindow.get(), "recording-window.png");
+
+    click(recording->Export);
+    check(exportFailure.isEmpty(), "the export failed: " + exportFailure);
+    const QFileInfoList records = QDir("Export").entryInfoList({"*.csv"}, QDir::Files);
+    check(records.size() == 1, "the export wrote no record");
+
+    // "Nový" would start the program afresh at the start screen; a second one stands for it.
+    QMainWindow againWindow;
+    Ui_Base again;
+    again.setupUi(&againWindow);
+    again.askForRecordFile = [path = records.first().absoluteFilePath()] { return path; };
+    againWindow.show();
+    check(QTest::qWaitForWindowExposed(&againWindow), "the start screen was not shown again");
+    click(again.History);
+    check(again.error->text().isEmpty(), "the history refused the record: " + again.error->text());
+    screenIn<Ui_History>(again.ui, "history window");
+    camera.shoot(again.MainWindow.get(), "history-window.png");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Pictures need no display, and look the same wherever they are made.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("velmora-screenshots");
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Renders every screen of Velmora, driven as a user would, into PNG files in <folder>: "
+        "the start screen, the ventilation form filled in, the recording window after 20 ticks "
+        "with infusions and drugs logged, and the history window of the record it exported.");
+    parser.addHelpOption();
+    parser.addPositionalArgument("folder", "Where the PNG files go; made when missing.");
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1) {
+        QTextStream(stderr) << "velmora-screenshots: give one output folder\n";
+        return 2;
+    }
+
+    try {
+        const QDir folder(QDir(parser.positionalArguments().first()).absolutePath());
+        check(folder.mkpath("."), "cannot make " + folder.path());
+        // The recording reads and exports in the working directory: a scratch one here.
+        QTemporaryDir workDir;
+        check(workDir.isValid() && QDir::setCurrent(workDir.path()),
+              "cannot make a scratch working directory");
+        renderScreens(Camera(folder));
+    } catch (const Failure& failure) {
+        QTextStream(stderr) << "velmora-screenshots: " << failure.message << '\n';
+        return 1;
+    }
+    return 0;
+}
