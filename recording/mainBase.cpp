@@ -163,6 +163,8 @@ void Ui_MainWindow::buildTables()
     Table_2->setObjectName("Table_2");
     Table_2->setHorizontalHeaderLabels({"", "Léky", "Množsví", "Čas"});
     Table_2->setMaximumWidth(300);
+    // The header's own minimum would widen the unit column and squeeze the stamps out of sight.
+    Table_2->horizontalHeader()->setMinimumSectionSize(15);
     Table_2->setColumnWidth(0, 15);
     Table_2->setColumnWidth(1, 100);
     Table_2->setColumnWidth(2, 70);

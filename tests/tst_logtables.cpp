@@ -47,10 +47,8 @@ private slots:
             QCOMPARE(table->horizontalHeaderItem(column)->text(), headers[column]);
             QCOMPARE(table->horizontalHeader()->sectionResizeMode(column),
                      stretched.contains(column) ? QHeaderView::Stretch : QHeaderView::Interactive);
-            // The header keeps every section at least its minimum size wide.
             if (column < widths.size())
-                QCOMPARE(table->columnWidth(column),
-                         std::max(widths[column], table->horizontalHeader()->minimumSectionSize()));
+                QCOMPARE(table->columnWidth(column), widths[column]);
         }
         for (int row = 0; row < 50; ++row)
             QVERIFY(!table->item(row, headers.size() - 1));
