@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <charconv>
+
 namespace {
 
 void appendField(QByteArray& out, const QString& text)
@@ -39,6 +41,14 @@ void appendRow(QByteArray& out, const QStringList& fields)
     out += "\r\n";
 }
 
+// Without the temporary QByteArray::number makes: a day's record has half a million values.
+void appendNumber(QByteArray& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, int(end - digits));
+}
+
 RecordSaveResult notSaved(const QString& path, const QString& reason)
 {
     return {false, path, reason};
@@ -63,7 +73,7 @@ QByteArray writeRecord(const OperationRecord& record)
         for (const QVector<int>* series :
              {&record.HR, &record.SYS, &record.DIA, &record.SpO2, &record.ETCO2}) {
             out += ',';
-            out += QByteArray::number((*series)[i]);
+            appendNumber(out, (*series)[i]);
         }
         out += "\r\n";
     }
