@@ -95,8 +95,11 @@ FittingTextTicker::FittingTextTicker(QCPAxis* measuredAxis) : measuredAxis(measu
 
 QVector<double> FittingTextTicker::createTickVector(double tickStep, const QCPRange& range)
 {
-    const auto first = mTicks.lowerBound(range.lower);
-    const auto last = mTicks.upperBound(range.upper);
+    // Read through a const view: the non-const lookups would copy a map the history window shares
+    // between its axes, tens of thousands of labels, at every redraw until each axis has its own.
+    const QMap<double, QString>& ticks = mTicks;
+    const auto first = ticks.lowerBound(range.lower);
+    const auto last = ticks.upperBound(range.upper);
     if (!measuredAxis || first == last)
         return QCPAxisTickerText::createTickVector(tickStep, range);
     const QFontMetricsF metrics(measuredAxis->tickLabelFont());
@@ -108,16 +111,16 @@ QVector<double> FittingTextTicker::createTickVector(double tickStep, const QCPRa
     if (step <= 1)
         return QCPAxisTickerText::createTickVector(tickStep, range);
     const double spacing = roundStep(step);
-    QVector<double> ticks;
+    QVector<double> drawn;
     for (double slot = std::floor(range.lower / spacing) * spacing; slot <= range.upper;
          slot += spacing) {
-        const auto tick = mTicks.lowerBound(slot);
-        if (tick == mTicks.cend())
+        const auto tick = ticks.lowerBound(slot);
+        if (tick == ticks.cend())
             break;
         if (tick.key() < slot + spacing)
-            ticks.append(tick.key());
+            drawn.append(tick.key());
     }
-    return ticks;
+    return drawn;
 }
 
 void ValueRangeFit::include(double value)
