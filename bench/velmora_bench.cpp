@@ -1,0 +1,462 @@
+// Measures how the program holds up through the longest operation: a tick late in a day-long
+// recording, the monitor read of a huge export, opening and exporting a day's record, the memory
+// a day of samples takes, and start-up. Prints a Markdown table of medians and their ratios; all
+// figures come from one run so the ratios hold on a noisy machine. Linux only (memory is read
+// from /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
+#include "history/history.h"
+#include "record/recordwriter.h"
+#include "recording/mainBase.h"
+#include "recording/monitorexport.h"
+#include "tests/recordsamples.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct Sizes
+{
+    int runs = 11;
+    QVector<int> ticks{100, 10000, 86400};
+    QVector<qint64> monitorBytes{1000, 10000000, 200000000};
+    int recordSamples = 86400;
+    int logRows = 50;
+};
+
+struct Figure
+{
+    QString name;
+    QString value;
+    QString comparedWith;
+    QString ratio;
+    QString target;
+    bool met = false;
+};
+
+[[noreturn]] void fail(const QString& what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double millisecondsOf(const std::function<void()>& work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
+}
+
+QString ms(double value)
+{
+    return QString("%1 ms").arg(value, 0, 'f', value < 10 ? 3 : 1);
+}
+
+QString times(double ratio)
+{
+    return QString("%1 ×").arg(ratio, 0, 'f', 2);
+}
+
+QString bytesText(qint64 bytes)
+{
+    if (bytes >= 1000000)
+        return QString("%1 MB").arg(bytes / 1e6, 0, 'g', 4);
+    if (bytes >= 1000)
+        return QString("%1 kB").arg(bytes / 1e3, 0, 'g', 4);
+    return QString("%1 B").arg(bytes);
+}
+
+QString count(int samples)
+{
+    return QLocale(QLocale::English).toString(samples);
+}
+
+// --- Ticks and memory ----------------------------------------------------------------------------
+
+// A recording window, started and then driven tick by tick without its timer.
+struct Recording
+{
+    QMainWindow window;
+    Ui_MainWindow ui;
+
+    Recording()
+    {
+        ui.setupUi(&window, "1", {"SIMV", "25", "450", "12", "1:2", "5", "1"});
+        window.show();
+        ui.Start_clicked();
+        ui.Stop_clicked();
+        QCoreApplication::processEvents();
+    }
+
+    int samples() const { return ui.time_short.size(); }
+
+    // A tick as the timer gives it: the new sample, then the repaint the event loop does.
+    void tick()
+    {
+        ui.update_plot_data();
+        QCoreApplication::processEvents();
+    }
+
+    void growTo(int samples)
+    {
+        while (ui.time_short.size() < samples)
+            ui.update_plot_data();
+        QCoreApplication::processEvents();
+    }
+};
+
+qint64 residentKilobytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        fail("cannot read /proc/self/status");
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    fail("no VmRSS in /proc/self/status");
+}
+
+void writeMonitorFile(const QString& path, qint64 bytes);
+
+QVector<Figure> tickFigures(const Sizes& sizes, const QDir& work, qint64& rssBefore,
+                            qint64& rssAfter)
+{
+    writeMonitorFile(work.filePath("AS3DataExport.csv"), 1000);
+    QDir::setCurrent(work.path());
+    std::vector<std::unique_ptr<Recording>> recordings;
+    // The longest first, so its growth is measured before the others take memory.
+    for (int i = sizes.ticks.size() - 1; i >= 0; --i) {
+        recordings.insert(recordings.begin(), std::make_unique<Recording>());
+        if (i == sizes.ticks.size() - 1)
+            rssBefore = residentKilobytes();
+        recordings.front()->growTo(sizes.ticks[i]);
+        if (i == sizes.ticks.size() - 1)
+            rssAfter = residentKilobytes();
+    }
+
+    std::vector<std::vector<double>> durations(recordings.size());
+    for (int run = 0; run < sizes.runs; ++run) {
+        for (size_t i = 0; i < recordings.size(); ++i)
+            durations[i].push_back(millisecondsOf([&] { recordings[i]->tick(); }));
+    }
+    QVector<Figure> figures;
+    const double shortest = median(durations[0]);
+    for (size_t i = 0; i < recordings.size(); ++i) {
+        const double tick = median(durations[i]);
+        const bool longest = i == recordings.size() - 1;
+        figures.append({QString("Tick at %1 samples").arg(count(sizes.ticks[i])), ms(tick),
+                        i == 0 ? QString() : QString("tick at %1").arg(count(sizes.ticks[0])),
+                        i == 0 ? QString() : times(tick / shortest),
+                        longest ? "≤ 1.5 ×, a few ms" : QString(),
+                        !longest || (tick / shortest <= 1.5 && tick < 5)});
+    }
+    return figures;
+}
+
+Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
+{
+    const double growth = (after - before) / 1024.0;
+    return {QString("Resident memory over %1 ticks").arg(count(sizes.ticks.last())),
+            QString("+%1 MB").arg(growth, 0, 'f', 1),
+            QString("%1 → %2 MB").arg(before / 1024.0, 0, 'f', 1).arg(after / 1024.0, 0, 'f', 1),
+            QString(),
+            "< 40 MB",
+            growth < 40};
+}
+
+// --- Monitor read --------------------------------------------------------------------------------
+
+// An export as the capture tool writes it: byte-order mark and header, then lines of 47 fields.
+void writeMonitorFile(const QString& path, qint64 bytes)
+{
+    QByteArray header = "\xEF\xBB\xBFTime,HR,NIBP_SYS,NIBP_DIA,NIBP_MEAN,SpO2,ETCO2";
+    QByteArray line = "2026-12-15 14:02:27,72,120,80,93,98,35";
+    for (int field = 7; field < 47; ++field) {
+        header += ",P" + QByteArray::number(field);
+        line += "," + QByteArray::number(field * 1.25, 'f', 2);
+    }
+    header += "\r\n";
+    line += "\r\n";
+    QByteArray block;
+    while (block.size() < (1 << 20))
+        block += line;
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size())
+        fail("cannot write " + path);
+    qint64 written = header.size();
+    while (written + block.size() <= bytes) {
+        if (file.write(block) != block.size())
+            fail("cannot write " + path);
+        written += block.size();
+    }
+    do {
+        if (file.write(line) != line.size())
+            fail("cannot write " + path);
+        written += line.size();
+    } while (written < bytes);
+}
+
+QVector<Figure> monitorFigures(const Sizes& sizes, const QDir& work)
+{
+    QStringList paths;
+    for (const qint64 bytes : sizes.monitorBytes) {
+        paths << work.filePath(QString("export-%1.csv").arg(bytes));
+        writeMonitorFile(paths.last(), bytes);
+    }
+    // A read takes microseconds; each run times a batch, so the clock's own cost is negligible.
+    constexpr int batch = 200;
+    std::vector<std::vector<double>> durations(paths.size());
+    for (int run = 0; run < sizes.runs; ++run) {
+        for (int i = 0; i < paths.size(); ++i) {
+            durations[i].push_back(millisecondsOf([&] {
+                                       for (int read = 0; read < batch; ++read) {
+                                           if (readMonitorExport(paths[i]).reading.HR != 72)
+                                               fail("wrong reading of " + paths[i]);
+                                       }
+                                   }) /
+                                   batch);
+        }
+    }
+    for (const QString& path : paths)
+        QFile::remove(path);
+
+    QVector<Figure> figures;
+    const double smallest = median(durations[0]);
+    for (int i = 0; i < paths.size(); ++i) {
+        const double read = median(durations[i]);
+        const bool largest = i == paths.size() - 1;
+        figures.append(
+            {QString("Monitor read, %1 export").arg(bytesText(sizes.monitorBytes[i])),
+             QString("%1 µs").arg(read * 1000, 0, 'f', 1),
+             i == 0 ? QString() : QString("%1 export").arg(bytesText(sizes.monitorBytes[0])),
+             i == 0 ? QString() : times(read / smallest), largest ? "≤ 1.2 ×" : QString(),
+             !largest || read / smallest <= 1.2});
+    }
+    return figures;
+}
+
+// --- History ------------------------------------------------------------------------------------
+
+// Runs the event loop until the window is exposed and has painted, as the user first sees it.
+void showAndWait(QMainWindow& window)
+{
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record)
+{
+    const QString path = work.filePath("history.csv");
+    const QByteArray bytes = writeRecord(record);
+    if (!writeFile(path, bytes))
+        fail("cannot write " + path);
+    std::vector<double> opens, plainReads;
+    for (int run = 0; run < sizes.runs; ++run) {
+        // Closing the window is not part of opening it.
+        QMainWindow window;
+        Ui_History history;
+        opens.push_back(millisecondsOf([&] {
+            if (!history.setupUi(&window, path))
+                fail("the history window refused " + path);
+            showAndWait(window);
+        }));
+        QList<QByteArray> lines;
+        plainReads.push_back(millisecondsOf([&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                fail("cannot read " + path);
+            lines = file.readAll().split('\n');
+        }));
+        if (lines.size() < sizes.recordSamples)
+            fail("short read of " + path);
+    }
+    const double open = median(opens);
+    const double plain = median(plainReads);
+    return {{QString("History open, %1 samples, %2 + %2 log rows (%3)")
+                 .arg(count(sizes.recordSamples))
+                 .arg(sizes.logRows)
+                 .arg(bytesText(bytes.size())),
+             ms(open), QString("read and split into lines: %1").arg(ms(plain)), times(open / plain),
+             "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5}};
+}
+
+// --- Export --------------------------------------------------------------------------------------
+
+// Besides the plain write the issue compares with, the same bytes saved as the export saves them
+// (a temporary file synced to disk, then renamed into place) show what the safety costs.
+QVector<Figure> exportFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record)
+{
+    const QDateTime when = QDateTime::currentDateTime();
+    const QByteArray bytes = writeRecord(record);
+    const QString plainPath = work.filePath("plain.csv");
+    std::vector<double> exports, plainWrites, safeWrites;
+    for (int run = 0; run < sizes.runs; ++run) {
+        exports.push_back(millisecondsOf([&] {
+            if (!saveRecord(record, work.path(), when).saved)
+                fail("export failed");
+        }));
+        plainWrites.push_back(millisecondsOf([&] {
+            if (!writeFile(plainPath, bytes))
+                fail("cannot write " + plainPath);
+        }));
+        safeWrites.push_back(millisecondsOf([&] {
+            QSaveFile file(plainPath);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+                !file.commit())
+                fail("cannot save " + plainPath);
+        }));
+    }
+    const double exported = median(exports);
+    const double plain = median(plainWrites);
+    const double safe = median(safeWrites);
+    return {{QString("Export, %1 samples, %2 + %2 log rows (%3)")
+                 .arg(count(sizes.recordSamples))
+                 .arg(sizes.logRows)
+                 .arg(bytesText(bytes.size())),
+             ms(exported), QString("one write of the same bytes: %1").arg(ms(plain)),
+             times(exported / plain), "≤ 3 ×", exported / plain <= 3},
+            {"Export's share: same bytes saved atomically and synced", ms(safe),
+             "one write of the same bytes", times(safe / plain), QString(), false}};
+}
+
+// --- Start-up ------------------------------------------------------------------------------------
+
+Figure startupFigure(const Sizes& sizes, const QDir& work)
+{
+    std::vector<double> durations;
+    for (int run = 0; run < sizes.runs; ++run) {
+        QProcess probe;
+        probe.setWorkingDirectory(work.path());
+        QElapsedTimer clock;
+        clock.start();
+        probe.start(VELMORA_STARTUP_PROBE, QStringList());
+        if (!probe.waitForReadyRead(30000))
+            fail("the start-up probe showed no window");
+        durations.push_back(clock.nsecsElapsed() / 1e6);
+        if (!probe.readAllStandardOutput().startsWith("shown") || !probe.waitForFinished(30000) ||
+            probe.exitCode() != 0)
+            fail("the start-up probe failed");
+    }
+    const double startup = median(durations);
+    return {"Start-up to start screen shown",
+            ms(startup),
+            QString(),
+            QString(),
+            "< 300 ms",
+            startup < 300};
+}
+
+// --- Options and table ---------------------------------------------------------------------------
+
+template <typename T> QVector<T> numberList(const QString& text, int expected)
+{
+    QVector<T> values;
+    for (const QString& part : text.split(',')) {
+        bool ok = false;
+        const qint64 value = part.toLongLong(&ok);
+        if (!ok || value <= 0)
+            fail("not a positive whole number: " + part);
+        values.append(T(value));
+    }
+    if (values.size() != expected)
+        fail(QString("expected %1 sizes in %2").arg(expected).arg(text));
+    return values;
+}
+
+Sizes parseSizes(const QStringList& arguments)
+{
+    Sizes sizes;
+    QCommandLineParser parser;
+    parser.setApplicationDescription("Velmora performance benchmark");
+    parser.addHelpOption();
+    const QCommandLineOption runs("runs", "Runs per figure; the median is shown.", "n", "11");
+    const QCommandLineOption ticks("ticks", "Recording lengths of the three tick figures.", "a,b,c",
+                                   "100,10000,86400");
+    const QCommandLineOption monitor("monitor-bytes", "Sizes of the three monitor exports.",
+                                     "a,b,c", "1000,10000000,200000000");
+    const QCommandLineOption samples("record-samples", "Samples of the opened and exported record.",
+                                     "n", "86400");
+    const QCommandLineOption rows("log-rows", "Rows of each log in that record.", "n", "50");
+    parser.addOptions({runs, ticks, monitor, samples, rows});
+    parser.process(arguments);
+    sizes.runs = numberList<int>(parser.value(runs), 1).first();
+    sizes.ticks = numberList<int>(parser.value(ticks), 3);
+    sizes.monitorBytes = numberList<qint64>(parser.value(monitor), 3);
+    sizes.recordSamples = numberList<int>(parser.value(samples), 1).first();
+    sizes.logRows = numberList<int>(parser.value(rows), 1).first();
+    return sizes;
+}
+
+void printTable(const Sizes& sizes, const QVector<Figure>& figures)
+{
+    QTextStream out(stdout);
+    out << "Medians of " << sizes.runs << " runs.\n\n"
+        << "| Figure | Median | Compared with | Ratio | Target | Met |\n"
+        << "|---|---:|---|---:|---|---|\n";
+    for (const Figure& figure : figures) {
+        out << "| " << figure.name << " | " << figure.value << " | " << figure.comparedWith << " | "
+            << figure.ratio << " | " << figure.target << " | "
+            << (figure.target.isEmpty() ? ""
+                : figure.met            ? "yes"
+                                        : "**no**")
+            << " |\n";
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        const Sizes sizes = parseSizes(app.arguments());
+        QTemporaryDir temporary;
+        if (!temporary.isValid())
+            fail("no temporary folder");
+        const QDir work(temporary.path());
+        const QString startFolder = QDir::currentPath();
+
+        QVector<Figure> figures;
+        qint64 rssBefore = 0;
+        qint64 rssAfter = 0;
+        figures += tickFigures(sizes, work, rssBefore, rssAfter);
+        QDir::setCurrent(startFolder);
+        figures += monitorFigures(sizes, work);
+        const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
+        figures += historyFigures(sizes, work, record);
+        figures += exportFigures(sizes, work, record);
+        figures += memoryFigure(sizes, rssBefore, rssAfter);
+        figures += startupFigure(sizes, work);
+        printTable(sizes, figures);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "velmora-bench: %s\n", error.what());
+        return 1;
+    }
+}
