@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -93,25 +94,32 @@ QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)
 
 FittingTextTicker::FittingTextTicker(QCPAxis* measuredAxis) : measuredAxis(measuredAxis) {}
 
-QVector<double> FittingTextTicker::createTickVector(double tickStep, const QCPRange& range)
+// The lookups go through a const view: QCPAxisTickerText's own detach a map the history window
+// shares between its axes, copying tens of thousands of labels on each axis's first redraw.
+QVector<double> FittingTextTicker::createTickVector(double, const QCPRange& range)
 {
-    // Read through a const view: the non-const lookups would copy a map the history window shares
-    // between its axes, tens of thousands of labels, at every redraw until each axis has its own.
     const QMap<double, QString>& ticks = mTicks;
     const auto first = ticks.lowerBound(range.lower);
     const auto last = ticks.upperBound(range.upper);
-    if (!measuredAxis || first == last)
-        return QCPAxisTickerText::createTickVector(tickStep, range);
-    const QFontMetricsF metrics(measuredAxis->tickLabelFont());
-    const double labelWidth = metrics.horizontalAdvance(first.value()) * (1 + labelGap);
-    const double fitting = std::max(1.0, measuredAxis->axisRect()->width() / labelWidth);
-    // Counting the ticks in range would cost as much as drawing them; the range's width in
-    // positions is the count when ticks stand one apart, as samples do.
-    const double step = range.size() / fitting;
-    if (step <= 1)
-        return QCPAxisTickerText::createTickVector(tickStep, range);
-    const double spacing = roundStep(step);
+    double step = 0;
+    if (measuredAxis && first != last) {
+        const QFontMetricsF metrics(measuredAxis->tickLabelFont());
+        const double labelWidth = metrics.horizontalAdvance(first.value()) * (1 + labelGap);
+        const double fitting = std::max(1.0, measuredAxis->axisRect()->width() / labelWidth);
+        // Counting the ticks in range would cost as much as drawing them; the range's width in
+        // positions is the count when ticks stand one apart, as samples do.
+        step = range.size() / fitting;
+    }
     QVector<double> drawn;
+    if (step <= 1) {
+        // All fit: every tick in range and one beyond each end, as the plain text ticker gives.
+        const auto from = first == ticks.cbegin() ? first : std::prev(first);
+        const auto to = last == ticks.cend() ? last : std::next(last);
+        for (auto tick = from; tick != to; ++tick)
+            drawn.append(tick.key());
+        return drawn;
+    }
+    const double spacing = roundStep(step);
     for (double slot = std::floor(range.lower / spacing) * spacing; slot <= range.upper;
          slot += spacing) {
         const auto tick = ticks.lowerBound(slot);
