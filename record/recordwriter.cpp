@@ -4,12 +4,27 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
 
+bool isPlainAscii(QChar c)
+{
+    return c.unicode() < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
+}
+
 void appendField(QByteArray& out, const QString& text)
 {
+    // Most fields, a time label on every sample row above all, are ASCII that needs no quotes:
+    // copied as they stand, without a UTF-8 temporary.
+    if (std::all_of(text.cbegin(), text.cend(), isPlainAscii)) {
+        const int at = out.size();
+        out.resize(at + text.size());
+        std::transform(text.cbegin(), text.cend(), out.data() + at,
+                       [](QChar c) { return char(c.unicode()); });
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     bool quote = false;
     for (const char c : utf8) {
