@@ -269,22 +269,34 @@ void showAndWait(QMainWindow& window)
     QCoreApplication::processEvents();
 }
 
+// The time to open the record's file in the history window, window shown and painted. Closing the
+// window is not part of it.
+double historyOpen(const QString& path)
+{
+    QMainWindow window;
+    Ui_History history;
+    return millisecondsOf([&] {
+        if (!history.setupUi(&window, path))
+            fail("the history window refused " + path);
+        showAndWait(window);
+    });
+}
+
+// Besides the plain read the issue compares with, a record without samples shows what building
+// and showing the window costs whatever the file holds.
 QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record)
 {
     const QString path = work.filePath("history.csv");
+    const QString emptyPath = work.filePath("history-empty.csv");
     const QByteArray bytes = writeRecord(record);
-    if (!writeFile(path, bytes))
+    OperationRecord empty = record;
+    empty.timeLabels.clear();
+    if (!writeFile(path, bytes) || !writeFile(emptyPath, writeRecord(empty)))
         fail("cannot write " + path);
-    std::vector<double> opens, plainReads;
+    std::vector<double> opens, emptyOpens, plainReads;
     for (int run = 0; run < sizes.runs; ++run) {
-        // Closing the window is not part of opening it.
-        QMainWindow window;
-        Ui_History history;
-        opens.push_back(millisecondsOf([&] {
-            if (!history.setupUi(&window, path))
-                fail("the history window refused " + path);
-            showAndWait(window);
-        }));
+        opens.push_back(historyOpen(path));
+        emptyOpens.push_back(historyOpen(emptyPath));
         QList<QByteArray> lines;
         plainReads.push_back(millisecondsOf([&] {
             QFile file(path);
@@ -296,13 +308,16 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
             fail("short read of " + path);
     }
     const double open = median(opens);
+    const double emptyOpen = median(emptyOpens);
     const double plain = median(plainReads);
     return {{QString("History open, %1 samples, %2 + %2 log rows (%3)")
                  .arg(count(sizes.recordSamples))
                  .arg(sizes.logRows)
                  .arg(bytesText(bytes.size())),
              ms(open), QString("read and split into lines: %1").arg(ms(plain)), times(open / plain),
-             "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5}};
+             "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5},
+            {"History open's share: window of a record without samples", ms(emptyOpen),
+             "read and split into lines", times(emptyOpen / plain), QString(), false}};
 }
 
 // --- Export --------------------------------------------------------------------------------------
