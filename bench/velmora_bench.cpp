@@ -92,6 +92,26 @@ QString count(int samples)
     return QLocale(QLocale::English).toString(samples);
 }
 
+// A figure set against a reference measured in the same runs.
+Figure versus(const QString& name, double value, const QString& reference, double referenceValue,
+              const QString& target = QString(), bool met = false)
+{
+    return {name,
+            ms(value),
+            QString("%1: %2").arg(reference, ms(referenceValue)),
+            times(value / referenceValue),
+            target,
+            met};
+}
+
+QString recordFigureName(const QString& what, const Sizes& sizes, qint64 bytes)
+{
+    return QString("%1, %2 samples, %3 + %3 log rows (%4)")
+        .arg(what, count(sizes.recordSamples))
+        .arg(sizes.logRows)
+        .arg(bytesText(bytes));
+}
+
 // --- Ticks and memory ----------------------------------------------------------------------------
 
 // A recording window, started and then driven tick by tick without its timer.
@@ -310,14 +330,11 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
     const double open = median(opens);
     const double emptyOpen = median(emptyOpens);
     const double plain = median(plainReads);
-    return {{QString("History open, %1 samples, %2 + %2 log rows (%3)")
-                 .arg(count(sizes.recordSamples))
-                 .arg(sizes.logRows)
-                 .arg(bytesText(bytes.size())),
-             ms(open), QString("read and split into lines: %1").arg(ms(plain)), times(open / plain),
-             "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5},
-            {"History open's share: window of a record without samples", ms(emptyOpen),
-             "read and split into lines", times(emptyOpen / plain), QString(), false}};
+    const QString reference = "read and split into lines";
+    return {versus(recordFigureName("History open", sizes, bytes.size()), open, reference, plain,
+                   "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5),
+            versus("History open's share: window of a record without samples", emptyOpen, reference,
+                   plain)};
 }
 
 // --- Export --------------------------------------------------------------------------------------
@@ -349,14 +366,11 @@ QVector<Figure> exportFigures(const Sizes& sizes, const QDir& work, const Operat
     const double exported = median(exports);
     const double plain = median(plainWrites);
     const double safe = median(safeWrites);
-    return {{QString("Export, %1 samples, %2 + %2 log rows (%3)")
-                 .arg(count(sizes.recordSamples))
-                 .arg(sizes.logRows)
-                 .arg(bytesText(bytes.size())),
-             ms(exported), QString("one write of the same bytes: %1").arg(ms(plain)),
-             times(exported / plain), "≤ 3 ×", exported / plain <= 3},
-            {"Export's share: same bytes saved atomically and synced", ms(safe),
-             "one write of the same bytes", times(safe / plain), QString(), false}};
+    const QString reference = "one write of the same bytes";
+    return {
+        versus(recordFigureName("Export", sizes, bytes.size()), exported, reference, plain, "≤ 3 ×",
+               exported / plain <= 3),
+        versus("Export's share: same bytes saved atomically and synced", safe, reference, plain)};
 }
 
 // --- Start-up ------------------------------------------------------------------------------------
