@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWindow>
@@ -138,6 +139,21 @@ struct Recording
         QCoreApplication::processEvents();
     }
 
+    // Fills the first rows of both logs as the user types them, stamped with the newest label.
+    void logRows(int rows)
+    {
+        const QString stamp = ui.time_short.last();
+        for (int row = 0; row < rows && row < ui.Table_1->rowCount(); ++row) {
+            ui.Table_1->setItem(row, 0, new QTableWidgetItem(QString("Infuze %1").arg(row)));
+            ui.Table_1->setItem(row, 1, new QTableWidgetItem("0,5"));
+            ui.Table_1->setItem(row, 2, new QTableWidgetItem(stamp));
+        }
+        for (int row = 0; row < rows && row < ui.Table_2->rowCount(); ++row) {
+            ui.Table_2->setItem(row, 2, new QTableWidgetItem(QString::number(row)));
+            ui.Table_2->setItem(row, 3, new QTableWidgetItem(stamp));
+        }
+    }
+
     void growTo(int samples)
     {
         while (ui.time_short.size() < samples)
@@ -160,11 +176,12 @@ qint64 residentKilobytes()
 
 void writeMonitorFile(const QString& path, qint64 bytes);
 
-QVector<Figure> tickFigures(const Sizes& sizes, const QDir& work, qint64& rssBefore,
-                            qint64& rssAfter)
+// Recording windows grown to the tick sizes in the working folder, with the memory the longest
+// took.
+std::vector<std::unique_ptr<Recording>> growRecordings(const Sizes& sizes, qint64& rssBefore,
+                                                       qint64& rssAfter)
 {
-    writeMonitorFile(work.filePath("AS3DataExport.csv"), 1000);
-    QDir::setCurrent(work.path());
+    writeMonitorFile("AS3DataExport.csv", 1000);
     std::vector<std::unique_ptr<Recording>> recordings;
     // The longest first, so its growth is measured before the others take memory.
     for (int i = sizes.ticks.size() - 1; i >= 0; --i) {
@@ -175,7 +192,12 @@ QVector<Figure> tickFigures(const Sizes& sizes, const QDir& work, qint64& rssBef
         if (i == sizes.ticks.size() - 1)
             rssAfter = residentKilobytes();
     }
+    return recordings;
+}
 
+QVector<Figure> tickFigures(const Sizes& sizes,
+                            const std::vector<std::unique_ptr<Recording>>& recordings)
+{
     std::vector<std::vector<double>> durations(recordings.size());
     for (int run = 0; run < sizes.runs; ++run) {
         for (size_t i = 0; i < recordings.size(); ++i)
@@ -339,19 +361,27 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
 
 // --- Export --------------------------------------------------------------------------------------
 
-// Besides the plain write the issue compares with, the same bytes saved as the export saves them
-// (a temporary file synced to disk, then renamed into place) show what the safety costs.
-QVector<Figure> exportFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record)
+// Export pressed in the longest recording with both logs filled, against writing the bytes it
+// wrote to a file in one call. Those bytes saved as the export saves them (a temporary file synced
+// to disk, then renamed into place) show what the safety costs.
+QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
 {
-    const QDateTime when = QDateTime::currentDateTime();
-    const QByteArray bytes = writeRecord(record);
-    const QString plainPath = work.filePath("plain.csv");
+    recording.logRows(sizes.logRows);
+    recording.ui.reportExportFailure = [](const QString& reason) {
+        fail("export failed: " + reason);
+    };
+    recording.ui.Export_clicked();
+    QDir exported("Export");
+    const QStringList files = exported.entryList({"*.csv"}, QDir::Files, QDir::Time);
+    QFile file(exported.filePath(files.value(0)));
+    if (!file.open(QIODevice::ReadOnly))
+        fail("Export wrote no file");
+    const QByteArray bytes = file.readAll();
+
+    const QString plainPath = "plain.csv";
     std::vector<double> exports, plainWrites, safeWrites;
     for (int run = 0; run < sizes.runs; ++run) {
-        exports.push_back(millisecondsOf([&] {
-            if (!saveRecord(record, work.path(), when).saved)
-                fail("export failed");
-        }));
+        exports.push_back(millisecondsOf([&] { recording.ui.Export_clicked(); }));
         plainWrites.push_back(millisecondsOf([&] {
             if (!writeFile(plainPath, bytes))
                 fail("cannot write " + plainPath);
@@ -363,13 +393,17 @@ QVector<Figure> exportFigures(const Sizes& sizes, const QDir& work, const Operat
                 fail("cannot save " + plainPath);
         }));
     }
-    const double exported = median(exports);
+    exported.removeRecursively();
+    const double exportTime = median(exports);
     const double plain = median(plainWrites);
     const double safe = median(safeWrites);
     const QString reference = "one write of the same bytes";
     return {
-        versus(recordFigureName("Export", sizes, bytes.size()), exported, reference, plain, "≤ 3 ×",
-               exported / plain <= 3),
+        versus(QString("Export, %1 samples, %2 + %2 log rows (%3)")
+                   .arg(count(recording.samples()))
+                   .arg(sizes.logRows)
+                   .arg(bytesText(bytes.size())),
+               exportTime, reference, plain, "≤ 3 ×", exportTime / plain <= 3),
         versus("Export's share: same bytes saved atomically and synced", safe, reference, plain)};
 }
 
@@ -470,18 +504,20 @@ int main(int argc, char** argv)
             fail("no temporary folder");
         const QDir work(temporary.path());
         const QString startFolder = QDir::currentPath();
+        // The recording windows read the monitor export and export into their working folder.
+        QDir::setCurrent(work.path());
 
         QVector<Figure> figures;
         qint64 rssBefore = 0;
         qint64 rssAfter = 0;
-        figures += tickFigures(sizes, work, rssBefore, rssAfter);
-        QDir::setCurrent(startFolder);
+        const auto recordings = growRecordings(sizes, rssBefore, rssAfter);
+        figures += tickFigures(sizes, recordings);
         figures += monitorFigures(sizes, work);
-        const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
-        figures += historyFigures(sizes, work, record);
-        figures += exportFigures(sizes, work, record);
+        figures += historyFigures(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
+        figures += exportFigures(sizes, *recordings.back());
         figures += memoryFigure(sizes, rssBefore, rssAfter);
         figures += startupFigure(sizes, work);
+        QDir::setCurrent(startFolder);
         printTable(sizes, figures);
         return 0;
     } catch (const std::exception& error) {
