@@ -12,7 +12,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <numeric>
 
 namespace {
 
@@ -27,13 +26,15 @@ void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
     }
 }
 
-QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<double>& keys,
-                   const QVector<int>& series)
+// The samples go in as one sorted container, which the curve takes over without copying.
+QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series)
 {
-    QVector<double> values(series.size());
-    std::copy(series.cbegin(), series.cend(), values.begin());
+    QVector<QCPGraphData> samples;
+    samples.reserve(series.size());
+    for (int i = 0; i < series.size(); ++i)
+        samples.append(QCPGraphData(i, series[i]));
     QCPGraph* curve = addVitalCurve(chart, sign);
-    curve->setData(keys, values, true);
+    curve->data()->set(samples, true);
     return curve;
 }
 
@@ -133,7 +134,7 @@ void Ui_History::plot()
     const int n = time_short.size();
     xdict.clear();
     for (int i = 0; i < n; ++i)
-        xdict.insert(xdict.cend(), i, time_short[i]);
+        xdict.insert(xdict.cend(), i, time_short.at(i));
     for (QCPAxis* axis : {stringaxis, stringaxis2})
         axis->ticker().staticCast<QCPAxisTickerText>()->setTicks(xdict);
 
@@ -143,13 +144,11 @@ void Ui_History::plot()
         stringaxis2->setRange(n - 15, n - 2);
     }
 
-    QVector<double> keys(n);
-    std::iota(keys.begin(), keys.end(), 0.0);
-    HR_line = addCurve(Graph_1, VitalSign::HR, keys, HR);
-    SYS_line = addCurve(Graph_1, VitalSign::SYS, keys, HR_SYS);
-    DIA_line = addCurve(Graph_1, VitalSign::DIA, keys, HR_DIA);
-    SpO2_line = addCurve(Graph_2, VitalSign::SpO2, keys, SpO2);
-    ETCO2_line = addCurve(Graph_2, VitalSign::ETCO2, keys, ETCO2);
+    HR_line = addCurve(Graph_1, VitalSign::HR, HR);
+    SYS_line = addCurve(Graph_1, VitalSign::SYS, HR_SYS);
+    DIA_line = addCurve(Graph_1, VitalSign::DIA, HR_DIA);
+    SpO2_line = addCurve(Graph_2, VitalSign::SpO2, SpO2);
+    ETCO2_line = addCurve(Graph_2, VitalSign::ETCO2, ETCO2);
 
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         // Without a set range the chart fits itself to all samples.

@@ -2,15 +2,52 @@
 
 #include <QFile>
 
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// The fields of one record. The texts are kept from record to record so that their buffers are
-// reused: a day of samples is read without an allocation per field.
+const char byteOrderMark[] = "\xEF\xBB\xBF";
+
+bool startsWithMark(const char* data, qint64 size)
+{
+    return size >= 3 && std::memcmp(data, byteOrderMark, 3) == 0;
+}
+
+// One field's bytes: a view into the file where the field is bare, into its own buffer where
+// quotes had to be undone. A day of samples is thus read without copying a field.
+struct Field
+{
+    const char* data = nullptr;
+    int size = 0;
+    QByteArray unquoted; // kept from record to record so that its buffer is reused
+
+    bool operator==(const QString& ascii) const
+    {
+        if (size != ascii.size())
+            return false;
+        for (int i = 0; i < size; ++i) {
+            if (data[i] != ascii[i].toLatin1())
+                return false;
+        }
+        return true;
+    }
+
+    // The separators are ASCII, so decoding field by field gives what decoding the whole file
+    // would, invalid sequences included. QString::fromUtf8 drops a leading byte-order mark, which
+    // within the file is text: a field starting with one gets a mark in front to drop.
+    QString text() const
+    {
+        if (startsWithMark(data, size))
+            return QString::fromUtf8(QByteArray(byteOrderMark).append(data, size));
+        return QString::fromUtf8(data, size);
+    }
+};
+
+// The fields of one record.
 struct Fields
 {
-    QVector<QString> texts;
+    QVector<Field> fields;
     int count = 0;
 
     bool operator==(const QStringList& other) const
@@ -18,7 +55,7 @@ struct Fields
         if (count != other.size())
             return false;
         for (int i = 0; i < count; ++i) {
-            if (texts[i] != other[i])
+            if (!(fields[i] == other[i]))
                 return false;
         }
         return true;
@@ -30,25 +67,24 @@ struct Fields
         QStringList list;
         list.reserve(count);
         for (int i = 0; i < count; ++i)
-            list << QString(texts[i].constData(), texts[i].size());
+            list << fields[i].text();
         return list;
     }
 
-    QString& startField()
+    Field& startField()
     {
-        if (count == texts.size())
-            texts.append(QString());
-        QString& field = texts[count++];
-        field.resize(0);
-        return field;
+        if (count == fields.size())
+            fields.append(Field());
+        return fields[count++];
     }
 };
 
-// Reads RFC 4180 records one at a time.
+// Reads RFC 4180 records one at a time, on the UTF-8 bytes: every byte that structures a record is
+// ASCII, and no byte of a multi-byte sequence is.
 class RecordParser
 {
 public:
-    explicit RecordParser(const QString& text) : p(text.constData()), end(p + text.size()) {}
+    RecordParser(const char* begin, const char* end) : p(begin), end(end) {}
 
     // False when no record is left.
     bool next(Fields& fields)
@@ -57,16 +93,25 @@ public:
             return false;
         fields.count = 0;
         while (true) {
-            QString& field = fields.startField();
+            Field& field = fields.startField();
             // A quote opens quoting only at the start of a field; elsewhere it is text.
-            if (p < end && *p == '"') {
+            const bool quoted = p < end && *p == '"';
+            if (quoted) {
                 ++p;
-                readQuoted(field);
+                field.unquoted.resize(0);
+                readQuoted(field.unquoted);
             }
-            const QChar* bare = p;
+            const char* bare = p;
             while (p < end && *p != ',' && *p != '\r' && *p != '\n')
                 ++p;
-            field.append(bare, int(p - bare));
+            if (quoted) {
+                field.unquoted.append(bare, int(p - bare));
+                field.data = field.unquoted.constData();
+                field.size = field.unquoted.size();
+            } else {
+                field.data = bare;
+                field.size = int(p - bare);
+            }
             if (p == end)
                 return true;
             if (*p != ',')
@@ -81,10 +126,10 @@ public:
 
 private:
     // Up to the closing quote, or to the end of the text when there is none.
-    void readQuoted(QString& field)
+    void readQuoted(QByteArray& field)
     {
         while (p < end) {
-            const QChar* chunk = p;
+            const char* chunk = p;
             while (p < end && *p != '"')
                 ++p;
             field.append(chunk, int(p - chunk));
@@ -98,24 +143,24 @@ private:
         }
     }
 
-    const QChar* p;
-    const QChar* const end;
+    const char* p;
+    const char* const end;
 };
 
 // Plain decimal with an optional minus sign, within int.
-bool parseWholeNumber(const QString& text, int& value)
+bool parseWholeNumber(const Field& field, int& value)
 {
-    const bool negative = text.startsWith('-');
+    const bool negative = field.size > 0 && field.data[0] == '-';
     const int digitsFrom = negative ? 1 : 0;
-    if (text.size() == digitsFrom)
+    if (field.size == digitsFrom)
         return false;
     const qint64 limit = qint64(std::numeric_limits<int>::max()) + (negative ? 1 : 0);
     qint64 magnitude = 0;
-    for (int i = digitsFrom; i < text.size(); ++i) {
-        const QChar c = text[i];
+    for (int i = digitsFrom; i < field.size; ++i) {
+        const char c = field.data[i];
         if (c < '0' || c > '9')
             return false;
-        magnitude = magnitude * 10 + (c.unicode() - '0');
+        magnitude = magnitude * 10 + (c - '0');
         if (magnitude > limit)
             return false;
     }
@@ -127,13 +172,14 @@ bool parseWholeNumber(const QString& text, int& value)
 
 std::optional<OperationRecord> readRecord(const QByteArray& bytes)
 {
-    QString text = QString::fromUtf8(bytes.constData(), bytes.size());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    RecordParser parser(text);
+    const char* begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    // Up to two leading marks are skipped, as this reader always has; a third is text.
+    for (int mark = 0; mark < 2 && startsWithMark(begin, end - begin); ++mark)
+        begin += 3;
+    RecordParser parser(begin, end);
     Fields fields;
     OperationRecord record;
-
     if (!parser.next(fields) || fields != RecordSections::ventilation())
         return std::nullopt;
     bool settingsRead = false;
@@ -158,11 +204,11 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes)
             return std::nullopt;
         for (int s = 0; s < 5; ++s) {
             int value = 0;
-            if (!parseWholeNumber(fields.texts[s + 1], value))
+            if (!parseWholeNumber(fields.fields[s + 1], value))
                 return std::nullopt;
             series[s]->append(value);
         }
-        record.timeLabels << QString(fields.texts[0].constData(), fields.texts[0].size());
+        record.timeLabels << fields.fields[0].text();
     }
 
     while (true) {

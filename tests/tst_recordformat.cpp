@@ -93,6 +93,12 @@ private slots:
         OperationRecord emptySetting = exampleRecord();
         emptySetting.ventilation = QStringList{""};
         QTest::newRow("one empty setting") << emptySetting;
+        OperationRecord marks = exampleRecord();
+        const QString mark(QChar(0xFEFF));
+        marks.ventilation[0] = mark + mark + "SIMV";
+        marks.timeLabels[1] = mark + "00:05";
+        marks.infusions = {{mark, "\"" + mark + "\"", mark + ","}};
+        QTest::newRow("byte-order marks as text") << marks;
     }
     void readsBackWhatItWrites()
     {
