@@ -9,6 +9,9 @@
 
 namespace {
 
+// The five values after a sample's label: each a comma and at most "-2147483648", then CR LF.
+constexpr int maxRowTail = 5 * (1 + 11) + 2;
+
 bool isPlainAscii(QChar c)
 {
     return c.unicode() < 0x80 && c != ',' && c != '"' && c != '\r' && c != '\n';
@@ -56,14 +59,6 @@ void appendRow(QByteArray& out, const QStringList& fields)
     out += "\r\n";
 }
 
-// Without the temporary QByteArray::number makes: a day's record has half a million values.
-void appendNumber(QByteArray& out, int value)
-{
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, int(end - digits));
-}
-
 RecordSaveResult notSaved(const QString& path, const QString& reason)
 {
     return {false, path, reason};
@@ -85,12 +80,19 @@ QByteArray writeRecord(const OperationRecord& record)
     appendRow(out, RecordSections::vitals());
     for (int i = 0; i < samples; ++i) {
         appendField(out, record.timeLabels[i]);
+        // A day's record has half a million values: they are formatted in place, into room for
+        // the longest, and the row's end cut to what they took.
+        const int at = out.size();
+        out.resize(at + maxRowTail);
+        char* cursor = out.data() + at;
         for (const QVector<int>* series :
              {&record.HR, &record.SYS, &record.DIA, &record.SpO2, &record.ETCO2}) {
-            out += ',';
-            appendNumber(out, (*series)[i]);
+            *cursor++ = ',';
+            cursor = std::to_chars(cursor, out.data() + out.size(), (*series)[i]).ptr;
         }
-        out += "\r\n";
+        *cursor++ = '\r';
+        *cursor++ = '\n';
+        out.resize(int(cursor - out.constData()));
     }
 
     appendRow(out, RecordSections::infusions());
