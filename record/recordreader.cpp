@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -38,6 +39,8 @@ struct Field
     // within the file is text: a field starting with one gets a mark in front to drop.
     QString text() const
     {
+        if (std::all_of(data, data + size, [](char c) { return uchar(c) < 0x80; }))
+            return QString::fromLatin1(data, size);
         if (startsWithMark(data, size))
             return QString::fromUtf8(QByteArray(byteOrderMark).append(data, size));
         return QString::fromUtf8(data, size);
@@ -102,8 +105,7 @@ public:
                 readQuoted(field.unquoted);
             }
             const char* bare = p;
-            while (p < end && *p != ',' && *p != '\r' && *p != '\n')
-                ++p;
+            p = std::find_if(bare, end, [](char c) { return c == ',' || c == '\r' || c == '\n'; });
             if (quoted) {
                 field.unquoted.append(bare, int(p - bare));
                 field.data = field.unquoted.constData();
@@ -130,8 +132,7 @@ private:
     {
         while (p < end) {
             const char* chunk = p;
-            while (p < end && *p != '"')
-                ++p;
+            p = std::find(chunk, end, '"');
             field.append(chunk, int(p - chunk));
             if (p == end)
                 return;
