@@ -16,7 +16,7 @@ bool startsWithMark(const char* data, qint64 size)
 }
 
 // One field's bytes: a view into the file where the field is bare, into its own buffer where
-// quotes had to be undone. A day of samples is thus read without copying a field.
+// quotes had to be undone, so the values of a day of samples are parsed without a copy.
 struct Field
 {
     const char* data = nullptr;
