@@ -1,0 +1,6 @@
+#include "tests/fuzz/fuzzchecks.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return fuzzOneInput(checkRecordRoundTrip, data, size);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// What must hold for any bytes handed to a reader. Each check returns what went wrong, or an
+// empty text when all held. The fuzz targets and the regression test share them.
+
+// The monitor export read from memory and from a file agree, a header-only read holds no values,
+// and the reading depends on the last line alone.
+QString checkMonitorExport(const QByteArray& contents);
+
+// A record either is refused or, written again and read back, is the same record.
+QString checkRecordRoundTrip(const QByteArray& bytes);
+
+// One fuzz input through a check: a failed check is reported and aborts, so the fuzzer keeps the
+// input as a crash.
+int fuzzOneInput(QString (*check)(const QByteArray&), const std::uint8_t* data, std::size_t size);
