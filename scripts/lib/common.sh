@@ -8,9 +8,8 @@ build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-d
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
-# Sanitized runs stop at the first report of any kind and fail the run, leaks included. Qt is
-# built without frame pointers, so only the slow unwinder sees through it to the suppressions.
-sanitizer_asan_options=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0
+# Sanitized runs stop at the first report of any kind and fail the run, leaks included.
+sanitizer_asan_options=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 sanitizer_lsan_options=suppressions=$repo_root/scripts/lib/lsan.supp:print_suppressions=0
 sanitizer_ubsan_options=halt_on_error=1:print_stacktrace=1
 
