@@ -127,7 +127,9 @@ RecordSaveResult saveRecord(const OperationRecord& record, const QString& workin
         return notSaved(path, QString("Soubor %1 nelze otevřít pro zápis (%2).")
                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
     const QByteArray bytes = writeRecord(record);
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    // Qt 5.15's commit misses a write that failed while its buffer was flushed, as on a full
+    // disk, and would put the cut record in place; flushing first catches it.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return notSaved(path, QString("Soubor %1 nelze zapsat (%2).")
                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
     return {true, path, QString()};

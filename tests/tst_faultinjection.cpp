@@ -1,0 +1,236 @@
+#include "record/recordreader.h"
+#include "record/recordwriter.h"
+#include "recording/mainBase.h"
+#include "shell/base.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QStringList ventilation{"SIMV", "25", "450", "12", "1:2", "5", "5"};
+const char* const monitorFile = "AS3DataExport.csv";
+const QByteArray monitorHeader = "Time,HR,SYS,DIA,MAP,SpO2,ETCO2\r\n";
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(contents), qint64(contents.size()));
+}
+
+QByteArray garbage(int size)
+{
+    QRandomGenerator random(9);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// A write limit that holds for root as for anyone: past it, writes fail as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
+
+} // namespace
+
+// Faults of the files around a recording: the monitor export breaking between ticks, an export
+// that cannot be written, a record file that goes away after it was chosen. Each has its defined
+// fallback or message, and nothing recorded is lost.
+class FaultInjectionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        workingDirectory = std::make_unique<QTemporaryDir>();
+        QVERIFY(workingDirectory->isValid());
+        previousDirectory = QDir::currentPath();
+        QDir::setCurrent(workingDirectory->path());
+        window = std::make_unique<QMainWindow>();
+        ui = std::make_unique<Ui_MainWindow>();
+        ui->setupUi(window.get(), ventilation.last(), ventilation);
+    }
+    void cleanup()
+    {
+        ui.reset();
+        window.reset();
+        QDir::setCurrent(previousDirectory);
+        workingDirectory.reset();
+    }
+
+    void monitorFaultBetweenTicks_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("pauses");
+        QTest::newRow("deleted") << "deleted" << false;
+        QTest::newRow("truncated to nothing") << "truncated to nothing" << false;
+        QTest::newRow("truncated mid-line") << "truncated mid-line" << false;
+        QTest::newRow("header only") << "header only" << true;
+        QTest::newRow("binary garbage") << "binary garbage" << false;
+        QTest::newRow("folder in its place") << "folder in its place" << false;
+    }
+    void monitorFaultBetweenTicks()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, pauses);
+        writeFile(monitorFile, monitorHeader + "13:00:00,72,120,80,93,98,35\r\n");
+        ui->Start_clicked();
+        ui->update_plot_data();
+
+        if (fault == "deleted" || fault == "folder in its place")
+            QVERIFY(QFile::remove(monitorFile));
+        if (fault == "folder in its place")
+            QVERIFY(QDir().mkdir(monitorFile));
+        if (fault == "truncated to nothing")
+            QVERIFY(QFile::resize(monitorFile, 0));
+        if (fault == "truncated mid-line")
+            writeFile(monitorFile, monitorHeader + "13:00:00,72,120,80,93,98,35\r\n13:00:05,74,1");
+        if (fault == "header only")
+            writeFile(monitorFile, monitorHeader);
+        if (fault == "binary garbage")
+            writeFile(monitorFile, garbage(4096));
+        ui->update_plot_data();
+        QCOMPARE(ui->timer->isActive(), !pauses);
+        QCOMPARE(QVector<int>({ui->HR, ui->SYS, ui->DIA, ui->SpO2, ui->ETCO2}), QVector<int>(5, 0));
+
+        // The monitor writes again; a user resumes a paused recording.
+        if (fault == "folder in its place")
+            QVERIFY(QDir().rmdir(monitorFile));
+        writeFile(monitorFile, monitorHeader + "13:00:10,74,118,79,93,97,36\r\n");
+        if (pauses)
+            ui->Start_clicked();
+        else
+            ui->update_plot_data();
+        ui->update_plot_data();
+
+        const QVector<int> gap = pauses ? QVector<int>() : QVector<int>{0};
+        QCOMPARE(ui->HR_data, QVector<int>({0, 72, 72}) + gap + QVector<int>{74});
+        QCOMPARE(ui->SYS_data, QVector<int>({0, 120, 120}) + gap + QVector<int>{118});
+        QCOMPARE(ui->DIA_data, QVector<int>({0, 80, 80}) + gap + QVector<int>{79});
+        QCOMPARE(ui->SPo2_data, QVector<int>({0, 98, 98}) + gap + QVector<int>{97});
+        QCOMPARE(ui->ETCO2_data, QVector<int>({0, 35, 35}) + gap + QVector<int>{36});
+        QCOMPARE(ui->time_short.size(), ui->HR_data.size());
+        QCOMPARE(ui->HR_line->dataCount(), ui->HR_data.size());
+    }
+
+    void saveStopsOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("record within the write buffer") << 100;
+        QTest::newRow("record past the write buffer") << 2000;
+    }
+    void saveStopsOnAFullDisk()
+    {
+        QFETCH(int, samples);
+        OperationRecord record;
+        record.ventilation = ventilation;
+        for (int i = 0; i < samples; ++i) {
+            record.timeLabels << QString("%1:%2")
+                                     .arg(i / 60 % 60, 2, 10, QChar('0'))
+                                     .arg(i % 60, 2, 10, QChar('0'));
+            for (QVector<int>* series :
+                 {&record.HR, &record.SYS, &record.DIA, &record.SpO2, &record.ETCO2})
+                *series << 60 + i % 40;
+        }
+        record.drugs << QStringList{"mg", "Propofol", "100", "00:05"};
+        QVERIFY(QDir().mkdir("Export"));
+        const QDateTime when = QDateTime::currentDateTime();
+
+        RecordSaveResult full;
+        {
+            FileSizeLimit limit(512);
+            full = saveRecord(record, QDir::currentPath(), when);
+        }
+        QVERIFY(!full.saved);
+        QVERIFY(!full.reason.isEmpty());
+        QCOMPARE(QDir("Export").entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        const RecordSaveResult saved = saveRecord(record, QDir::currentPath(), when);
+        QVERIFY2(saved.saved, qPrintable(saved.reason));
+        QCOMPARE(readRecordFile(saved.path).value_or(OperationRecord()), record);
+    }
+
+    void historyFileChangedAfterTheDialog_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none") << "none" << true;
+        QTest::newRow("deleted") << "deleted" << false;
+        QTest::newRow("emptied") << "emptied" << false;
+        QTest::newRow("binary garbage") << "binary garbage" << false;
+        QTest::newRow("folder in its place") << "folder in its place" << false;
+    }
+    void historyFileChangedAfterTheDialog()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, opens);
+        OperationRecord record;
+        record.ventilation = ventilation;
+        record.timeLabels = QStringList{"00:00", "00:05"};
+        record.HR = record.SYS = record.DIA = record.SpO2 = record.ETCO2 = QVector<int>{0, 70};
+        const QString path = QDir::current().filePath("record.csv");
+        writeFile(path, writeRecord(record));
+
+        QMainWindow startWindow;
+        Ui_Base start;
+        start.setupUi(&startWindow);
+        startWindow.show();
+        start.askForRecordFile = [&] {
+            if (fault != "none")
+                QFile::remove(path);
+            if (fault == "emptied")
+                writeFile(path, QByteArray());
+            if (fault == "binary garbage")
+                writeFile(path, garbage(2048));
+            if (fault == "folder in its place")
+                QDir().mkdir(path);
+            return path;
+        };
+        QTest::mouseClick(startWindow.findChild<QPushButton*>("History"), Qt::LeftButton);
+
+        const QString refused = opens ? QString() : QString("Soubor není platný záznam operace");
+        QCOMPARE(startWindow.findChild<QLabel*>("error")->text(), refused);
+        QCOMPARE(startWindow.isVisible(), !opens);
+        QCOMPARE(start.MainWindow && start.MainWindow->isVisible(), opens);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> workingDirectory;
+    QString previousDirectory;
+    std::unique_ptr<QMainWindow> window;
+    std::unique_ptr<Ui_MainWindow> ui;
+};
+
+QTEST_MAIN(FaultInjectionTest)
+#include "tst_faultinjection.moc"
