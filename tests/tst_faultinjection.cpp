@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -80,6 +81,8 @@ private slots:
         window = std::make_unique<QMainWindow>();
         ui = std::make_unique<Ui_MainWindow>();
         ui->setupUi(window.get(), ventilation.last(), ventilation);
+        failures.clear();
+        ui->reportExportFailure = [this](const QString& reason) { failures << reason; };
     }
     void cleanup()
     {
@@ -142,6 +145,68 @@ private slots:
         QCOMPARE(ui->ETCO2_data, QVector<int>({0, 35, 35}) + gap + QVector<int>{36});
         QCOMPARE(ui->time_short.size(), ui->HR_data.size());
         QCOMPARE(ui->HR_line->dataCount(), ui->HR_data.size());
+        QCOMPARE(exportAndReadBack(), ui->currentRecord());
+    }
+
+    void exportFaultKeepsTheRecording_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("Export is a file") << "Export is a file";
+        QTest::newRow("record name taken by a folder") << "record name taken by a folder";
+        QTest::newRow("disk full") << "disk full";
+    }
+    void exportFaultKeepsTheRecording()
+    {
+        QFETCH(QString, fault);
+        writeFile(monitorFile, monitorHeader + "13:00:00,72,120,80,93,98,35\r\n");
+        ui->Start_clicked();
+        for (int tick = 0; tick < 60; ++tick)
+            ui->update_plot_data();
+        ui->Table_1->setCurrentCell(0, 0);
+        ui->Table_1->setItem(0, 0, new QTableWidgetItem("Ringer, laktát"));
+        ui->Table_1->setItem(0, 1, new QTableWidgetItem("500 ml"));
+        const OperationRecord recorded = ui->currentRecord();
+        QCOMPARE(recorded.timeLabels.size(), 61);
+        const QVector<QStringList> logged{{"Ringer, laktát", "500 ml", "05:00"}};
+        QCOMPARE(recorded.infusions, logged);
+
+        const QDateTime now = QDateTime::currentDateTime();
+        if (fault == "Export is a file")
+            writeFile("Export", "not a folder");
+        if (fault == "record name taken by a folder") {
+            // Every name the export may take within the next seconds.
+            for (int second = -1; second < 10; ++second)
+                QVERIFY(QDir().mkpath("Export/" + recordFileName(now.addSecs(second))));
+        }
+        {
+            std::optional<FileSizeLimit> full;
+            if (fault == "disk full") {
+                QVERIFY(QDir().mkdir("Export"));
+                full.emplace(512);
+            }
+            ui->Export_clicked();
+        }
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(!failures[0].isEmpty());
+        QVERIFY(!ui->timer->isActive());
+        QCOMPARE(ui->currentRecord(), recorded);
+        if (fault == "Export is a file") {
+            QFile file("Export");
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("not a folder"));
+        } else {
+            // Nothing half written is left behind.
+            QCOMPARE(QDir("Export").entryList(QDir::Files | QDir::Hidden), QStringList());
+        }
+
+        // The fault goes away; the same recording exports whole.
+        if (fault == "Export is a file")
+            QVERIFY(QFile::remove("Export"));
+        if (fault == "record name taken by a folder")
+            QVERIFY(QDir("Export").removeRecursively());
+        failures.clear();
+        QCOMPARE(exportAndReadBack(), recorded);
+        QCOMPARE(failures, QStringList());
     }
 
     void saveStopsOnAFullDisk_data()
@@ -226,10 +291,24 @@ private slots:
     }
 
 private:
+    // Exports into an emptied Export folder and reads back the one file that must be there.
+    OperationRecord exportAndReadBack()
+    {
+        QDir folder("Export");
+        for (const QString& name : folder.entryList(QDir::Files))
+            folder.remove(name);
+        ui->Export_clicked();
+        const QStringList written = folder.entryList(QDir::Files);
+        if (written.size() != 1)
+            return {};
+        return readRecordFile(folder.filePath(written[0])).value_or(OperationRecord());
+    }
+
     std::unique_ptr<QTemporaryDir> workingDirectory;
     QString previousDirectory;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<Ui_MainWindow> ui;
+    QStringList failures; // the reasons of the export failures shown to the user
 };
 
 QTEST_MAIN(FaultInjectionTest)
