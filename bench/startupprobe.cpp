@@ -35,7 +35,10 @@ private:
 
 void installProbe()
 {
-    qApp->installEventFilter(new ShownProbe);
+    // Owned by the application, so the sanitized suite sees no leak.
+    auto* probe = new ShownProbe;
+    probe->setParent(qApp);
+    qApp->installEventFilter(probe);
 }
 
 } // namespace
