@@ -2,6 +2,7 @@
 
 #include "record/recordreader.h"
 #include "recording/chartstyle.h"
+#include "recording/logtablestyle.h"
 #include "shell/base.h"
 
 #include <QGridLayout>
@@ -71,22 +72,11 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
         axis->setTicker(QSharedPointer<FittingTextTicker>::create(axis));
     gridLayout->addWidget(Graph_2, 2, 0, 1, 5);
 
-    Table_1 = new QTableWidget(table_row, 3, centralwidget);
-    Table_1->setObjectName("Table_1");
-    Table_1->setMaximumWidth(300);
+    Table_1 = createInfusionTable(centralwidget, table_row);
     Table_1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     gridLayout->addWidget(Table_1, 1, 5);
 
-    Table_2 = new QTableWidget(table_row, 4, centralwidget);
-    Table_2->setObjectName("Table_2");
-    Table_2->setMaximumWidth(300);
-    Table_2->setStyleSheet("QComboBox::drop-down { image: none; }");
-    // The header's own minimum would widen the narrow unit column.
-    Table_2->horizontalHeader()->setMinimumSectionSize(15);
-    Table_2->setColumnWidth(0, 15);
-    Table_2->setColumnWidth(1, 100);
-    Table_2->setColumnWidth(2, 70);
-    Table_2->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    Table_2 = createDrugTable(centralwidget, table_row);
     gridLayout->addWidget(Table_2, 2, 5);
 
     retranslateUi(MainWindow);
@@ -102,13 +92,6 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
 {
     MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "Velmora"));
     New->setText(QCoreApplication::translate("MainWindow", "Nový"));
-    Table_1->setHorizontalHeaderLabels({QCoreApplication::translate("MainWindow", "Infuze"),
-                                        QCoreApplication::translate("MainWindow", "Množsví"),
-                                        QCoreApplication::translate("MainWindow", "Čas")});
-    Table_2->setHorizontalHeaderLabels({QString(),
-                                        QCoreApplication::translate("MainWindow", "Léky"),
-                                        QCoreApplication::translate("MainWindow", "Množsví"),
-                                        QCoreApplication::translate("MainWindow", "Čas")});
 }
 
 bool Ui_History::load()

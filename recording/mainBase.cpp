@@ -1,6 +1,7 @@
 #include "recording/mainBase.h"
 
 #include "record/recordwriter.h"
+#include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
 #include "recording/timelabels.h"
 #include "shell/base.h"
@@ -150,26 +151,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
 
 void Ui_MainWindow::buildTables()
 {
-    Table_1 = new QTableWidget(table_row, 3, centralwidget);
-    Table_1->setObjectName("Table_1");
-    Table_1->setHorizontalHeaderLabels({"Infuze", "Množsví", "Čas"});
-    Table_1->setMaximumWidth(300);
+    Table_1 = createInfusionTable(centralwidget, table_row);
     Table_1->setColumnWidth(0, 90);
     Table_1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     Table_1->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     gridLayout->addWidget(Table_1, 1, 5);
 
-    Table_2 = new QTableWidget(table_row, 4, centralwidget);
-    Table_2->setObjectName("Table_2");
-    Table_2->setHorizontalHeaderLabels({"", "Léky", "Množsví", "Čas"});
-    Table_2->setMaximumWidth(300);
-    // The header's own minimum would widen the unit column and squeeze the stamps out of sight.
-    Table_2->horizontalHeader()->setMinimumSectionSize(15);
-    Table_2->setColumnWidth(0, 15);
-    Table_2->setColumnWidth(1, 100);
-    Table_2->setColumnWidth(2, 70);
-    Table_2->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
-    Table_2->setStyleSheet("QComboBox::drop-down { image: none; }");
+    Table_2 = createDrugTable(centralwidget, table_row);
     auto* selectorFocus = new SelectorFocus(Table_2);
     for (int row = 0; row < table_row; ++row) {
         Choices_2 = new QComboBox();
