@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
 // The program as installed, plus one observer: it prints "shown" and ends the run the moment the
 // start screen's window is first exposed and painted. The benchmark times it from process start.
 #include "shell/base.h"

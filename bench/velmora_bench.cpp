@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
 // Measures how the program holds up through the longest operation: a tick late in a day-long
 // recording, the monitor read of a huge export, opening and exporting a day's record, the memory
 // a day of samples takes, and start-up. Prints a Markdown table of medians and their ratios; all

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
 #include "tests/soak/soak.h"
 
 #include "record/recordreader.h"
