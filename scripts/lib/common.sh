@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Velmora developers
 # Shared by the project's scripts: where things are, and installing what a fresh Debian lacks.
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -5,6 +7,8 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # What building the program needs, from Debian's packages, and a font: the offscreen platform the
 # tests and the screenshots render on finds none of its own.
 build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-dejavu-core)
+# What checking the sources' formatting needs.
+format_packages=(clang-format-14)
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.
 fuzz_packages=(clang-14 libclang-rt-14-dev)
 
@@ -34,10 +38,21 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# CI builds fail on any compiler warning; a local build only shows them.
+strict_options=()
+if [ -n "${CI:-}" ]; then
+    strict_options=(-DVELMORA_WARNINGS_AS_ERRORS=ON)
+fi
+
 # Configures and builds into the given folder with the given build type and extra CMake options.
 build_project() {
     local build_dir=$1 build_type=$2
     shift 2
-    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "$@"
+    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${strict_options[@]}" "$@"
     cmake --build "$build_dir" --parallel "$(nproc)"
+}
+
+# The C++ sources that clang-format keeps in the repository's style.
+cpp_sources() {
+    git -C "$repo_root" ls-files '*.h' '*.cpp'
 }
