@@ -56,13 +56,20 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("export name") << "Export/20261216-013302.csv" << "16. 12. 2026 01:33";
-        QTest::newRow("absolute path") << "/data/20261216-103200.csv" << "16. 12. 2026 10:32";
-        QTest::newRow("other extension") << "20261216-103200.CSV" << "16. 12. 2026 10:32";
-        QTest::newRow("other name") << "Export/operace.csv" << "";
-        QTest::newRow("no hyphen") << "Export/20261216103200.csv" << "";
-        QTest::newRow("no such day") << "Export/20261332-103200.csv" << "";
-        QTest::newRow("suffix") << "Export/20261216-103200-kopie.csv" << "";
+        QTest::newRow("export name") << "Export/20261216-013302.csv"
+                                     << "16. 12. 2026 01:33";
+        QTest::newRow("absolute path") << "/data/20261216-103200.csv"
+                                       << "16. 12. 2026 10:32";
+        QTest::newRow("other extension") << "20261216-103200.CSV"
+                                         << "16. 12. 2026 10:32";
+        QTest::newRow("other name") << "Export/operace.csv"
+                                    << "";
+        QTest::newRow("no hyphen") << "Export/20261216103200.csv"
+                                   << "";
+        QTest::newRow("no such day") << "Export/20261332-103200.csv"
+                                     << "";
+        QTest::newRow("suffix") << "Export/20261216-103200-kopie.csv"
+                                << "";
     }
     void exportTime()
     {
