@@ -26,7 +26,7 @@ struct Run
     QByteArray err;
 };
 
-Run runProgram(const QStringList& arguments)
+Run runVelmora(const QStringList& arguments)
 {
     QTemporaryDir workingDirectory;
     QProcess program;
@@ -94,7 +94,7 @@ private slots:
     void printsAndExitsWithoutADisplay()
     {
         QFETCH(QString, option);
-        const Run run = runProgram({option});
+        const Run run = runVelmora({option});
         QCOMPARE(run.status, QProcess::NormalExit);
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromLocal8Bit(run.out), commandLineAnswer({option}).value_or("?"));
@@ -105,7 +105,7 @@ private slots:
     // not exist, and says so, which shows it got every argument.
     void otherCommandLinesGoToTheToolkit()
     {
-        const Run run = runProgram({"--version", "-platform", "velmora-no-such-platform"});
+        const Run run = runVelmora({"--version", "-platform", "velmora-no-such-platform"});
         QVERIFY(run.status != QProcess::NormalExit || run.exitCode != 0);
         QVERIFY(!run.out.contains(VELMORA_VERSION));
         QVERIFY2(run.err.contains("velmora-no-such-platform"), run.err.constData());
