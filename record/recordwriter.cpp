@@ -108,6 +108,20 @@ QByteArray writeRecord(const OperationRecord& record)
     return out;
 }
 
+bool writeRecordTo(QIODevice& device, const OperationRecord& record)
+{
+    const QByteArray bytes = writeRecord(record);
+    // A short write is no failure by itself: the rest goes again, and a device that cannot take it
+    // then says why.
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 written = device.write(bytes.constData() + at, bytes.size() - at);
+        if (written <= 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
 QString recordFileName(const QDateTime& when)
 {
     return when.toLocalTime().toString("yyyyMMdd-HHmmss") + ".csv";
@@ -129,10 +143,9 @@ RecordSaveResult saveRecord(const OperationRecord& record, const QString& workin
     if (!file.open(QIODevice::WriteOnly))
         return notSaved(path, QString("Soubor %1 nelze otevřít pro zápis (%2).")
                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray bytes = writeRecord(record);
     // Qt 5.15's commit misses a write that failed while its buffer was flushed, as on a full
     // disk, and would put the cut record in place; flushing first catches it.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+    if (!writeRecordTo(file, record) || !file.flush() || !file.commit())
         return notSaved(path, QString("Soubor %1 nelze zapsat (%2).")
                                   .arg(QDir::toNativeSeparators(path), file.errorString()));
     return {true, path, QString()};

@@ -9,11 +9,18 @@
 #include <QDateTime>
 #include <QString>
 
+class QIODevice;
+
 // The record file's bytes: the four sections, each a header record followed by its rows, fields
 // quoted by RFC 4180 where they hold ",", a double quote, CR or LF, every line ended by CR LF,
 // UTF-8 without a byte-order mark. Section 2 stops at the shortest of the labels and series.
 // An empty ventilation list writes no settings row; every other row is written as it stands.
 QByteArray writeRecord(const OperationRecord& record);
+
+// Writes writeRecord's bytes to device, which is open for writing, taking short writes as they
+// come. False when the device takes no more, and its errorString() then says why. The save writes
+// through it.
+bool writeRecordTo(QIODevice& device, const OperationRecord& record);
 
 // "yyyyMMdd-HHmmss.csv" in local time.
 QString recordFileName(const QDateTime& when);

@@ -4,6 +4,7 @@
 #include "shell/base.h"
 
 #include "history/history.h"
+#include "shell/commandline.h"
 #include "shell/table.h"
 
 #include <QApplication>
@@ -39,10 +40,7 @@ RestartLauncher& restartLauncher()
 
 void rememberProgramArguments(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    programArguments() = arguments;
+    programArguments() = commandLineArguments(argc, argv);
 }
 
 ProgramLaunch currentProgramLaunch()
@@ -64,6 +62,8 @@ void restartProgram()
 
 int runProgram(int argc, char** argv)
 {
+    if (answerCommandLine(argc, argv))
+        return 0;
     rememberProgramArguments(argc, argv);
     QApplication app(argc, argv);
     QMainWindow startWindow;

@@ -37,7 +37,8 @@ void setRestartLauncher(RestartLauncher launcher);
 // Replaces the running program by a fresh run that begins at the start screen. Nothing is saved.
 void restartProgram();
 
-// The program entry: the start screen in its window, then the event loop.
+// The program entry: the start screen in its window, then the event loop; --help and --version
+// alone are answered without either.
 int runProgram(int argc, char** argv);
 
 class Ui_Base : public Screen

@@ -16,9 +16,13 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
+#include <algorithm>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -42,6 +46,48 @@ QByteArray garbage(int size)
     return bytes;
 }
 
+OperationRecord recordOf(int samples)
+{
+    OperationRecord record;
+    record.ventilation = ventilation;
+    for (int i = 0; i < samples; ++i) {
+        record.timeLabels
+            << QString("%1:%2").arg(i / 60 % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+        for (QVector<int>* series :
+             {&record.HR, &record.SYS, &record.DIA, &record.SpO2, &record.ETCO2})
+            *series << 60 + i % 40;
+    }
+    record.drugs << QStringList{"mg", "Propofol", "100", "00:05"};
+    return record;
+}
+
+// A device with room for a given number of bytes, taken a few KiB a call as a pipe takes them;
+// past them it fails as a full disk does.
+class FailingDevice : public QIODevice
+{
+public:
+    explicit FailingDevice(qint64 room) : room(room) {}
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (room == 0) {
+            setErrorString("No space left on device");
+            return -1;
+        }
+        const qint64 taken = std::min({size, room, qint64(4096)});
+        written.append(data, int(taken));
+        room -= taken;
+        return taken;
+    }
+
+private:
+    qint64 room;
+};
+
+#ifdef Q_OS_UNIX
 // A write limit that holds for root as for anyone: past it, writes fail as on a full disk.
 class FileSizeLimit
 {
@@ -64,6 +110,7 @@ private:
     rlimit saved{};
     void (*previousHandler)(int) = nullptr;
 };
+#endif
 
 } // namespace
 
@@ -156,7 +203,9 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::newRow("Export is a file") << "Export is a file";
         QTest::newRow("record name taken by a folder") << "record name taken by a folder";
+#ifdef Q_OS_UNIX
         QTest::newRow("disk full") << "disk full";
+#endif
     }
     void exportFaultKeepsTheRecording()
     {
@@ -181,6 +230,7 @@ private slots:
             for (int second = -1; second < 10; ++second)
                 QVERIFY(QDir().mkpath("Export/" + recordFileName(now.addSecs(second))));
         }
+#ifdef Q_OS_UNIX
         {
             std::optional<FileSizeLimit> full;
             if (fault == "disk full") {
@@ -189,6 +239,9 @@ private slots:
             }
             ui->Export_clicked();
         }
+#else
+        ui->Export_clicked();
+#endif
         QCOMPARE(failures.size(), 1);
         QVERIFY(!failures[0].isEmpty());
         QVERIFY(!ui->timer->isActive());
@@ -220,18 +273,11 @@ private slots:
     }
     void saveStopsOnAFullDisk()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("A file size limit needs POSIX; writeStopsOnAFailingDevice covers the failure.");
+#else
         QFETCH(int, samples);
-        OperationRecord record;
-        record.ventilation = ventilation;
-        for (int i = 0; i < samples; ++i) {
-            record.timeLabels << QString("%1:%2")
-                                     .arg(i / 60 % 60, 2, 10, QChar('0'))
-                                     .arg(i % 60, 2, 10, QChar('0'));
-            for (QVector<int>* series :
-                 {&record.HR, &record.SYS, &record.DIA, &record.SpO2, &record.ETCO2})
-                *series << 60 + i % 40;
-        }
-        record.drugs << QStringList{"mg", "Propofol", "100", "00:05"};
+        const OperationRecord record = recordOf(samples);
         QVERIFY(QDir().mkdir("Export"));
         const QDateTime when = QDateTime::currentDateTime();
 
@@ -247,6 +293,32 @@ private slots:
         const RecordSaveResult saved = saveRecord(record, QDir::currentPath(), when);
         QVERIFY2(saved.saved, qPrintable(saved.reason));
         QCOMPARE(readRecordFile(saved.path).value_or(OperationRecord()), record);
+#endif
+    }
+
+    // The save's writing on any platform: a device that runs out of room at any point fails the
+    // write and says why; one with room enough gets the record's bytes whole.
+    void writeStopsOnAFailingDevice_data()
+    {
+        const QByteArray bytes = writeRecord(recordOf(2000));
+        QTest::addColumn<qint64>("room");
+        QTest::newRow("no room") << qint64(0);
+        QTest::newRow("room for a few bytes") << qint64(10);
+        QTest::newRow("one byte short") << qint64(bytes.size() - 1);
+        QTest::newRow("room enough") << qint64(bytes.size());
+    }
+    void writeStopsOnAFailingDevice()
+    {
+        QFETCH(qint64, room);
+        const OperationRecord record = recordOf(2000);
+        const QByteArray bytes = writeRecord(record);
+        FailingDevice device(room);
+        QVERIFY(device.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const bool written = writeRecordTo(device, record);
+        QCOMPARE(written, room == bytes.size());
+        QCOMPARE(device.written, bytes.left(int(room)));
+        if (!written)
+            QCOMPARE(device.errorString(), QString("No space left on device"));
     }
 
     void historyFileChangedAfterTheDialog_data()

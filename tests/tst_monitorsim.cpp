@@ -165,21 +165,47 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    void createLeavesAFileThereAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(exportName);
+        bool alreadyThere = true;
+        QString error;
+        QVERIFY(createExport(path, MonitorSimulator::header(), alreadyThere, error));
+        QVERIFY(!alreadyThere);
+        QCOMPARE(readAll(path), "\xEF\xBB\xBF" + MonitorSimulator::header().toUtf8());
+
+        const QByteArray before = readAll(path);
+        QVERIFY(!createExport(path, "x\r\n", alreadyThere, error));
+        QVERIFY(alreadyThere);
+        QCOMPARE(readAll(path), before);
+
+        // A folder in the file's place is a failure to write, not a monitor's export.
+        QVERIFY(QDir(dir.path()).mkpath("blocked/" + exportName));
+        QVERIFY(!createExport(dir.filePath("blocked/" + exportName), "x\r\n", alreadyThere, error));
+        QVERIFY(!alreadyThere);
+        QVERIFY(!error.isEmpty());
+    }
+
     void program_data()
     {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("before"); // the export already there; null: none
         QTest::addColumn<int>("exitCode");
-        QTest::addColumn<int>("dataLines"); // -1: no file written
+        QTest::addColumn<int>("dataLines"); // -1: nothing written
 
-        const auto row = [](const char* name, const QString& arguments, int exitCode,
-                            int dataLines) {
-            QTest::newRow(name) << arguments.split(' ', Qt::SkipEmptyParts) << exitCode
+        const auto row = [](const char* name, const QString& arguments, int exitCode, int dataLines,
+                            const QByteArray& before = QByteArray()) {
+            QTest::newRow(name) << arguments.split(' ', Qt::SkipEmptyParts) << before << exitCode
                                 << dataLines;
         };
+        const QByteArray monitors =
+            "\xEF\xBB\xBFTime,ECG_HR\r\n15-12-2026 09:00:00,71\r\n15-12-2026 09:00:05,72\r\n";
         row("three lines back to back", "--count 3 --period 0 --seed 5", 0, 3);
         row("two lines at a short period", "--count 2 --period 0.05", 0, 2);
         row("header only", "--header-only", 0, 0);
         row("help", "--help", 0, -1);
+        row("version", "--version", 0, -1);
         row("unknown option", "--bogus", 2, -1);
         row("period not a number", "--period abc --count 1", 2, -1);
         row("negative period", "--period -1 --count 1", 2, -1);
@@ -191,10 +217,18 @@ private slots:
         row("stray argument", "--count 1 extra", 2, -1);
         row("missing directory", "--dir DIR/missing --count 1", 2, -1);
         row("export is a directory", "--dir DIR/blocked --count 1", 1, -1);
+        row("export is a directory, append", "--dir DIR/blocked --count 1 --append", 1, -1);
+        row("existing export", "--count 2 --period 0", 2, -1, monitors);
+        row("existing export, header only", "--header-only", 2, -1, monitors);
+        row("existing empty export", "--count 2 --period 0", 2, -1, "");
+        row("existing export, append", "--count 2 --period 0 --append", 0, 2, monitors);
+        row("existing empty export, append", "--count 2 --period 0 --append", 0, 2, "");
+        row("no export yet, append", "--count 2 --period 0 --append", 0, 2);
     }
     void program()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, before);
         QFETCH(int, exitCode);
         QFETCH(int, dataLines);
 
@@ -203,24 +237,41 @@ private slots:
         arguments.replaceInStrings("DIR", dir.path());
         if (!arguments.contains("--dir"))
             arguments << "--dir" << dir.path();
+        const QString path = dir.filePath(exportName);
+        if (!before.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(before), qint64(before.size()));
+        }
 
         QProcess sim;
         sim.start(VELMORA_MONITOR_SIM, arguments);
         QVERIFY(sim.waitForFinished(10000));
         QCOMPARE(sim.exitStatus(), QProcess::NormalExit);
         QCOMPARE(sim.exitCode(), exitCode);
+        const QByteArray out = sim.readAllStandardOutput();
+        const QByteArray err = sim.readAllStandardError();
         if (exitCode != 0)
-            QVERIFY(sim.readAllStandardError().startsWith("velmora-monitor-sim: "));
+            QVERIFY(err.startsWith("velmora-monitor-sim: "));
+        if (exitCode == 2 && !before.isNull())
+            QVERIFY2(err.contains("--append"), err.constData());
         if (arguments.contains("--help"))
-            QVERIFY(sim.readAllStandardOutput().contains("--header-only"));
+            QVERIFY(out.contains("--header-only") && out.contains("--append"));
+        if (arguments.contains("--version"))
+            QCOMPARE(out, QByteArray("velmora-monitor-sim " VELMORA_VERSION "\n"));
 
-        const QString path = dir.filePath(exportName);
-        QCOMPARE(QFile::exists(path), dataLines >= 0);
-        if (dataLines < 0)
+        QCOMPARE(QFile::exists(path), dataLines >= 0 || !before.isNull());
+        if (dataLines < 0) {
+            // Nothing written: an export that was there is as it was.
+            QCOMPARE(readAll(path), before);
             return;
+        }
         const QByteArray contents = readAll(path);
-        QVERIFY(contents.startsWith("\xEF\xBB\xBF" + MonitorSimulator::header().toUtf8()));
-        QCOMPARE(contents.count("\r\n"), 1 + dataLines);
+        QVERIFY(contents.startsWith(before));
+        const QByteArray written = contents.mid(before.size());
+        const QByteArray byteOrderMark = before.isEmpty() ? "\xEF\xBB\xBF" : "";
+        QVERIFY(written.startsWith(byteOrderMark + MonitorSimulator::header().toUtf8()));
+        QCOMPARE(written.count("\r\n"), 1 + dataLines);
         QCOMPARE(readMonitorExport(path).headerOnly, dataLines == 0);
     }
 };

@@ -7,6 +7,10 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # What building the program needs, from Debian's packages, and a font: the offscreen platform the
 # tests and the screenshots render on finds none of its own.
 build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-dejavu-core)
+# What building and checking the Debian packages needs (packaging/check-deb, a test of the suite):
+# dpkg-shlibdeps and dpkg-parsechangelog, lintian, the AppStream and desktop entry validators, and
+# man with lexgrog.
+package_packages=(dpkg-dev lintian appstream desktop-file-utils man-db)
 # What checking the sources' formatting needs.
 format_packages=(clang-format-14)
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.

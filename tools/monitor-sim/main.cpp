@@ -25,6 +25,7 @@ struct Options
     int periodMs = 5000;
     quint32 seed = 0;
     bool headerOnly = false;
+    bool append = false;
     std::optional<qint64> count;
 };
 
@@ -60,6 +61,7 @@ std::optional<QString> readOptions(const QCommandLineParser& parser, Options& op
     }
 
     options.headerOnly = parser.isSet("header-only");
+    options.append = parser.isSet("append");
     if (parser.isSet("count")) {
         const qint64 count = parser.value("count").toLongLong(&ok);
         if (!ok || count < 1)
@@ -85,17 +87,19 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-monitor-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Plays a patient monitor's data export for Velmora: writes AS3DataExport.csv into <dir> as "
         "the monitor does, a header line at its start (after a UTF-8 byte-order mark when the "
         "file is new) and then one line of an anaesthetised adult's vital signs every period, "
-        "opening and closing the file for every line. An existing file is appended to, with a "
-        "new header line first, as when the monitor's export restarts. Runs until stopped, or "
-        "until --count lines are written.\n\nExit status: 0 done, 1 the file could not be "
-        "written, 2 bad options.");
+        "opening and closing the file for every line. Runs until stopped, or until --count lines "
+        "are written.\n\nA file already in <dir> may be a real monitor's export, so it is "
+        "written into only with --append. See velmora-monitor-sim(1).\n\nExit status: 0 done, "
+        "1 the file could not be written, 2 bad options or an existing file without --append.");
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {"dir", "Write AS3DataExport.csv into <dir> (default: the current directory).", "dir", "."},
         {"period",
@@ -104,6 +108,9 @@ int main(int argc, char* argv[])
          "seconds", "5"},
         {"seed", "Start the random values from <seed>, to repeat a run (default: random).", "seed"},
         {"header-only", "Write only the header line, as a monitor that has measured nothing yet."},
+        {"append",
+         "Write into an AS3DataExport.csv already in <dir>, with a new header line first, as "
+         "when the monitor's export restarts. Without it, an existing file is refused."},
         {"count", "Stop after <n> lines.", "n"},
     });
     if (!parser.parse(app.arguments()))
@@ -112,12 +119,28 @@ int main(int argc, char* argv[])
         QTextStream(stdout) << parser.helpText();
         return 0;
     }
+    if (parser.isSet("version")) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
     Options options;
     if (const std::optional<QString> problem = readOptions(parser, options))
         return fail(usageFailure, *problem);
 
     QString error;
-    if (!appendToExport(options.path, MonitorSimulator::header(), error))
+    bool alreadyThere = false;
+    const bool started =
+        options.append
+            ? appendToExport(options.path, MonitorSimulator::header(), error)
+            : createExport(options.path, MonitorSimulator::header(), alreadyThere, error);
+    if (alreadyThere)
+        return fail(usageFailure,
+                    QStringLiteral("%1 already exists and may be a real monitor's export, so it "
+                                   "is left alone. Give --append to write into it all the same, "
+                                   "or choose another --dir.")
+                        .arg(options.path));
+    if (!started)
         return fail(writeFailure, QStringLiteral("cannot write %1: %2").arg(options.path, error));
     if (options.headerOnly)
         return 0;

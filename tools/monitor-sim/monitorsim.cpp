@@ -4,6 +4,7 @@
 #include "tools/monitor-sim/monitorsim.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -47,6 +48,18 @@ constexpr double dropout = 0.015;
 QString field(const std::optional<int>& value)
 {
     return value ? QString::number(*value) : QStringLiteral("-");
+}
+
+bool writeToExport(QFile& file, const QString& text, QString& error)
+{
+    QByteArray bytes = text.toUtf8();
+    if (file.size() == 0)
+        bytes.prepend("\xEF\xBB\xBF");
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -126,12 +139,19 @@ bool appendToExport(const QString& path, const QString& text, QString& error)
         error = file.errorString();
         return false;
     }
-    QByteArray bytes = text.toUtf8();
-    if (file.size() == 0)
-        bytes.prepend("\xEF\xBB\xBF");
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    return writeToExport(file, text, error);
+}
+
+bool createExport(const QString& path, const QString& text, bool& alreadyThere, QString& error)
+{
+    QFile file(path);
+    // NewOnly checks and creates in one step, so a file that turns up meanwhile is not written.
+    alreadyThere = false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const QFileInfo there(path);
+        alreadyThere = there.exists() && !there.isDir();
         error = file.errorString();
         return false;
     }
-    return true;
+    return writeToExport(file, text, error);
 }

@@ -52,3 +52,8 @@ private:
 // Appends text to the export file at path, opening and closing it as the monitor does; a new or
 // empty file starts with a UTF-8 byte-order mark. On failure returns false and says why in error.
 bool appendToExport(const QString& path, const QString& text, QString& error);
+
+// Starts a new export file at path with a UTF-8 byte-order mark and text, as a monitor's export
+// begins. A file already at path, whoever wrote it, is left untouched: returns false with
+// alreadyThere set. On any other failure returns false and says why in error.
+bool createExport(const QString& path, const QString& text, bool& alreadyThere, QString& error);
