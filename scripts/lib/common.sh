@@ -7,6 +7,8 @@ repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # What building the program needs, from Debian's packages, and a font: the offscreen platform the
 # tests and the screenshots render on finds none of its own.
 build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-dejavu-core)
+# What the tests need on top: pdftotext, which reads the printed record's PDF back.
+test_packages=(poppler-utils)
 # What checking the sources' formatting needs.
 format_packages=(clang-format-14)
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.
