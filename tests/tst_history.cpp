@@ -247,18 +247,8 @@ private slots:
         // What the window shows is printed, even once the file has changed.
         QVERIFY(writeFile(dir.filePath("zaznam.csv"), "changed"));
         const QString pdf = dir.filePath("tisk.pdf");
-        QPageLayout offered;
-        history->askForPrinter = [&](QPrinter* printer) {
-            offered = printer->pageLayout();
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-            return true;
-        };
-        QStringList failures;
-        history->reportPrintFailure = [&](const QString& reason) { failures << reason; };
-        QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
+        QCOMPARE(clickPrint(pdf, true), QStringList());
 
-        QCOMPARE(failures, QStringList());
         QCOMPARE(offered.pageSize().id(), QPageSize::A4);
         QCOMPARE(offered.orientation(), QPageLayout::Landscape);
         const std::optional<QStringList> pages = pdfPages(pdf);
@@ -273,15 +263,7 @@ private slots:
     {
         QVERIFY(open(exampleRecord()));
         const QString pdf = dir.filePath("zruseno.pdf");
-        history->askForPrinter = [&](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-            return false;
-        };
-        QStringList failures;
-        history->reportPrintFailure = [&](const QString& reason) { failures << reason; };
-        QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
-        QCOMPARE(failures, QStringList());
+        QCOMPARE(clickPrint(pdf, false), QStringList());
         QVERIFY(!QFile::exists(pdf));
     }
 
@@ -290,19 +272,27 @@ private slots:
         QVERIFY(open(exampleRecord()));
         QVERIFY(writeFile(dir.filePath("soubor"), "not a folder"));
         const QString pdf = dir.filePath("soubor/tisk.pdf");
-        history->askForPrinter = [&](QPrinter* printer) {
-            printer->setOutputFormat(QPrinter::PdfFormat);
-            printer->setOutputFileName(pdf);
-            return true;
-        };
-        QStringList failures;
-        history->reportPrintFailure = [&](const QString& reason) { failures << reason; };
-        QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
-        QCOMPARE(failures, QStringList({"soubor " + pdf + " nelze zapsat."}));
+        QCOMPARE(clickPrint(pdf, true), QStringList({"soubor " + pdf + " nelze zapsat."}));
         QVERIFY(!QFile::exists(pdf));
     }
 
 private:
+    // Clicks "Tisk" with the print dialog answered: printing to the PDF file, or cancelled. Keeps
+    // the page layout the dialog was offered; returns the failures the window showed.
+    QStringList clickPrint(const QString& pdf, bool accept)
+    {
+        history->askForPrinter = [this, pdf, accept](QPrinter* printer) {
+            offered = printer->pageLayout();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return accept;
+        };
+        QStringList failures;
+        history->reportPrintFailure = [&failures](const QString& reason) { failures << reason; };
+        QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
+        return failures;
+    }
+
     bool open(const OperationRecord& record)
     {
         const QString path = dir.filePath("zaznam.csv");
@@ -338,6 +328,7 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<Ui_History> history;
+    QPageLayout offered;
 };
 
 QTEST_MAIN(HistoryTest)
