@@ -134,6 +134,24 @@ private slots:
             QCOMPARE(logs.count("Žádné záznamy"), 2);
     }
 
+    void labelsTheTimeAxisOfEachPageByItsQuarterHours()
+    {
+        const QStringList pages = printed(recording(10800, 1, 0), "zaznam.csv");
+        QCOMPARE(pages.size(), 3);
+        for (int page = 0; page < 2; ++page) {
+            QStringList labels;
+            for (int quarter = 0; quarter <= 8; ++quarter)
+                labels << QString("%1:%2")
+                              .arg(page * 2 + quarter / 4)
+                              .arg(quarter % 4 * 15, 2, 10, QChar('0'));
+            // Both charts, each label a word of its own.
+            const QString axis = "^ *" + labels.join(" +") + " *$";
+            QCOMPARE(
+                pages[page].count(QRegularExpression(axis, QRegularExpression::MultilineOption)),
+                2);
+        }
+    }
+
     void printsTextsAsTyped()
     {
         OperationRecord record = exampleRecord();
