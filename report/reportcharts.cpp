@@ -43,8 +43,8 @@ const TimeAxisSteps& stepsFor(qint64 pageSeconds)
 constexpr int tickLabelPixels = 10;
 constexpr int chartGap = 8;
 
-// Labels of recording time at fixed steps from the start; at most a label every 60 pixels of a
-// page's axis, so they never overlap.
+// Labels of recording time at fixed steps from the start. Every page span gets a step that puts
+// its labels at least 60 pixels apart on the page's axis, so they never overlap.
 class RecordingTimeTicker : public QCPAxisTicker
 {
 public:
