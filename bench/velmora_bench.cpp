@@ -2,14 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 // Measures how the program holds up through the longest operation: a tick late in a day-long
-// recording, the monitor read of a huge export, opening and exporting a day's record, the memory
-// a day of samples takes, and start-up. Prints a Markdown table of medians and their ratios; all
-// figures come from one run so the ratios hold on a noisy machine. Linux only (memory is read
-// from /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
+// recording, the monitor read of a huge export, opening, exporting and printing a day's record,
+// the memory a day of samples takes, and start-up. Prints a Markdown table of medians and their
+// ratios; all figures come from one run so the ratios hold on a noisy machine. Linux only (memory
+// is read from /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
 #include "history/history.h"
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
+#include "report/recordreport.h"
+#include "report/reportpdf.h"
 #include "tests/recordsamples.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QSaveFile>
@@ -410,6 +413,38 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
         versus("Export's share: same bytes saved atomically and synced", safe, reference, plain)};
 }
 
+// --- Printed record ------------------------------------------------------------------------------
+
+// The record at one sample a second written as velmora-report writes it: laid out, drawn into a
+// PDF and saved. Reading the file is the history figure's.
+Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
+{
+    record.ventilation[6] = "1";
+    const QString recordName = "20261215-140227.csv";
+    const QString pdf = work.filePath("report.pdf");
+    std::vector<double> durations;
+    for (int run = 0; run < sizes.runs; ++run) {
+        durations.push_back(millisecondsOf([&] {
+            const ReportWriteResult result = writeReportPdf(record, recordName, pdf);
+            if (!result.written)
+                fail("cannot write " + pdf + ": " + result.reason);
+        }));
+    }
+    const qint64 bytes = QFileInfo(pdf).size();
+    QFile::remove(pdf);
+    const double time = median(durations);
+    return {QString("Report PDF, %1 samples at 1 s, %2 + %2 log rows (%3, %4 pages)")
+                .arg(count(sizes.recordSamples))
+                .arg(sizes.logRows)
+                .arg(bytesText(bytes))
+                .arg(RecordReport(record, recordName).pageCount()),
+            ms(time),
+            QString(),
+            QString(),
+            "< 2 s and ≤ 3 MB",
+            time < 2000 && bytes <= 3000000};
+}
+
 // --- Start-up ------------------------------------------------------------------------------------
 
 Figure startupFigure(const Sizes& sizes, const QDir& work)
@@ -518,6 +553,7 @@ int main(int argc, char** argv)
         figures += monitorFigures(sizes, work);
         figures += historyFigures(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
         figures += exportFigures(sizes, *recordings.back());
+        figures += reportFigure(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
         figures += memoryFigure(sizes, rssBefore, rssAfter);
         figures += startupFigure(sizes, work);
         QDir::setCurrent(startFolder);

@@ -6,11 +6,16 @@
 #include "record/recordreader.h"
 #include "recording/chartstyle.h"
 #include "recording/logtablestyle.h"
+#include "report/recordreport.h"
 #include "shell/base.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <qcustomplot.h>
@@ -59,6 +64,11 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     New->setStyleSheet("background-color:blue");
     gridLayout->addWidget(New, 0, 0);
 
+    Print = new QPushButton(centralwidget);
+    Print->setObjectName("Print");
+    Print->setMinimumHeight(40);
+    gridLayout->addWidget(Print, 0, 1);
+
     Graph_1 = new QCustomPlot(centralwidget);
     Graph_1->setObjectName("Graph_1");
     styleChart(Graph_1);
@@ -84,6 +94,13 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
 
     retranslateUi(MainWindow);
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
+    QObject::connect(Print, &QPushButton::clicked, MainWindow, [this] { Print_clicked(); });
+    askForPrinter = [MainWindow](QPrinter* printer) {
+        return QPrintDialog(printer, MainWindow).exec() == QDialog::Accepted;
+    };
+    reportPrintFailure = [MainWindow](const QString& reason) {
+        QMessageBox::critical(MainWindow, "Tisk", "Záznam se nepodařilo vytisknout: " + reason);
+    };
 
     addLegend(Graph_1);
     addLegend(Graph_2);
@@ -95,6 +112,7 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
 {
     MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "Velmora"));
     New->setText(QCoreApplication::translate("MainWindow", "Nový"));
+    Print->setText(QCoreApplication::translate("MainWindow", "Tisk"));
 }
 
 bool Ui_History::load()
@@ -102,6 +120,7 @@ bool Ui_History::load()
     const std::optional<OperationRecord> record = readRecordFile(filename);
     if (!record)
         return false;
+    shownRecord = *record;
     time_short = record->timeLabels;
     HR = record->HR;
     HR_SYS = record->SYS;
@@ -148,4 +167,18 @@ void Ui_History::plot()
 void Ui_History::New_clicked()
 {
     restartProgram();
+}
+
+void Ui_History::Print_clicked()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(reportPageLayout());
+    printer.setDocName(QFileInfo(filename).fileName());
+    if (!askForPrinter(&printer))
+        return;
+    if (!RecordReport(shownRecord, filename).print(&printer) ||
+        printer.printerState() == QPrinter::Error)
+        reportPrintFailure(printer.outputFileName().isEmpty()
+                               ? QString("tiskárna %1 není dostupná.").arg(printer.printerName())
+                               : QString("soubor %1 nelze zapsat.").arg(printer.outputFileName()));
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/operationrecord.h"
 #include "shell/screen.h"
 
 #include <QMap>
@@ -10,11 +11,14 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
 class QGridLayout;
 class QMainWindow;
+class QPrinter;
 class QPushButton;
 class QTableWidget;
 class QWidget;
@@ -39,12 +43,21 @@ public:
     QWidget* centralwidget = nullptr;
     QGridLayout* gridLayout = nullptr;
     QPushButton* New = nullptr;
+    QPushButton* Print = nullptr;
     QCustomPlot* Graph_1 = nullptr;
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
     QCPAxis* stringaxis2 = nullptr;
     QTableWidget* Table_1 = nullptr;
     QTableWidget* Table_2 = nullptr;
+
+    // The record shown, as read from the file; "Tisk" prints it.
+    OperationRecord shownRecord;
+    // The print dialog of "Tisk": sets up the printer the user chose; false when cancelled. Tests
+    // swap it.
+    std::function<bool(QPrinter*)> askForPrinter;
+    // Shows why the printout failed. Tests swap it.
+    std::function<void(const QString& reason)> reportPrintFailure;
 
     // Builds the window and reads the record; false when the file is no readable record, so the
     // start screen stays and this window is dropped.
@@ -53,4 +66,5 @@ public:
     bool load();
     void plot();
     void New_clicked();
+    void Print_clicked();
 };

@@ -5,10 +5,13 @@
 #include "record/recordwriter.h"
 #include "recording/chartstyle.h"
 #include "shell/base.h"
+#include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -226,7 +229,70 @@ private slots:
         QCOMPARE(restarts, 1);
     }
 
+    void printSitsBesideNew()
+    {
+        QVERIFY(open(exampleRecord()));
+        auto* print = window->findChild<QPushButton*>("Print");
+        QVERIFY(print);
+        QCOMPARE(print->text(), QString("Tisk"));
+        int row = -1, column = -1, rows = 0, columns = 0;
+        history->gridLayout->getItemPosition(history->gridLayout->indexOf(print), &row, &column,
+                                             &rows, &columns);
+        QCOMPARE(QList<int>({row, column, rows, columns}), QList<int>({0, 1, 1, 1}));
+    }
+
+    void printPrintsTheRecordShownThroughThePrintDialog()
+    {
+        QVERIFY(open(exampleRecord()));
+        // What the window shows is printed, even once the file has changed.
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), "changed"));
+        const QString pdf = dir.filePath("tisk.pdf");
+        QCOMPARE(clickPrint(pdf, true), QStringList());
+
+        QCOMPARE(offered.pageSize().id(), QPageSize::A4);
+        QCOMPARE(offered.orientation(), QPageLayout::Landscape);
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        QVERIFY2(pages, "pdftotext (poppler-utils) could not read the printout");
+        QCOMPARE(pages->size(), 2);
+        QVERIFY(hasLine(pages->first(), R"(Soubor:\s+zaznam\.csv)"));
+        QVERIFY(hasLine(pages->first(), R"(SIMV\s+25\s+450\s+12\s+1:2\s+5)"));
+        QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+100 mg)"));
+    }
+
+    void cancellingThePrintDialogPrintsNothing()
+    {
+        QVERIFY(open(exampleRecord()));
+        const QString pdf = dir.filePath("zruseno.pdf");
+        QCOMPARE(clickPrint(pdf, false), QStringList());
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void showsWhyAPrintoutFailed()
+    {
+        QVERIFY(open(exampleRecord()));
+        QVERIFY(writeFile(dir.filePath("soubor"), "not a folder"));
+        const QString pdf = dir.filePath("soubor/tisk.pdf");
+        QCOMPARE(clickPrint(pdf, true), QStringList({"soubor " + pdf + " nelze zapsat."}));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
 private:
+    // Clicks "Tisk" with the print dialog answered: printing to the PDF file, or cancelled. Keeps
+    // the page layout the dialog was offered; returns the failures the window showed.
+    QStringList clickPrint(const QString& pdf, bool accept)
+    {
+        history->askForPrinter = [this, pdf, accept](QPrinter* printer) {
+            offered = printer->pageLayout();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            return accept;
+        };
+        QStringList failures;
+        history->reportPrintFailure = [&failures](const QString& reason) { failures << reason; };
+        QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
+        return failures;
+    }
+
     bool open(const OperationRecord& record)
     {
         const QString path = dir.filePath("zaznam.csv");
@@ -262,6 +328,7 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<QMainWindow> window;
     std::unique_ptr<Ui_History> history;
+    QPageLayout offered;
 };
 
 QTEST_MAIN(HistoryTest)

@@ -11,6 +11,8 @@ build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-d
 # dpkg-shlibdeps and dpkg-parsechangelog, lintian, the AppStream and desktop entry validators, and
 # man with lexgrog.
 package_packages=(dpkg-dev lintian appstream desktop-file-utils man-db)
+# What the tests need on top: pdftotext, which reads the printed record's PDF back.
+test_packages=(poppler-utils)
 # What checking the sources' formatting needs.
 format_packages=(clang-format-14)
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "tests/pdftext.h"
+#include "tests/recordsamples.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// velmora-report run as a user or an archiving script runs it.
+class ReportToolTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        dir = QDir(folder->path());
+    }
+
+    void writesThePdfBesideTheRecord()
+    {
+        QVERIFY(writeFile(dir.filePath("20261215-140227.csv"), exampleBytes));
+        QCOMPARE(run({dir.filePath("20261215-140227.csv")}), 0);
+        QCOMPARE(files(), QStringList({"20261215-140227.csv", "20261215-140227.pdf"}));
+        const std::optional<QStringList> pages = pdfPages(dir.filePath("20261215-140227.pdf"));
+        QVERIFY2(pages, "pdftotext (poppler-utils) could not read the PDF");
+        QCOMPARE(pages->size(), 2);
+        QVERIFY(pages->first().contains("Anesteziologický záznam"));
+        QVERIFY(hasLine(pages->first(), R"(Exportováno:\s+15\. 12\. 2026 14:02)"));
+        QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+100 mg)"));
+    }
+
+    void writesThePdfWhereOutputSays()
+    {
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QVERIFY(dir.mkdir("archiv"));
+        QCOMPARE(run({"-o", dir.filePath("archiv/operace.pdf"), dir.filePath("zaznam.csv")}), 0);
+        QVERIFY(QFile(dir.filePath("archiv/operace.pdf")).size() > 0);
+        QCOMPARE(files(), QStringList({"zaznam.csv"}));
+    }
+
+    void refusesAFileThatIsNoRecordAndWritesNothing()
+    {
+        QVERIFY(
+            writeFile(dir.filePath("vadny.csv"), QByteArray(exampleBytes).replace(",72,", ",7x,")));
+        // A PDF written earlier stays as it was.
+        QVERIFY(writeFile(dir.filePath("vadny.pdf"), "earlier"));
+        QCOMPARE(run({dir.filePath("vadny.csv")}), 1);
+        QVERIFY(errors.contains("vadny.csv: Soubor není platný záznam operace"));
+        QCOMPARE(files(), QStringList({"vadny.csv", "vadny.pdf"}));
+        QFile earlier(dir.filePath("vadny.pdf"));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+
+        QCOMPARE(run({dir.filePath("chybi.csv")}), 1);
+        QVERIFY(errors.contains("chybi.csv: Soubor není platný záznam operace"));
+        QVERIFY(!QFile::exists(dir.filePath("chybi.pdf")));
+    }
+
+    void saysWhenTheOutputCannotBeWritten()
+    {
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QVERIFY(writeFile(dir.filePath("soubor"), "not a folder"));
+        const QString output = dir.filePath("soubor/zaznam.pdf");
+        QCOMPARE(run({"-o", output, dir.filePath("zaznam.csv")}), 1);
+        QVERIFY2(errors.contains("cannot write " + output + ": "), qPrintable(errors));
+        QCOMPARE(files(), QStringList({"soubor", "zaznam.csv"}));
+    }
+
+    void neverReplacesTheRecordItself()
+    {
+        QVERIFY(writeFile(dir.filePath("zaznam.pdf"), exampleBytes));
+        QCOMPARE(run({dir.filePath("zaznam.pdf")}), 1);
+        QVERIFY(errors.contains("would replace the record itself"));
+        QFile record(dir.filePath("zaznam.pdf"));
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QCOMPARE(record.readAll(), exampleBytes);
+    }
+
+    void writesSeveralRecordsEachBesideItsOwn()
+    {
+        QVERIFY(writeFile(dir.filePath("a.csv"), exampleBytes));
+        QVERIFY(writeFile(dir.filePath("b.csv"), exampleBytes));
+        QVERIFY(writeFile(dir.filePath("c.csv"), "Rezim\r\n"));
+        QVERIFY(dir.mkdir("dalsi"));
+        QVERIFY(writeFile(dir.filePath("dalsi/d.csv"), exampleBytes));
+        const QStringList records{dir.filePath("a.csv"), dir.filePath("c.csv"),
+                                  dir.filePath("b.csv"), dir.filePath("dalsi/d.csv")};
+        // One refused record fails the run, but the others are still written.
+        QCOMPARE(run(records), 1);
+        QVERIFY(errors.contains("c.csv: Soubor není platný záznam operace"));
+        QCOMPARE(files(), QStringList({"a.csv", "a.pdf", "b.csv", "b.pdf", "c.csv"}));
+        QVERIFY(QFile::exists(dir.filePath("dalsi/d.pdf")));
+    }
+
+    void takesOutputOnlyWithOneRecord()
+    {
+        QVERIFY(writeFile(dir.filePath("a.csv"), exampleBytes));
+        QVERIFY(writeFile(dir.filePath("b.csv"), exampleBytes));
+        QCOMPARE(run({"-o", dir.filePath("x.pdf"), dir.filePath("a.csv"), dir.filePath("b.csv")}),
+                 2);
+        QCOMPARE(run({}), 2);
+        QCOMPARE(run({"--colour"}), 2);
+        QCOMPARE(files(), QStringList({"a.csv", "b.csv"}));
+    }
+
+    void needsNoDisplay()
+    {
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            bare.remove(variable);
+        QCOMPARE(run({dir.filePath("zaznam.csv")}, bare), 0);
+        QVERIFY(QFile(dir.filePath("zaznam.pdf")).size() > 0);
+    }
+
+    void answersHelpAndVersion()
+    {
+        QCOMPARE(run({"--help"}), 0);
+        QVERIFY(output.contains("RECORD.csv..."));
+        QVERIFY(output.contains("-o, --output <file>"));
+        QCOMPARE(run({"--version"}), 0);
+        QCOMPARE(output, QString("velmora-report %1\n").arg(VELMORA_VERSION));
+    }
+
+private:
+    int run(const QStringList& arguments,
+            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(VELMORA_REPORT, arguments);
+        if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit)
+            return -1;
+        output = QString::fromUtf8(program.readAllStandardOutput());
+        errors = QString::fromUtf8(program.readAllStandardError());
+        return program.exitCode();
+    }
+
+    QStringList files() const { return dir.entryList(QDir::Files, QDir::Name); }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    QDir dir;
+    QString output;
+    QString errors;
+};
+
+QTEST_MAIN(ReportToolTest)
+#include "tst_reporttool.moc"

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+// velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
+
+#include "record/recordreader.h"
+#include "report/reportpdf.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+constexpr int failure = 1;
+constexpr int usageFailure = 2;
+
+void complain(const QString& message)
+{
+    QTextStream(stderr) << QCoreApplication::applicationName() << ": " << message << '\n';
+}
+
+int usageError(const QString& message)
+{
+    complain(message);
+    QTextStream(stderr) << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
+    return usageFailure;
+}
+
+// The record's path with .pdf in place of its extension.
+QString pdfBeside(const QString& recordPath)
+{
+    const QFileInfo record(recordPath);
+    return record.dir().filePath(record.completeBaseName() + ".pdf");
+}
+
+bool sameFile(const QString& one, const QString& other)
+{
+    const QFileInfo first(one);
+    const QFileInfo second(other);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return first.absoluteFilePath() == second.absoluteFilePath();
+}
+
+// Writes the PDF of one record; says on stderr why not and returns false when it cannot.
+bool writeReport(const QString& recordPath, const QString& outputPath)
+{
+    const std::optional<OperationRecord> record = readRecordFile(recordPath);
+    if (!record) {
+        complain(recordPath + ": Soubor není platný záznam operace");
+        return false;
+    }
+    if (sameFile(recordPath, outputPath)) {
+        complain(QString("%1: the PDF would replace the record itself; choose another with -o")
+                     .arg(recordPath));
+        return false;
+    }
+    const ReportWriteResult result = writeReportPdf(*record, recordPath, outputPath);
+    if (!result.written)
+        complain(QString("cannot write %1: %2").arg(outputPath, result.reason));
+    return result.written;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // The pages are drawn without any window, so no display is needed unless a platform is chosen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName("velmora-report");
+    QCoreApplication::setApplicationVersion(VELMORA_VERSION);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        "Writes the printed anaesthesia record of Velmora record files (Export/*.csv) as PDF "
+        "files of A4 landscape pages: the header with the ventilation settings and lines to fill "
+        "in by hand, the vital signs over the whole recording two hours a page, and every "
+        "infusion and drug logged. Each PDF goes beside its record, with .pdf in place of the "
+        "record's extension, unless -o names it. A file that is not a readable record is "
+        "refused and nothing is written for it; the others are still written.\n\nExit status: 0 "
+        "every PDF written, 1 a record refused or a PDF not written, 2 bad options.");
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument("records", "The record files.", "RECORD.csv...");
+    const QCommandLineOption output({"o", "output"},
+                                    "Write the PDF to <file> (only with a single record).", "file");
+    parser.addOption(output);
+    if (!parser.parse(app.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet("help")) {
+        QTextStream(stdout) << parser.helpText();
+        return 0;
+    }
+    if (parser.isSet("version")) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << '\n';
+        return 0;
+    }
+    const QStringList records = parser.positionalArguments();
+    if (records.isEmpty())
+        return usageError("no record given");
+    if (parser.isSet(output) && records.size() > 1)
+        return usageError("-o names the PDF of a single record; without it each PDF goes beside "
+                          "its record");
+
+    int status = 0;
+    for (const QString& record : records) {
+        const QString pdf = parser.isSet(output) ? parser.value(output) : pdfBeside(record);
+        if (!writeReport(record, pdf))
+            status = failure;
+    }
+    return status;
+}
