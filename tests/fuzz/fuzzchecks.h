@@ -12,8 +12,8 @@
 // What must hold for any bytes handed to a reader. Each check returns what went wrong, or an
 // empty text when all held. The fuzz targets and the regression test share them.
 
-// The monitor export read from memory and from a file agree, a header-only read holds no values,
-// and the reading depends on the last line alone.
+// The monitor export read from memory and from a file agree, fault included, a header-only read
+// holds no values and no fault, and the reading depends on the last line alone.
 QString checkMonitorExport(const QByteArray& contents);
 
 // A record either is refused or, written again and read back, is the same record.
