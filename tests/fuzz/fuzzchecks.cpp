@@ -86,9 +86,13 @@ QString checkMonitorExport(const QByteArray& contents)
 
 QString checkRecordRoundTrip(const QByteArray& bytes)
 {
-    const std::optional<OperationRecord> record = readRecord(bytes);
-    if (!record)
+    QString refusal;
+    const std::optional<OperationRecord> record = readRecord(bytes, &refusal);
+    if (!record) {
+        if (!refusal.startsWith("řádek ") || refusal.contains('\n') || refusal.contains('\r'))
+            return "refused without a one-line cause and its line: " + refusal;
         return QString();
+    }
     const QByteArray written = writeRecord(*record);
     const std::optional<OperationRecord> again = readRecord(written);
     if (!again)

@@ -16,7 +16,8 @@
 // holds no values and no fault, and the reading depends on the last line alone.
 QString checkMonitorExport(const QByteArray& contents);
 
-// A record either is refused or, written again and read back, is the same record.
+// A record either is refused with a one-line cause that names its line or, written again and read
+// back, is the same record.
 QString checkRecordRoundTrip(const QByteArray& bytes);
 
 // One fuzz input through a check: a failed check is reported and aborts, so the fuzzer keeps the
