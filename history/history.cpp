@@ -4,6 +4,7 @@
 #include "history/history.h"
 
 #include "record/recordreader.h"
+#include "recording/chartlink.h"
 #include "recording/chartstyle.h"
 #include "recording/logtablestyle.h"
 #include "shell/base.h"
@@ -88,7 +89,12 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     addLegend(Graph_1);
     addLegend(Graph_2);
     time_short.clear();
-    return load();
+    if (!load())
+        return false;
+    linkCharts(
+        Graph_1, Graph_2, [this] { return wholeRecordingRange(count); },
+        [initial = stringaxis->range()] { return initial; });
+    return true;
 }
 
 void Ui_History::retranslateUi(QMainWindow* MainWindow)

@@ -4,6 +4,7 @@
 #include "recording/mainBase.h"
 
 #include "record/recordwriter.h"
+#include "recording/chartlink.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
 #include "recording/timelabels.h"
@@ -134,6 +135,13 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     xdict = QSharedPointer<FittingTextTicker>::create(stringaxis);
     stringaxis->setTicker(xdict);
     stringaxis_2->setTicker(xdict);
+    linkCharts(
+        Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
+        [this] {
+            const int n = time_short.size();
+            return n >= visibleSamples ? QCPRange(n - visibleSamples, n)
+                                       : QCPRange(0, visibleSamples);
+        });
 
     buildTables();
 
