@@ -5,8 +5,10 @@
 
 #include "record/recordwriter.h"
 #include "recording/chartlink.h"
+#include "recording/cornerlabel.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
+#include "recording/recordingstatus.h"
 #include "recording/timelabels.h"
 #include "shell/base.h"
 
@@ -135,6 +137,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     xdict = QSharedPointer<FittingTextTicker>::create(stringaxis);
     stringaxis->setTicker(xdict);
     stringaxis_2->setTicker(xdict);
+    status = addCornerLabel(Graph_1, "status");
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
         [this] {
@@ -158,6 +161,10 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
                      [this](int row) { Table_1_clicked(row); });
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_2_clicked(row); });
+
+    statusClock = [] { return QDateTime::currentDateTime(); };
+    recordingStatus = std::make_unique<RecordingStatus>(this->interval, monitorExportFile);
+    showStatus();
 }
 
 void Ui_MainWindow::buildTables()
@@ -199,6 +206,7 @@ void Ui_MainWindow::Start_clicked()
     if (started) {
         timer->start();
         parser();
+        showStatus();
         return;
     }
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
@@ -219,12 +227,15 @@ void Ui_MainWindow::Start_clicked()
     QObject::connect(timer.get(), &QTimer::timeout, [this] { update_plot_data(); });
     timer->start();
     started = true;
+    showStatus();
 }
 
 void Ui_MainWindow::Stop_clicked()
 {
     if (started)
         timer->stop();
+    recordingStatus->stopped();
+    showStatus();
 }
 
 void Ui_MainWindow::New_clicked()
@@ -237,10 +248,18 @@ void Ui_MainWindow::New_clicked()
 void Ui_MainWindow::Export_clicked()
 {
     Stop_clicked();
-    if (!started)
+    if (!started) {
+        recordingStatus->nothingToExport();
+        showStatus();
         return;
+    }
     const RecordSaveResult result =
         saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
+    if (result.saved)
+        recordingStatus->exported(QDir::current().relativeFilePath(result.path));
+    else
+        recordingStatus->exportFailed();
+    showStatus();
     if (!result.saved)
         reportExportFailure(result.reason);
 }
@@ -288,11 +307,13 @@ void Ui_MainWindow::update_plot_data()
     DIA_data.append(DIA);
     parser();
     drawSample();
+    showStatus();
 }
 
 void Ui_MainWindow::parser()
 {
     const MonitorRead read = readMonitorExport(monitorExportFile);
+    recordingStatus->monitorRead(read, statusClock());
     if (read.headerOnly)
         Stop_clicked();
     HR = read.reading.HR;
@@ -300,6 +321,15 @@ void Ui_MainWindow::parser()
     DIA = read.reading.DIA;
     SpO2 = read.reading.SpO2;
     ETCO2 = read.reading.ETCO2;
+}
+
+void Ui_MainWindow::showStatus()
+{
+    const RecordingPhase phase = !started            ? RecordingPhase::NotStarted
+                                 : timer->isActive() ? RecordingPhase::Running
+                                                     : RecordingPhase::Paused;
+    const StatusLine line = recordingStatus->line(phase, statusClock(), QDir::currentPath());
+    setCornerText(status, line.text, line.kind == StatusKind::Warning);
 }
 
 void Ui_MainWindow::showClock()

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "recording/monitorexport.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// The recording window's status line: what is being recorded, in a short Czech text, and whether
+// that is normal or a problem the anaesthetist must see. It only observes: the window tells it what
+// the monitor export gave and how an export went, and asks for the line whenever its own state
+// changed. Nothing here starts, stops or alters the recording.
+
+enum class StatusKind
+{
+    Neutral,
+    Warning
+};
+
+struct StatusLine
+{
+    QString text;
+    StatusKind kind = StatusKind::Neutral;
+
+    bool operator==(const StatusLine& other) const
+    {
+        return text == other.text && kind == other.kind;
+    }
+};
+
+// Where the sampling loop stands: before the first Start, its timer running, or stopped after it.
+enum class RecordingPhase
+{
+    NotStarted,
+    Running,
+    Paused
+};
+
+class RecordingStatus
+{
+public:
+    // The export file's name and the folder it is looked for in, as the user should read them.
+    RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName);
+
+    // Every read of the monitor export (first Start, resume, tick), at the window's clock time.
+    void monitorRead(const MonitorRead& read, const QDateTime& now);
+    // Stop pressed; an export's outcome is no longer news.
+    void stopped();
+    // Export saved the record as shownPath / failed / had nothing to save before the first Start.
+    void exported(const QString& shownPath);
+    void exportFailed();
+    void nothingToExport();
+
+    // The line for the window's phase at the clock time now; monitorFolder is where the export
+    // file was looked for, named when it is missing.
+    StatusLine line(RecordingPhase phase, const QDateTime& now, const QString& monitorFolder) const;
+
+    // Data unchanged for longer than this while recording are stale: 30 s, or three refresh
+    // periods when that is longer.
+    qint64 staleAfterSeconds() const;
+    // Younger data are shown without their age: 10 s, or two refresh periods when that is longer.
+    qint64 ageShownAfterSeconds() const;
+
+private:
+    enum class ExportNote
+    {
+        None,
+        Saved,
+        Failed,
+        NothingToSave
+    };
+
+    int period;
+    QString fileName;
+    bool read = false;
+    MonitorRead lastRead;
+    // Times in milliseconds since the epoch. When the file was last seen to change: its own time,
+    // bounded by the reads before and at which the change was seen, so a monitor whose clock
+    // differs from ours cannot make fresh data look stale for longer than one period.
+    std::optional<qint64> lastChange;
+    std::optional<qint64> lastModified;
+    qint64 lastReadAt = 0;
+    ExportNote exportNote = ExportNote::None;
+    QString savedPath;
+};
