@@ -6,6 +6,7 @@
 #include "record/recordreader.h"
 #include "recording/chartlink.h"
 #include "recording/chartstyle.h"
+#include "recording/dosedelegate.h"
 #include "recording/logtablestyle.h"
 #include "shell/base.h"
 
@@ -82,6 +83,10 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
 
     Table_2 = createDrugTable(centralwidget, table_row);
     gridLayout->addWidget(Table_2, 2, 5);
+    showDosesWithUnits(Table_2, [this](int row) {
+        const QTableWidgetItem* unit = Table_2->item(row, 0);
+        return unit ? unit->text() : QString();
+    });
 
     retranslateUi(MainWindow);
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });

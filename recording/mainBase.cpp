@@ -6,6 +6,7 @@
 #include "record/recordwriter.h"
 #include "recording/chartlink.h"
 #include "recording/cornerlabel.h"
+#include "recording/dosedelegate.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
@@ -147,6 +148,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
         });
 
     buildTables();
+    showDosesWithUnits(Table_2, [this](int row) { return selectorText(Table_2, row, 0); });
 
     retranslateUi(MainWindow);
 

@@ -4,6 +4,7 @@
 #include "history/history.h"
 #include "record/recordwriter.h"
 #include "recording/chartstyle.h"
+#include "recording/dosedelegate.h"
 #include "shell/base.h"
 #include "tests/recordsamples.h"
 
@@ -167,6 +168,27 @@ private slots:
         QCOMPARE(history->time_short, record.timeLabels);
         QCOMPARE(history->HR_SYS, record.SYS);
         QCOMPARE(history->count, 3);
+    }
+
+    void dosesShowTheUnitOfTheirRow()
+    {
+        OperationRecord record = exampleRecord();
+        record.drugs = {{"μg", "Fentanyl", "0,05", "00:05"},
+                        {"ng", "Isofluran", "2", "00:10"},
+                        {"%", "Vzduch", "", "00:10"},
+                        {"mg", "Propofol", "100 mg", "00:10"},
+                        {"", "Novalgin", "1000", "00:10"}};
+        QVERIFY(open(record));
+        QTableWidget* drugs = table("Table_2");
+        const QStringList shown{"0,05 μg", "2 ng", "", "100 mg", "1000"};
+        for (int row = 0; row < shown.size(); ++row) {
+            QCOMPARE(shownDose(drugs, row), shown[row]);
+            QCOMPARE(drugs->item(row, 2)->text(), record.drugs[row][2]);
+        }
+        // A unit cell edited on screen changes the dose beside it.
+        drugs->item(1, 0)->setText("mg");
+        QCOMPARE(shownDose(drugs, 1), QString("2 mg"));
+        QCOMPARE(drugs->columnWidth(2), 70);
     }
 
     void showsTheFirst50RowsOfEachLog()
