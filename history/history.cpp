@@ -3,9 +3,11 @@
 
 #include "history/history.h"
 
+#include "history/recordinfo.h"
 #include "record/recordreader.h"
 #include "recording/chartlink.h"
 #include "recording/chartstyle.h"
+#include "recording/cornerlabel.h"
 #include "recording/dosedelegate.h"
 #include "recording/logtablestyle.h"
 #include "shell/base.h"
@@ -66,6 +68,7 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     styleChart(Graph_1);
     stringaxis = Graph_1->xAxis;
     gridLayout->addWidget(Graph_1, 1, 0, 1, 5);
+    recordInfo = addCornerLabel(Graph_1, "recordInfo", 2);
 
     Graph_2 = new QCustomPlot(centralwidget);
     Graph_2->setObjectName("Graph_2");
@@ -122,6 +125,7 @@ bool Ui_History::load()
     count = time_short.size();
     fillTable(Table_1, record->infusions);
     fillTable(Table_2, record->drugs);
+    setCornerText(recordInfo, recordInfoText(filename, *record));
     plot();
     return true;
 }

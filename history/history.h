@@ -14,6 +14,7 @@ class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
 class QGridLayout;
+class QLabel;
 class QMainWindow;
 class QPushButton;
 class QTableWidget;
@@ -43,6 +44,8 @@ public:
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
     QCPAxis* stringaxis2 = nullptr;
+    // The record's file name, export time, length and settings, over Graph_1's top-right corner.
+    QLabel* recordInfo = nullptr;
     QTableWidget* Table_1 = nullptr;
     QTableWidget* Table_2 = nullptr;
 

@@ -8,7 +8,9 @@
 #include "shell/base.h"
 #include "tests/recordsamples.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTableWidget>
@@ -49,6 +51,60 @@ private slots:
         QCOMPARE(drugs->columnWidth(1), 100);
         QCOMPARE(drugs->columnWidth(2), 70);
         QCOMPARE(drugs->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    }
+
+    void headerDescribesTheRecord_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("ventilation");
+        QTest::addColumn<QString>("text");
+        const QStringList settings = exampleRecord().ventilation;
+        QTest::newRow("exported") << "20261216-013302.csv" << settings
+                                  << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · "
+                                     "délka 15 min (180 × 5 s)\n"
+                                     "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
+        QTest::newRow("renamed") << "zaznam.csv" << settings
+                                 << "zaznam.csv · délka 15 min (180 × 5 s)\n"
+                                    "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
+        QTest::newRow("no refresh period")
+            << "20261216-013302.csv" << QStringList({"PCV", "20", "", "14", "1:2", "5", "?"})
+            << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · vzorků: 180\n"
+               "Režim PCV, PIP 20, V1 , rr 14, I:E 1:2, PEEP 5";
+    }
+    void headerDescribesTheRecord()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, ventilation);
+        QFETCH(QString, text);
+        OperationRecord record = longRecord(180, 0);
+        record.ventilation = ventilation;
+        QVERIFY(writeFile(dir.filePath(fileName), writeRecord(record)));
+        QVERIFY(openFile(dir.filePath(fileName)));
+        auto* info = window->findChild<QLabel*>("recordInfo");
+        QVERIFY(info);
+        QCOMPARE(info->text(), text);
+        QCOMPARE(info->property("kind").toString(), QString("neutral"));
+    }
+
+    void headerSitsOverTheFirstChartsTopRightCorner()
+    {
+        QVERIFY(open(longRecord(180, 2)));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* info = window->findChild<QLabel*>("recordInfo");
+        QCustomPlot* graph = chart("Graph_1");
+        QCOMPARE(info->parentWidget(), graph);
+        QCOMPARE(history->gridLayout->indexOf(info), -1);
+        for (const QSize size : {graph->size(), QSize(600, 260)}) {
+            graph->resize(size);
+            graph->replot();
+            const QRect label = info->geometry();
+            QCOMPARE(label.top(), 1);
+            QCOMPARE(label.right(), graph->width() - 2);
+            QVERIFY(label.left() >= graph->axisRect()->left());
+            QVERIFY(!label.intersects(graph->legend->outerRect()));
+            QVERIFY(label.bottom() < graph->axisRect()->top());
+        }
     }
 
     void setsTheVisibleRangeByTheSampleCount_data()
