@@ -13,8 +13,10 @@
 
 namespace {
 
-// The chart's style sheet draws a border around every child; the label has none of its own.
-const char* const neutralStyle = "border:none;background:transparent";
+// The chart's style sheet draws a border around every child; the label has none of its own. Its
+// background is opaque, white as the chart's, so a new text repaints the label alone and not the
+// chart under it.
+const char* const neutralStyle = "border:none;background-color:white";
 const char* const warningStyle = "border:none;color:white;background-color:rgb(192,0,0)";
 
 // The chart's border is one pixel wide; the label sits just inside it.
@@ -26,6 +28,7 @@ public:
     CornerLabel(QCustomPlot* chart, int lines) : QLabel(chart), chart(chart)
     {
         setContentsMargins(4, 0, 4, 0);
+        setAutoFillBackground(true);
         setStyleSheet(neutralStyle);
         setProperty("kind", "neutral");
         ensurePolished();

@@ -164,7 +164,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_2_clicked(row); });
 
-    statusClock = [] { return QDateTime::currentDateTime(); };
+    statusClock = [] { return QDateTime::currentDateTimeUtc(); };
     recordingStatus = std::make_unique<RecordingStatus>(this->interval, monitorExportFile);
     showStatus();
 }
@@ -330,7 +330,7 @@ void Ui_MainWindow::showStatus()
     const RecordingPhase phase = !started            ? RecordingPhase::NotStarted
                                  : timer->isActive() ? RecordingPhase::Running
                                                      : RecordingPhase::Paused;
-    const StatusLine line = recordingStatus->line(phase, statusClock(), QDir::currentPath());
+    const StatusLine line = recordingStatus->line(phase, statusClock());
     setCornerText(status, line.text, line.kind == StatusKind::Warning);
 }
 

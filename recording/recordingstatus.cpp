@@ -25,26 +25,33 @@ void RecordingStatus::monitorRead(const MonitorRead& current, const QDateTime& n
 {
     exportNote = ExportNote::None;
     const qint64 readAt = now.toMSecsSinceEpoch();
-    std::optional<qint64> modified;
-    if (current.modified.isValid())
-        modified = current.modified.toMSecsSinceEpoch();
-    const bool sawFileBefore = read && lastModified;
+    const bool sawFileBefore = read && lastRead.modified.isValid();
+    // Times of one file compare without a time zone lookup; only converting them needs one.
     const bool unchanged =
-        sawFileBefore && modified == lastModified && current.size == lastRead.size;
-    if (!modified) {
+        sawFileBefore && current.modified == lastRead.modified && current.size == lastRead.size;
+    if (!current.modified.isValid())
         lastChange.reset();
-    } else if (!unchanged) {
-        // The file's own time, but never later than now and, when an earlier version was seen,
-        // never before the read that saw it.
-        qint64 changed = std::min(*modified, readAt);
-        if (sawFileBefore)
-            changed = std::max(changed, lastReadAt);
-        lastChange = changed;
-    }
-    lastModified = modified;
+    else if (!unchanged)
+        lastChange = changeTime(current.modified, sawFileBefore, readAt);
     lastRead = current;
     lastReadAt = readAt;
     read = true;
+}
+
+// A change found within two periods of the read that saw the file before is dated by this read:
+// that errs by less than two periods, to the safe side, so data are never called stale early, and
+// needs no time zone lookup at every tick. After a longer gap (a pause), or for a file first seen,
+// the file's own time counts, bounded by the reads, so a file left unchanged for hours before Start
+// is stale at once, and a monitor clock ahead of ours makes nothing look older than it is.
+qint64 RecordingStatus::changeTime(const QDateTime& modified, bool sawFileBefore,
+                                   qint64 readAt) const
+{
+    if (sawFileBefore && readAt - lastReadAt <= 2000 * qint64(period))
+        return readAt;
+    qint64 changed = std::min(modified.toMSecsSinceEpoch(), readAt);
+    if (sawFileBefore)
+        changed = std::max(changed, lastReadAt);
+    return changed;
 }
 
 void RecordingStatus::stopped()
@@ -78,8 +85,7 @@ qint64 RecordingStatus::ageShownAfterSeconds() const
     return std::max<qint64>(10, 2 * qint64(period));
 }
 
-StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now,
-                                 const QString& monitorFolder) const
+StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now) const
 {
     if (phase == RecordingPhase::NotStarted) {
         if (exportNote == ExportNote::NothingToSave)
@@ -100,7 +106,7 @@ StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now,
     switch (lastRead.fault) {
     case MonitorFault::Missing:
         return {QString("Soubor %1 nebyl nalezen v %2")
-                        .arg(fileName, QDir::toNativeSeparators(monitorFolder)) +
+                        .arg(fileName, QDir::toNativeSeparators(QDir::currentPath())) +
                     zerosRecorded,
                 StatusKind::Warning};
     case MonitorFault::Unreadable:

@@ -43,7 +43,7 @@ enum class RecordingPhase
 class RecordingStatus
 {
 public:
-    // The export file's name and the folder it is looked for in, as the user should read them.
+    // monitorFileName is the export file's name; it is looked for in the working directory.
     RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName);
 
     // Every read of the monitor export (first Start, resume, tick), at the window's clock time.
@@ -55,9 +55,8 @@ public:
     void exportFailed();
     void nothingToExport();
 
-    // The line for the window's phase at the clock time now; monitorFolder is where the export
-    // file was looked for, named when it is missing.
-    StatusLine line(RecordingPhase phase, const QDateTime& now, const QString& monitorFolder) const;
+    // The line for the window's phase at the clock time now.
+    StatusLine line(RecordingPhase phase, const QDateTime& now) const;
 
     // Data unchanged for longer than this while recording are stale: 30 s, or three refresh
     // periods when that is longer.
@@ -74,15 +73,16 @@ private:
         NothingToSave
     };
 
+    qint64 changeTime(const QDateTime& modified, bool sawFileBefore, qint64 readAt) const;
+
     int period;
     QString fileName;
     bool read = false;
     MonitorRead lastRead;
-    // Times in milliseconds since the epoch. When the file was last seen to change: its own time,
-    // bounded by the reads before and at which the change was seen, so a monitor whose clock
-    // differs from ours cannot make fresh data look stale for longer than one period.
+
+    // Times in milliseconds since the epoch: when the export file was last seen to change, and when
+    // it was last read.
     std::optional<qint64> lastChange;
-    std::optional<qint64> lastModified;
     qint64 lastReadAt = 0;
     ExportNote exportNote = ExportNote::None;
     QString savedPath;

@@ -72,6 +72,16 @@ private slots:
             "Monitor neposílá nová data – poslední změna před 2 min 5 s", true, true, 3);
         row("new data end the staleness", {"data", "Start", "wait 125", "tick", "more", "tick"},
             running, false, true, 3);
+        row("file hours old at Start", {"data", "dated -7200", "Start"},
+            "Monitor neposílá nová data – poslední změna před 2 h 0 min", true, true, 1);
+        row("unchanged through a long pause",
+            {"data", "Start", "tick", "Stop", "wait 600", "Start"},
+            "Monitor neposílá nová data – poslední změna před 10 min", true, true, 2);
+        row("written early in a long pause",
+            {"data", "Start", "Stop", "wait 600", "more", "dated -540", "Start"},
+            "Monitor neposílá nová data – poslední změna před 9 min", true, true, 1);
+        row("monitor clock ahead of ours", {"data", "dated 3600", "Start", "wait 20", "tick"},
+            QString(running) + " – data monitoru před 20 s", false, true, 2);
         row("period 20 s: 45 s is not stale", {"data", "Start", "wait 45", "tick"},
             QString(running) + " – data monitoru před 45 s", false, true, 2, "20");
         row("period 20 s: stale after three periods", {"data", "Start", "wait 61", "tick"},
@@ -211,6 +221,8 @@ private:
                 ui->update_plot_data();
             else if (step.startsWith("wait "))
                 now = now.addSecs(step.mid(5).toInt());
+            else if (step.startsWith("dated "))
+                setModified(now.addSecs(step.mid(6).toInt()));
             else
                 QTest::mouseClick(fixture->window->findChild<QPushButton*>(step), Qt::LeftButton);
             statuses << statusLabel()->text();
@@ -222,6 +234,13 @@ private:
         QFile file(fixture->monitorFile());
         QVERIFY(file.open(QIODevice::WriteOnly | mode));
         QCOMPARE(file.write(contents), qint64(contents.size()));
+    }
+
+    void setModified(const QDateTime& when)
+    {
+        QFile file(fixture->monitorFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
     }
 
     static void writeFile(const QString& path)
