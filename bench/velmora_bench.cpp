@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 // Measures how the program holds up through the longest operation: a tick late in a day-long
-// recording, the monitor read of a huge export, opening and exporting a day's record, the memory
-// a day of samples takes, and start-up. Prints a Markdown table of medians and their ratios; all
+// recording and what its status line adds to it, the monitor read of a huge export, opening a
+// day's record and redrawing it shown whole, exporting it, the memory a day of samples takes, and
+// start-up. Prints a Markdown table of medians and their ratios; all
 // figures come from one run so the ratios hold on a noisy machine. Linux only (memory is read
 // from /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
 #include "history/history.h"
@@ -24,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWindow>
+
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -231,6 +234,41 @@ Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
             growth < 40};
 }
 
+// What the status line adds to a tick: ticks of the longest recording whose status text is new at
+// every tick, as it is while the age of stale data counts up, against the same ticks with the text
+// unchanged. The two kinds take turns, so the machine's load weighs on both alike.
+Figure statusFigure(const Sizes& sizes, Recording& recording)
+{
+    Ui_MainWindow& ui = recording.ui;
+    const int samples = recording.samples();
+    // Running, as while recording, but with no tick of the timer's own during the measurement.
+    ui.timer->start(3600 * 1000);
+    // The export was written before the windows grew; a minute on, its age counts with the clock.
+    QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
+    ui.statusClock = [&now] { return now; };
+    recording.tick();
+    std::vector<double> unchanged, changed;
+    for (int run = 0; run < 3 * sizes.runs; ++run) {
+        const QString before = ui.status->text();
+        unchanged.push_back(millisecondsOf([&] { recording.tick(); }));
+        if (ui.status->text() != before)
+            fail("the status line changed: " + ui.status->text());
+        now = now.addSecs(1);
+        changed.push_back(millisecondsOf([&] { recording.tick(); }));
+        if (ui.status->text() == before)
+            fail("the status line did not change: " + before);
+    }
+    ui.statusClock = [] { return QDateTime::currentDateTimeUtc(); };
+    ui.timer->stop();
+    ui.timer->setInterval(ui.interval * 1000);
+    ui.showStatus();
+    const double withNewText = median(changed);
+    const double withSameText = median(unchanged);
+    return versus(QString("Tick at %1 samples, status text new at every tick").arg(count(samples)),
+                  withNewText, "the same tick, status text unchanged", withSameText, "≤ 1.05 ×",
+                  withNewText / withSameText <= 1.05);
+}
+
 // --- Monitor read --------------------------------------------------------------------------------
 
 // An export as the capture tool writes it: byte-order mark and header, then lines of 47 fields.
@@ -360,6 +398,63 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
                    "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5),
             versus("History open's share: window of a record without samples", emptyOpen, reference,
                    plain)};
+}
+
+// --- Redraw of a whole day -----------------------------------------------------------------------
+
+// A double-click as the user gives it: both charts of the window switch between the usual view and
+// the whole recording.
+void doubleClick(QCustomPlot* chart)
+{
+    const QPointF at = chart->axisRect()->center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, chart->mapToGlobal(at.toPoint()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &click);
+}
+
+// Both charts of a window redrawn and painted, as each step of a pan or a zoom redraws them.
+std::vector<double> redraws(const Sizes& sizes, QCustomPlot* first, QCustomPlot* second)
+{
+    std::vector<double> durations;
+    for (int run = 0; run < sizes.runs; ++run) {
+        durations.push_back(millisecondsOf([&] {
+            first->replot(QCustomPlot::rpImmediateRefresh);
+            second->replot(QCustomPlot::rpImmediateRefresh);
+            QCoreApplication::processEvents();
+        }));
+    }
+    return durations;
+}
+
+// A window's two charts redrawn showing all its samples, against the same redraw at the usual view.
+Figure wholeRedrawFigure(const Sizes& sizes, const QString& name, const QString& usualView,
+                         QCustomPlot* first, QCustomPlot* second, int samples)
+{
+    const double usual = median(redraws(sizes, first, second));
+    doubleClick(first);
+    if (second->xAxis->range().size() < samples - 1)
+        fail("a double-click did not show the whole recording in the " + name);
+    const double whole = median(redraws(sizes, first, second));
+    doubleClick(second);
+    return versus(QString("Redraw, %1, %2 samples shown whole").arg(name, count(samples)), whole,
+                  usualView, usual, "≤ 16 ms", whole <= 16);
+}
+
+QVector<Figure> redrawFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record,
+                              Recording& recording)
+{
+    const QString path = work.filePath("day.csv");
+    if (!writeFile(path, writeRecord(record)))
+        fail("cannot write " + path);
+    QMainWindow window;
+    Ui_History history;
+    if (!history.setupUi(&window, path))
+        fail("the history window refused " + path);
+    showAndWait(window);
+    return {wholeRedrawFigure(sizes, "history window", "the first 13 samples", history.Graph_1,
+                              history.Graph_2, record.timeLabels.size()),
+            wholeRedrawFigure(sizes, "recording window", "the newest 15 samples",
+                              recording.ui.Graph_1, recording.ui.Graph_2, recording.samples())};
 }
 
 // --- Export --------------------------------------------------------------------------------------
@@ -515,8 +610,11 @@ int main(int argc, char** argv)
         qint64 rssAfter = 0;
         const auto recordings = growRecordings(sizes, rssBefore, rssAfter);
         figures += tickFigures(sizes, recordings);
+        figures += statusFigure(sizes, *recordings.back());
         figures += monitorFigures(sizes, work);
-        figures += historyFigures(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
+        const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
+        figures += historyFigures(sizes, work, record);
+        figures += redrawFigures(sizes, work, record, *recordings.back());
         figures += exportFigures(sizes, *recordings.back());
         figures += memoryFigure(sizes, rssBefore, rssAfter);
         figures += startupFigure(sizes, work);
