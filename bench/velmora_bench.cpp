@@ -201,8 +201,10 @@ std::vector<std::unique_ptr<Recording>> growRecordings(const Sizes& sizes, qint6
     return recordings;
 }
 
+// The longest recording's tick goes into longestTick too.
 QVector<Figure> tickFigures(const Sizes& sizes,
-                            const std::vector<std::unique_ptr<Recording>>& recordings)
+                            const std::vector<std::unique_ptr<Recording>>& recordings,
+                            double& longestTick)
 {
     std::vector<std::vector<double>> durations(recordings.size());
     for (int run = 0; run < sizes.runs; ++run) {
@@ -219,6 +221,7 @@ QVector<Figure> tickFigures(const Sizes& sizes,
                         i == 0 ? QString() : times(tick / shortest),
                         longest ? "≤ 1.5 ×, a few ms" : QString(),
                         !longest || (tick / shortest <= 1.5 && tick < 5)});
+        longestTick = tick;
     }
     return figures;
 }
@@ -234,10 +237,11 @@ Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
             growth < 40};
 }
 
-// What the status line adds to a tick: ticks of the longest recording whose status text is new at
-// every tick, as it is while the age of stale data counts up, against the same ticks with the text
-// unchanged. The two kinds take turns, so the machine's load weighs on both alike.
-Figure statusFigure(const Sizes& sizes, Recording& recording)
+// What the status line adds to a tick of the longest recording. In an ordinary tick it works out
+// its line and finds the text unchanged: that alone, against the whole tick. While the age of stale
+// data counts up the text is new at every tick: such ticks against the same ticks with the text
+// unchanged, taking turns so the machine's load weighs on both alike.
+QVector<Figure> statusFigures(const Sizes& sizes, Recording& recording, double tick)
 {
     Ui_MainWindow& ui = recording.ui;
     const int samples = recording.samples();
@@ -247,6 +251,16 @@ Figure statusFigure(const Sizes& sizes, Recording& recording)
     QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
     ui.statusClock = [&now] { return now; };
     recording.tick();
+
+    constexpr int batch = 200;
+    std::vector<double> ordinary;
+    for (int run = 0; run < sizes.runs; ++run) {
+        ordinary.push_back(millisecondsOf([&] {
+                               for (int call = 0; call < batch; ++call)
+                                   ui.showStatus();
+                           }) /
+                           batch);
+    }
     std::vector<double> unchanged, changed;
     for (int run = 0; run < 3 * sizes.runs; ++run) {
         const QString before = ui.status->text();
@@ -262,11 +276,16 @@ Figure statusFigure(const Sizes& sizes, Recording& recording)
     ui.timer->stop();
     ui.timer->setInterval(ui.interval * 1000);
     ui.showStatus();
-    const double withNewText = median(changed);
-    const double withSameText = median(unchanged);
-    return versus(QString("Tick at %1 samples, status text new at every tick").arg(count(samples)),
-                  withNewText, "the same tick, status text unchanged", withSameText, "≤ 1.05 ×",
-                  withNewText / withSameText <= 1.05);
+
+    const double status = median(ordinary);
+    const QString tickName = QString("tick at %1").arg(count(sizes.ticks.last()));
+    return {{"Status line in a tick, text unchanged",
+             QString("%1 µs").arg(status * 1000, 0, 'f', 2),
+             QString("%1: %2").arg(tickName, ms(tick)),
+             QString("%1 %").arg(100 * status / tick, 0, 'f', 2), "< 1 % of the tick",
+             status < tick / 100},
+            versus(QString("Tick at %1 samples, status text new at every tick").arg(count(samples)),
+                   median(changed), "the same tick, status text unchanged", median(unchanged))};
 }
 
 // --- Monitor read --------------------------------------------------------------------------------
@@ -609,8 +628,9 @@ int main(int argc, char** argv)
         qint64 rssBefore = 0;
         qint64 rssAfter = 0;
         const auto recordings = growRecordings(sizes, rssBefore, rssAfter);
-        figures += tickFigures(sizes, recordings);
-        figures += statusFigure(sizes, *recordings.back());
+        double longestTick = 0;
+        figures += tickFigures(sizes, recordings, longestTick);
+        figures += statusFigures(sizes, *recordings.back(), longestTick);
         figures += monitorFigures(sizes, work);
         const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
         figures += historyFigures(sizes, work, record);

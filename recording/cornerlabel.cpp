@@ -13,12 +13,6 @@
 
 namespace {
 
-// The chart's style sheet draws a border around every child; the label has none of its own. Its
-// background is opaque, white as the chart's, so a new text repaints the label alone and not the
-// chart under it.
-const char* const neutralStyle = "border:none;background-color:white";
-const char* const warningStyle = "border:none;color:white;background-color:rgb(192,0,0)";
-
 // The chart's border is one pixel wide; the label sits just inside it.
 constexpr int border = 1;
 
@@ -28,8 +22,10 @@ public:
     CornerLabel(QCustomPlot* chart, int lines) : QLabel(chart), chart(chart)
     {
         setContentsMargins(4, 0, 4, 0);
-        setAutoFillBackground(true);
-        setStyleSheet(neutralStyle);
+        // The chart's style sheet would draw a border around the label too.
+        setStyleSheet("border:none");
+        // It paints every pixel itself, so a new text repaints the label alone, not the chart.
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setProperty("kind", "neutral");
         ensurePolished();
         bandHeight = lines * fontMetrics().height();
@@ -51,6 +47,15 @@ public:
         setGeometry(chart->width() - border - width, border, width, bandHeight);
     }
 
+    void showKind(bool warning)
+    {
+        if (warning == showsWarning)
+            return;
+        showsWarning = warning;
+        setProperty("kind", warning ? "warning" : "neutral");
+        update();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -62,6 +67,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
+        // White as the chart behind it, or white on red for a warning.
+        painter.fillRect(rect(), showsWarning ? QColor(192, 0, 0) : QColor(Qt::white));
+        painter.setPen(showsWarning ? QColor(Qt::white) : palette().color(foregroundRole()));
         const QRect area = contentsRect();
         QRect line(area.topLeft(), QSize(area.width(), fontMetrics().height()));
         for (const QString& text : text().split('\n')) {
@@ -74,6 +82,7 @@ protected:
 private:
     QCustomPlot* chart;
     int bandHeight = 0;
+    bool showsWarning = false;
 };
 
 } // namespace
@@ -88,15 +97,11 @@ QLabel* addCornerLabel(QCustomPlot* chart, const char* objectName, int lines)
 
 void setCornerText(QLabel* label, const QString& text, bool warning)
 {
-    const char* const kind = warning ? "warning" : "neutral";
-    if (label->property("kind").toString() != kind) {
-        label->setProperty("kind", kind);
-        label->setStyleSheet(warning ? warningStyle : neutralStyle);
-    }
-    if (label->text() != text) {
-        label->setText(text);
-        label->setToolTip(text);
-    }
-    if (auto* corner = dynamic_cast<CornerLabel*>(label))
-        corner->place();
+    auto* corner = static_cast<CornerLabel*>(label);
+    corner->showKind(warning);
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->setToolTip(text);
+    corner->place();
 }

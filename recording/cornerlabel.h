@@ -15,6 +15,6 @@ class QString;
 // recording window's status and the history window's record header use it.
 QLabel* addCornerLabel(QCustomPlot* chart, const char* objectName, int lines = 1);
 
-// Shows the text, its lines separated by "\n", in the label: plain, or as a warning in white on
-// red. The label's property "kind" says which: "neutral" or "warning".
+// Shows the text, its lines separated by "\n", in a label that addCornerLabel made: plain, or as a
+// warning in white on red. The label's property "kind" says which: "neutral" or "warning".
 void setCornerText(QLabel* label, const QString& text, bool warning = false);
