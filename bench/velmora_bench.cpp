@@ -2,10 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 // Measures how the program holds up through the longest operation: a tick late in a day-long
-// recording, the monitor read of a huge export, opening, exporting and printing a day's record,
-// the memory a day of samples takes, and start-up. Prints a Markdown table of medians and their
-// ratios; all figures come from one run so the ratios hold on a noisy machine. Linux only (memory
-// is read from /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
+// recording and what its status line adds to it, the monitor read of a huge export, opening a
+// day's record and redrawing it shown whole, exporting and printing it, the memory a day of
+// samples takes, and start-up. Prints a Markdown table of medians and their ratios; all figures
+// come from one run so the ratios hold on a noisy machine. Linux only (memory is read from
+// /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
 #include "history/history.h"
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
@@ -27,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWindow>
+
+#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -201,8 +204,10 @@ std::vector<std::unique_ptr<Recording>> growRecordings(const Sizes& sizes, qint6
     return recordings;
 }
 
+// The longest recording's tick goes into longestTick too.
 QVector<Figure> tickFigures(const Sizes& sizes,
-                            const std::vector<std::unique_ptr<Recording>>& recordings)
+                            const std::vector<std::unique_ptr<Recording>>& recordings,
+                            double& longestTick)
 {
     std::vector<std::vector<double>> durations(recordings.size());
     for (int run = 0; run < sizes.runs; ++run) {
@@ -219,6 +224,7 @@ QVector<Figure> tickFigures(const Sizes& sizes,
                         i == 0 ? QString() : times(tick / shortest),
                         longest ? "≤ 1.5 ×, a few ms" : QString(),
                         !longest || (tick / shortest <= 1.5 && tick < 5)});
+        longestTick = tick;
     }
     return figures;
 }
@@ -232,6 +238,57 @@ Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
             QString(),
             "< 40 MB",
             growth < 40};
+}
+
+// What the status line adds to a tick of the longest recording. In an ordinary tick it works out
+// its line and finds the text unchanged: that alone, against the whole tick. While the age of stale
+// data counts up the text is new at every tick: such ticks against the same ticks with the text
+// unchanged, taking turns so the machine's load weighs on both alike.
+QVector<Figure> statusFigures(const Sizes& sizes, Recording& recording, double tick)
+{
+    Ui_MainWindow& ui = recording.ui;
+    const int samples = recording.samples();
+    // Running, as while recording, but with no tick of the timer's own during the measurement.
+    ui.timer->start(3600 * 1000);
+    // The export was written before the windows grew; a minute on, its age counts with the clock.
+    QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
+    ui.statusClock = [&now] { return now; };
+    recording.tick();
+
+    constexpr int batch = 200;
+    std::vector<double> ordinary;
+    for (int run = 0; run < sizes.runs; ++run) {
+        ordinary.push_back(millisecondsOf([&] {
+                               for (int call = 0; call < batch; ++call)
+                                   ui.showStatus();
+                           }) /
+                           batch);
+    }
+    std::vector<double> unchanged, changed;
+    for (int run = 0; run < 3 * sizes.runs; ++run) {
+        const QString before = ui.status->text();
+        unchanged.push_back(millisecondsOf([&] { recording.tick(); }));
+        if (ui.status->text() != before)
+            fail("the status line changed: " + ui.status->text());
+        now = now.addSecs(1);
+        changed.push_back(millisecondsOf([&] { recording.tick(); }));
+        if (ui.status->text() == before)
+            fail("the status line did not change: " + before);
+    }
+    ui.statusClock = [] { return QDateTime::currentDateTimeUtc(); };
+    ui.timer->stop();
+    ui.timer->setInterval(ui.interval * 1000);
+    ui.showStatus();
+
+    const double status = median(ordinary);
+    const QString tickName = QString("tick at %1").arg(count(sizes.ticks.last()));
+    return {{"Status line in a tick, text unchanged",
+             QString("%1 µs").arg(status * 1000, 0, 'f', 2),
+             QString("%1: %2").arg(tickName, ms(tick)),
+             QString("%1 %").arg(100 * status / tick, 0, 'f', 2), "< 1 % of the tick",
+             status < tick / 100},
+            versus(QString("Tick at %1 samples, status text new at every tick").arg(count(samples)),
+                   median(changed), "the same tick, status text unchanged", median(unchanged))};
 }
 
 // --- Monitor read --------------------------------------------------------------------------------
@@ -363,6 +420,63 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
                    "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5),
             versus("History open's share: window of a record without samples", emptyOpen, reference,
                    plain)};
+}
+
+// --- Redraw of a whole day -----------------------------------------------------------------------
+
+// A double-click as the user gives it: both charts of the window switch between the usual view and
+// the whole recording.
+void doubleClick(QCustomPlot* chart)
+{
+    const QPointF at = chart->axisRect()->center();
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, chart->mapToGlobal(at.toPoint()),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &click);
+}
+
+// Both charts of a window redrawn and painted, as each step of a pan or a zoom redraws them.
+std::vector<double> redraws(const Sizes& sizes, QCustomPlot* first, QCustomPlot* second)
+{
+    std::vector<double> durations;
+    for (int run = 0; run < sizes.runs; ++run) {
+        durations.push_back(millisecondsOf([&] {
+            first->replot(QCustomPlot::rpImmediateRefresh);
+            second->replot(QCustomPlot::rpImmediateRefresh);
+            QCoreApplication::processEvents();
+        }));
+    }
+    return durations;
+}
+
+// A window's two charts redrawn showing all its samples, against the same redraw at the usual view.
+Figure wholeRedrawFigure(const Sizes& sizes, const QString& name, const QString& usualView,
+                         QCustomPlot* first, QCustomPlot* second, int samples)
+{
+    const double usual = median(redraws(sizes, first, second));
+    doubleClick(first);
+    if (second->xAxis->range().size() < samples - 1)
+        fail("a double-click did not show the whole recording in the " + name);
+    const double whole = median(redraws(sizes, first, second));
+    doubleClick(second);
+    return versus(QString("Redraw, %1, %2 samples shown whole").arg(name, count(samples)), whole,
+                  usualView, usual, "≤ 16 ms", whole <= 16);
+}
+
+QVector<Figure> redrawFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record,
+                              Recording& recording)
+{
+    const QString path = work.filePath("day.csv");
+    if (!writeFile(path, writeRecord(record)))
+        fail("cannot write " + path);
+    QMainWindow window;
+    Ui_History history;
+    if (!history.setupUi(&window, path))
+        fail("the history window refused " + path);
+    showAndWait(window);
+    return {wholeRedrawFigure(sizes, "history window", "the first 13 samples", history.Graph_1,
+                              history.Graph_2, record.timeLabels.size()),
+            wholeRedrawFigure(sizes, "recording window", "the newest 15 samples",
+                              recording.ui.Graph_1, recording.ui.Graph_2, recording.samples())};
 }
 
 // --- Export --------------------------------------------------------------------------------------
@@ -549,11 +663,15 @@ int main(int argc, char** argv)
         qint64 rssBefore = 0;
         qint64 rssAfter = 0;
         const auto recordings = growRecordings(sizes, rssBefore, rssAfter);
-        figures += tickFigures(sizes, recordings);
+        double longestTick = 0;
+        figures += tickFigures(sizes, recordings, longestTick);
+        figures += statusFigures(sizes, *recordings.back(), longestTick);
         figures += monitorFigures(sizes, work);
-        figures += historyFigures(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
+        const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
+        figures += historyFigures(sizes, work, record);
+        figures += redrawFigures(sizes, work, record, *recordings.back());
         figures += exportFigures(sizes, *recordings.back());
-        figures += reportFigure(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
+        figures += reportFigure(sizes, work, record);
         figures += memoryFigure(sizes, rssBefore, rssAfter);
         figures += startupFigure(sizes, work);
         QDir::setCurrent(startFolder);

@@ -3,8 +3,12 @@
 
 #include "history/history.h"
 
+#include "history/recordinfo.h"
 #include "record/recordreader.h"
+#include "recording/chartlink.h"
 #include "recording/chartstyle.h"
+#include "recording/cornerlabel.h"
+#include "recording/dosedelegate.h"
 #include "recording/logtablestyle.h"
 #include "report/recordreport.h"
 #include "shell/base.h"
@@ -74,6 +78,7 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     styleChart(Graph_1);
     stringaxis = Graph_1->xAxis;
     gridLayout->addWidget(Graph_1, 1, 0, 1, 5);
+    recordInfo = addCornerLabel(Graph_1, "recordInfo", 2);
 
     Graph_2 = new QCustomPlot(centralwidget);
     Graph_2->setObjectName("Graph_2");
@@ -91,6 +96,10 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
 
     Table_2 = createDrugTable(centralwidget, table_row);
     gridLayout->addWidget(Table_2, 2, 5);
+    showDosesWithUnits(Table_2, [this](int row) {
+        const QTableWidgetItem* unit = Table_2->item(row, 0);
+        return unit ? unit->text() : QString();
+    });
 
     retranslateUi(MainWindow);
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
@@ -105,7 +114,12 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     addLegend(Graph_1);
     addLegend(Graph_2);
     time_short.clear();
-    return load();
+    if (!load())
+        return false;
+    linkCharts(
+        Graph_1, Graph_2, [this] { return wholeRecordingRange(count); },
+        [initial = stringaxis->range()] { return initial; });
+    return true;
 }
 
 void Ui_History::retranslateUi(QMainWindow* MainWindow)
@@ -130,6 +144,7 @@ bool Ui_History::load()
     count = time_short.size();
     fillTable(Table_1, record->infusions);
     fillTable(Table_2, record->drugs);
+    setCornerText(recordInfo, recordInfoText(filename, *record));
     plot();
     return true;
 }

@@ -17,6 +17,7 @@ class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
 class QGridLayout;
+class QLabel;
 class QMainWindow;
 class QPrinter;
 class QPushButton;
@@ -48,6 +49,8 @@ public:
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
     QCPAxis* stringaxis2 = nullptr;
+    // The record's file name, export time, length and settings, over Graph_1's top-right corner.
+    QLabel* recordInfo = nullptr;
     QTableWidget* Table_1 = nullptr;
     QTableWidget* Table_2 = nullptr;
 

@@ -4,6 +4,7 @@
 #include "record/recordreader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -95,6 +96,7 @@ public:
     // False when no record is left.
     bool next(Fields& fields)
     {
+        recordLine = line;
         if (p == end)
             return false;
         fields.count = 0;
@@ -126,8 +128,13 @@ public:
         if (*p == '\r' && p + 1 < end && p[1] == '\n')
             ++p;
         ++p;
+        ++line;
         return true;
     }
+
+    // The line the record last read begins on, or after the last record the line the end of the
+    // text is on, counting from 1.
+    int lineNumber() const { return recordLine; }
 
 private:
     // Up to the closing quote, or to the end of the text when there is none.
@@ -137,6 +144,7 @@ private:
             const char* chunk = p;
             p = std::find(chunk, end, '"');
             field.append(chunk, int(p - chunk));
+            countLineBreaks(chunk, p);
             if (p == end)
                 return;
             ++p;
@@ -147,8 +155,19 @@ private:
         }
     }
 
+    // CR LF is one line break, as a lone CR and a lone LF are.
+    void countLineBreaks(const char* from, const char* to)
+    {
+        for (const char* c = from; c != to; ++c) {
+            if (*c == '\n' || (*c == '\r' && (c + 1 == end || c[1] != '\n')))
+                ++line;
+        }
+    }
+
     const char* p;
     const char* const end;
+    int line = 1;
+    int recordLine = 1;
 };
 
 // Plain decimal with an optional minus sign, within int.
@@ -172,9 +191,51 @@ bool parseWholeNumber(const Field& field, int& value)
     return true;
 }
 
+// Digits with an optional minus sign, whatever their count.
+bool isDecimal(const Field& field)
+{
+    const char* digits = field.data + (field.size > 0 && field.data[0] == '-' ? 1 : 0);
+    const char* const end = field.data + field.size;
+    return digits != end && std::all_of(digits, end, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<OperationRecord> refuse(QString* refusal, int line, const QString& cause)
+{
+    if (refusal)
+        *refusal = QString("řádek %1: %2").arg(line).arg(cause);
+    return std::nullopt;
+}
+
+// A section header by its first field, short enough for the start screen's line.
+QString quotedHeader(const QStringList& header)
+{
+    return "„" + header.first() + ",…“";
+}
+
+// A field's text as the user can read it in one line: control characters shown as "?", and a
+// long text cut.
+QString shownField(const Field& field)
+{
+    constexpr int longest = 12;
+    QString text = field.text();
+    for (QChar& c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = '?';
+    }
+    if (text.size() > longest)
+        text = text.left(longest) + "…";
+    return "„" + text + "“";
+}
+
+// "1 pole", "3 pole", "6 polí", as Czech counts fields.
+QString fieldCount(int count)
+{
+    return QString("%1 %2").arg(count).arg(count >= 1 && count <= 4 ? "pole" : "polí");
+}
+
 } // namespace
 
-std::optional<OperationRecord> readRecord(const QByteArray& bytes)
+std::optional<OperationRecord> readRecord(const QByteArray& bytes, QString* refusal)
 {
     const char* begin = bytes.constData();
     const char* const end = begin + bytes.size();
@@ -184,12 +245,19 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes)
     RecordParser parser(begin, end);
     Fields fields;
     OperationRecord record;
-    if (!parser.next(fields) || fields != RecordSections::ventilation())
-        return std::nullopt;
+    if (!parser.next(fields))
+        return refuse(refusal, parser.lineNumber(), "soubor je prázdný");
+    if (fields != RecordSections::ventilation())
+        return refuse(refusal, parser.lineNumber(),
+                      "chybí záhlaví " + quotedHeader(RecordSections::ventilation()));
+    const auto endsBefore = [&](const QStringList& header) {
+        return refuse(refusal, parser.lineNumber(),
+                      "soubor končí bez záhlaví " + quotedHeader(header));
+    };
     bool settingsRead = false;
     while (true) {
         if (!parser.next(fields))
-            return std::nullopt;
+            return endsBefore(RecordSections::vitals());
         if (fields == RecordSections::vitals())
             break;
         if (!settingsRead)
@@ -201,15 +269,23 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes)
                                     &record.ETCO2};
     while (true) {
         if (!parser.next(fields))
-            return std::nullopt;
+            return endsBefore(RecordSections::infusions());
         if (fields == RecordSections::infusions())
             break;
         if (fields.count != RecordSections::vitals().size())
-            return std::nullopt;
+            return refuse(refusal, parser.lineNumber(),
+                          QString("vzorek má %1 místo %2")
+                              .arg(fieldCount(fields.count))
+                              .arg(RecordSections::vitals().size()));
         for (int s = 0; s < 5; ++s) {
             int value = 0;
             if (!parseWholeNumber(fields.fields[s + 1], value))
-                return std::nullopt;
+                return refuse(refusal, parser.lineNumber(),
+                              QString("hodnota %1 %2 %3")
+                                  .arg(RecordSections::vitals()[s + 1],
+                                       shownField(fields.fields[s + 1]),
+                                       isDecimal(fields.fields[s + 1]) ? "je příliš velká"
+                                                                       : "není celé číslo"));
             series[s]->append(value);
         }
         record.timeLabels << fields.fields[0].text();
@@ -217,7 +293,7 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes)
 
     while (true) {
         if (!parser.next(fields))
-            return std::nullopt;
+            return endsBefore(RecordSections::drugs());
         if (fields == RecordSections::drugs())
             break;
         record.infusions << fields.toList();
@@ -227,10 +303,17 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes)
     return record;
 }
 
-std::optional<OperationRecord> readRecordFile(const QString& path)
+std::optional<OperationRecord> readRecordFile(const QString& path, QString* refusal)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (refusal) {
+            const QFileInfo info(path);
+            *refusal = !info.exists() ? "soubor nebyl nalezen"
+                       : info.isDir() ? "je to složka, ne soubor"
+                                      : "soubor nelze otevřít pro čtení";
+        }
         return std::nullopt;
-    return readRecord(file.readAll());
+    }
+    return readRecord(file.readAll(), refusal);
 }

@@ -18,7 +18,11 @@
 // Refused (nullopt): no section 1 header as the first record, a missing or misplaced section
 // header, or a vital-sign row without exactly six fields or with a value that is not a whole
 // number. Every accepted record is written back by writeRecord into bytes that read the same.
-std::optional<OperationRecord> readRecord(const QByteArray& bytes);
+//
+// A refusal puts into *refusal, when given, its cause in one line of Czech for the user, led by the
+// number of the line where the offending record begins: "řádek 14: hodnota HR „7x“ není celé
+// číslo". Lines are counted as the reader ends them (LF, CR LF, a lone CR), also within quotes.
+std::optional<OperationRecord> readRecord(const QByteArray& bytes, QString* refusal = nullptr);
 
-// As readRecord; also refused when the file cannot be opened.
-std::optional<OperationRecord> readRecordFile(const QString& path);
+// As readRecord; also refused, with its cause, when the file cannot be opened.
+std::optional<OperationRecord> readRecordFile(const QString& path, QString* refusal = nullptr);

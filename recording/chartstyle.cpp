@@ -4,6 +4,7 @@
 #include "recording/chartstyle.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <iterator>
 
@@ -33,6 +34,9 @@ SeriesStyle seriesStyle(VitalSign sign)
     }
     Q_UNREACHABLE();
 }
+
+// The diameter of a curve's circle symbols, in pixels.
+constexpr double symbolSize = 6;
 
 // Room kept between two drawn labels, as a share of a label's width.
 constexpr double labelGap = 0.1;
@@ -70,6 +74,9 @@ void styleChart(QCustomPlot* chart)
     // The vertical range follows the data, so only the time axis moves under the mouse.
     chart->axisRect()->setRangeDrag(Qt::Horizontal);
     chart->axisRect()->setRangeZoom(Qt::Horizontal);
+    // After the layout the plotting area's width is known and nothing is drawn yet.
+    QObject::connect(chart, &QCustomPlot::afterLayout, chart,
+                     [chart] { keepSymbolsSparse(chart); });
 }
 
 void addLegend(QCustomPlot* chart)
@@ -90,9 +97,25 @@ QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)
     QCPGraph* curve = chart->addGraph();
     curve->setName(style.legendName);
     curve->setPen(QPen(style.line));
-    curve->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(style.outline), QBrush(style.fill), 6));
+    curve->setAdaptiveSampling(true);
+    curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(style.outline),
+                                           QBrush(style.fill), symbolSize));
     return curve;
+}
+
+void keepSymbolsSparse(QCustomPlot* chart)
+{
+    const double width = chart->axisRect()->width();
+    const double samples = chart->xAxis->range().size();
+    int skip = 0;
+    if (width > 0 && samples > 0) {
+        const double samplesPerSpacing = samples * symbolSize / width;
+        // Skipping k samples leaves every (k + 1)-th marked; a range zoomed out beyond any
+        // recording must not overflow the count.
+        skip = int(std::min(std::ceil(samplesPerSpacing) - 1, double(INT_MAX / 2)));
+    }
+    for (int i = 0; i < chart->graphCount(); ++i)
+        chart->graph(i)->setScatterSkip(std::max(skip, 0));
 }
 
 FittingTextTicker::FittingTextTicker(QCPAxis* measuredAxis) : measuredAxis(measuredAxis) {}

@@ -17,15 +17,24 @@ enum class VitalSign
 };
 
 // White background, the thin border, grid lines on both axes, and the x range draggable and
-// wheel-zoomable so a long recording can be looked back at.
+// wheel-zoomable so a long recording can be looked back at. Every redraw keeps the curves' symbols
+// sparse (keepSymbolsSparse), so a day of samples shown whole draws as fast as a few minutes.
 void styleChart(QCustomPlot* chart);
 
 // The legend, 75 × 30 (or larger, to fit its entries) at (20, 25) from the plotting area's
 // top-left corner. It lists the curves in the order they are added, also those added after it.
 void addLegend(QCustomPlot* chart);
 
-// A new curve of the sign's style and legend name, with no data.
+// A new curve of the sign's style and legend name, with no data. Its line is drawn with adaptive
+// sampling: many samples to a pixel column become the few points that look the same.
 QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
+
+// Thins the symbols of every curve of the chart for its visible time range and plotting area:
+// while samples stand at least a symbol's width apart each keeps its symbol, as at the usual zoom;
+// closer, only every k-th sample is marked, so that marked samples stand a symbol's width apart
+// and at most one symbol is drawn in any six pixel columns. A chart styled by styleChart runs it
+// after every layout, before it draws; a chart drawn otherwise needs it called first.
+void keepSymbolsSparse(QCustomPlot* chart);
 
 // A text ticker that keeps every (position, label) pair but draws only as many labels as fit the
 // axis, so a zoomed-out day of samples stays readable and quick to draw. Positions are expected one

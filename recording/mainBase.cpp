@@ -4,8 +4,12 @@
 #include "recording/mainBase.h"
 
 #include "record/recordwriter.h"
+#include "recording/chartlink.h"
+#include "recording/cornerlabel.h"
+#include "recording/dosedelegate.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
+#include "recording/recordingstatus.h"
 #include "recording/timelabels.h"
 #include "shell/base.h"
 
@@ -134,8 +138,17 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     xdict = QSharedPointer<FittingTextTicker>::create(stringaxis);
     stringaxis->setTicker(xdict);
     stringaxis_2->setTicker(xdict);
+    status = addCornerLabel(Graph_1, "status");
+    linkCharts(
+        Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
+        [this] {
+            const int n = time_short.size();
+            return n >= visibleSamples ? QCPRange(n - visibleSamples, n)
+                                       : QCPRange(0, visibleSamples);
+        });
 
     buildTables();
+    showDosesWithUnits(Table_2, [this](int row) { return selectorText(Table_2, row, 0); });
 
     retranslateUi(MainWindow);
 
@@ -150,6 +163,10 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
                      [this](int row) { Table_1_clicked(row); });
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_2_clicked(row); });
+
+    statusClock = [] { return QDateTime::currentDateTimeUtc(); };
+    recordingStatus = std::make_unique<RecordingStatus>(this->interval, monitorExportFile);
+    showStatus();
 }
 
 void Ui_MainWindow::buildTables()
@@ -191,6 +208,7 @@ void Ui_MainWindow::Start_clicked()
     if (started) {
         timer->start();
         parser();
+        showStatus();
         return;
     }
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
@@ -211,12 +229,15 @@ void Ui_MainWindow::Start_clicked()
     QObject::connect(timer.get(), &QTimer::timeout, [this] { update_plot_data(); });
     timer->start();
     started = true;
+    showStatus();
 }
 
 void Ui_MainWindow::Stop_clicked()
 {
     if (started)
         timer->stop();
+    recordingStatus->stopped();
+    showStatus();
 }
 
 void Ui_MainWindow::New_clicked()
@@ -229,10 +250,18 @@ void Ui_MainWindow::New_clicked()
 void Ui_MainWindow::Export_clicked()
 {
     Stop_clicked();
-    if (!started)
+    if (!started) {
+        recordingStatus->nothingToExport();
+        showStatus();
         return;
+    }
     const RecordSaveResult result =
         saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
+    if (result.saved)
+        recordingStatus->exported(QDir::current().relativeFilePath(result.path));
+    else
+        recordingStatus->exportFailed();
+    showStatus();
     if (!result.saved)
         reportExportFailure(result.reason);
 }
@@ -280,11 +309,13 @@ void Ui_MainWindow::update_plot_data()
     DIA_data.append(DIA);
     parser();
     drawSample();
+    showStatus();
 }
 
 void Ui_MainWindow::parser()
 {
     const MonitorRead read = readMonitorExport(monitorExportFile);
+    recordingStatus->monitorRead(read, statusClock());
     if (read.headerOnly)
         Stop_clicked();
     HR = read.reading.HR;
@@ -292,6 +323,15 @@ void Ui_MainWindow::parser()
     DIA = read.reading.DIA;
     SpO2 = read.reading.SpO2;
     ETCO2 = read.reading.ETCO2;
+}
+
+void Ui_MainWindow::showStatus()
+{
+    const RecordingPhase phase = !started            ? RecordingPhase::NotStarted
+                                 : timer->isActive() ? RecordingPhase::Running
+                                                     : RecordingPhase::Paused;
+    const StatusLine line = recordingStatus->line(phase, statusClock());
+    setCornerText(status, line.text, line.kind == StatusKind::Warning);
 }
 
 void Ui_MainWindow::showClock()

@@ -7,6 +7,7 @@
 #include "recording/chartstyle.h"
 #include "shell/screen.h"
 
+#include <QDateTime>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 class QWidget;
+class RecordingStatus;
 
 // The recording window: samples the monitor export at every refresh period, plots the five vital
 // signs against recording time, and logs infusions and drugs stamped with that time.
@@ -39,6 +41,8 @@ public:
     QPushButton* New = nullptr;
     QPushButton* Export = nullptr;
     QLabel* Time = nullptr;
+    // What is being recorded, over Graph_1's top-right corner; its "kind" is neutral or warning.
+    QLabel* status = nullptr;
     QCustomPlot* Graph_1 = nullptr;
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
@@ -81,6 +85,8 @@ public:
 
     // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
     std::function<void(const QString& reason)> reportExportFailure;
+    // The clock the status line measures the age of the monitor's data with. Tests swap it.
+    std::function<QDateTime()> statusClock;
 
     Ui_MainWindow();
     ~Ui_MainWindow() override;
@@ -102,6 +108,9 @@ public:
     // Takes the newest reading of the monitor export; a header-only export pauses the recording.
     void parser();
 
+    // Shows in `status` what the window does now and what the monitor export last gave.
+    void showStatus();
+
 private:
     void buildTables();
     void stamp(QTableWidget* table, int row, int timeColumn);
@@ -110,4 +119,5 @@ private:
 
     ValueRangeFit range_1;
     ValueRangeFit range_2;
+    std::unique_ptr<RecordingStatus> recordingStatus;
 };

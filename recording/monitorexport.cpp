@@ -4,6 +4,7 @@
 #include "recording/monitorexport.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
@@ -37,9 +38,9 @@ std::optional<QByteArray> lastLine(const QByteArray& tail, bool startsFile)
     return tail.mid(begin, end - begin);
 }
 
-// A value field as a whole number: "-" anywhere marks a missing value, a fraction is rounded,
-// anything that is no number counts as missing.
-int wholeNumber(const QByteArray& field)
+// A value field as a whole number: "-" anywhere marks a missing value, 0; a fraction is rounded.
+// Anything else that is no number within int gives nothing.
+std::optional<int> wholeNumber(const QByteArray& field)
 {
     if (field.contains('-'))
         return 0;
@@ -47,7 +48,7 @@ int wholeNumber(const QByteArray& field)
     const double value = field.trimmed().toDouble(&isNumber);
     if (!isNumber || !std::isfinite(value) ||
         std::abs(value) >= double(std::numeric_limits<int>::max()))
-        return 0;
+        return std::nullopt;
     return int(std::lround(value));
 }
 
@@ -59,10 +60,28 @@ MonitorRead readLine(const QByteArray& line)
         read.headerOnly = true;
         return read;
     }
-    if (fields.size() < 7)
+    if (fields.size() < 7) {
+        read.fault = MonitorFault::LineNotReadable;
         return read;
-    read.reading = {wholeNumber(fields[1]), wholeNumber(fields[2]), wholeNumber(fields[3]),
-                    wholeNumber(fields[5]), wholeNumber(fields[6])};
+    }
+    int* const values[] = {&read.reading.HR, &read.reading.SYS, &read.reading.DIA,
+                           &read.reading.SpO2, &read.reading.ETCO2};
+    const int valueFields[] = {1, 2, 3, 5, 6};
+    for (int i = 0; i < 5; ++i) {
+        const std::optional<int> value = wholeNumber(fields[valueFields[i]]);
+        *values[i] = value.value_or(0);
+        if (!value)
+            read.fault = MonitorFault::LineNotReadable;
+    }
+    return read;
+}
+
+MonitorRead unreadable(const QDateTime& modified, qint64 size)
+{
+    MonitorRead read;
+    read.fault = MonitorFault::Unreadable;
+    read.modified = modified;
+    read.size = size;
     return read;
 }
 
@@ -76,23 +95,33 @@ MonitorRead readMonitorExportContents(const QByteArray& contents)
 MonitorRead readMonitorExport(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        MonitorRead read;
+        read.fault = QFileInfo::exists(path) ? MonitorFault::Unreadable : MonitorFault::Missing;
+        return read;
+    }
+    // The size asks the open file for its status; the time then comes from the same answer.
+    const qint64 size = file.size();
+    const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
     // Blocks grow as they go back, so a very long last line is still read in linear time.
-    qint64 start = file.size();
+    qint64 start = size;
     qint64 block = 4096;
     QByteArray tail;
     for (;;) {
         const qint64 length = std::min(block, start);
         start -= length;
         if (!file.seek(start))
-            return {};
+            return unreadable(modified, size);
         const QByteArray chunk = file.read(length);
         if (chunk.size() != length)
-            return {};
+            return unreadable(modified, size);
         tail.prepend(chunk);
-        if (const auto line = lastLine(tail, start == 0))
-            return readLine(*line);
+        if (const auto line = lastLine(tail, start == 0)) {
+            MonitorRead read = readLine(*line);
+            read.modified = modified;
+            read.size = size;
+            return read;
+        }
         block *= 2;
     }
 }

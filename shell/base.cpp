@@ -4,6 +4,7 @@
 #include "shell/base.h"
 
 #include "history/history.h"
+#include "record/recordreader.h"
 #include "shell/commandline.h"
 #include "shell/table.h"
 
@@ -133,6 +134,11 @@ void Ui_Base::History_clicked()
         error->setText("Není CSV soubor");
         return;
     }
-    if (!handOff<Ui_History>(window, MainWindow, ui, path))
-        error->setText("Soubor není platný záznam operace");
+    if (!handOff<Ui_History>(window, MainWindow, ui, path)) {
+        // The file is read once more, only to say why it was refused.
+        QString reason;
+        readRecordFile(path, &reason);
+        error->setText("Soubor není platný záznam operace" +
+                       (reason.isEmpty() ? "" : '\n' + reason));
+    }
 }

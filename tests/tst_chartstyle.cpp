@@ -125,6 +125,45 @@ private slots:
         QVERIFY(drawn.size() >= 5);
     }
 
+    void symbolsStaySparseAtEveryZoom_data()
+    {
+        QTest::addColumn<double>("lower");
+        QTest::addColumn<double>("upper");
+        QTest::addColumn<bool>("everySample");
+        QTest::newRow("the usual 15 samples") << 86385.0 << 86400.0 << true;
+        QTest::newRow("a few minutes") << 0.0 << 150.0 << true;
+        QTest::newRow("an hour") << 1000.0 << 4600.0 << false;
+        QTest::newRow("a whole day") << -0.5 << 86399.5 << false;
+    }
+    void symbolsStaySparseAtEveryZoom()
+    {
+        QFETCH(double, lower);
+        QFETCH(double, upper);
+        QFETCH(bool, everySample);
+        QVector<QCPGraphData> day;
+        for (int i = 0; i < 86400; ++i)
+            day.append(QCPGraphData(i, 60 + i % 40));
+        for (const VitalSign sign : {VitalSign::HR, VitalSign::SYS}) {
+            QCPGraph* curve = addVitalCurve(chart.get(), sign);
+            curve->data()->set(day, true);
+            QVERIFY(curve->adaptiveSampling());
+        }
+        chart->xAxis->setRange(lower, upper);
+        chart->replot();
+
+        const double samplesPerPixel = (upper - lower) / chart->axisRect()->width();
+        for (int i = 0; i < chart->graphCount(); ++i) {
+            const int skip = chart->graph(i)->scatterSkip();
+            if (everySample) {
+                QCOMPARE(skip, 0);
+                continue;
+            }
+            // Marked samples stand at least a symbol's width, 6 pixels, apart, and not much more.
+            const double pixelsApart = (skip + 1) / samplesPerPixel;
+            QVERIFY2(pixelsApart >= 6 && pixelsApart < 7, qPrintable(QString::number(pixelsApart)));
+        }
+    }
+
     void valueRangeFollowsAllValues()
     {
         ValueRangeFit fit;

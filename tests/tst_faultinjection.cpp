@@ -325,16 +325,20 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("none") << "none" << true;
-        QTest::newRow("deleted") << "deleted" << false;
-        QTest::newRow("emptied") << "emptied" << false;
-        QTest::newRow("binary garbage") << "binary garbage" << false;
-        QTest::newRow("folder in its place") << "folder in its place" << false;
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("none") << "none" << true << QString();
+        QTest::newRow("deleted") << "deleted" << false << "soubor nebyl nalezen";
+        QTest::newRow("emptied") << "emptied" << false << "řádek 1: soubor je prázdný";
+        QTest::newRow("binary garbage")
+            << "binary garbage" << false << "řádek 1: chybí záhlaví „Rezim,…“";
+        QTest::newRow("folder in its place")
+            << "folder in its place" << false << "je to složka, ne soubor";
     }
     void historyFileChangedAfterTheDialog()
     {
         QFETCH(QString, fault);
         QFETCH(bool, opens);
+        QFETCH(QString, cause);
         OperationRecord record;
         record.ventilation = ventilation;
         record.timeLabels = QStringList{"00:00", "00:05"};
@@ -359,7 +363,8 @@ private slots:
         };
         QTest::mouseClick(startWindow.findChild<QPushButton*>("History"), Qt::LeftButton);
 
-        const QString refused = opens ? QString() : QString("Soubor není platný záznam operace");
+        const QString refused =
+            opens ? QString() : QString("Soubor není platný záznam operace\n") + cause;
         QCOMPARE(startWindow.findChild<QLabel*>("error")->text(), refused);
         QCOMPARE(startWindow.isVisible(), !opens);
         QCOMPARE(start.MainWindow && start.MainWindow->isVisible(), opens);

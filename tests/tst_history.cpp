@@ -4,12 +4,14 @@
 #include "history/history.h"
 #include "record/recordwriter.h"
 #include "recording/chartstyle.h"
+#include "recording/dosedelegate.h"
 #include "shell/base.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPrinter>
 #include <QPushButton>
@@ -51,6 +53,60 @@ private slots:
         QCOMPARE(drugs->columnWidth(1), 100);
         QCOMPARE(drugs->columnWidth(2), 70);
         QCOMPARE(drugs->horizontalHeader()->sectionResizeMode(3), QHeaderView::Stretch);
+    }
+
+    void headerDescribesTheRecord_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QStringList>("ventilation");
+        QTest::addColumn<QString>("text");
+        const QStringList settings = exampleRecord().ventilation;
+        QTest::newRow("exported") << "20261216-013302.csv" << settings
+                                  << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · "
+                                     "délka 15 min (180 × 5 s)\n"
+                                     "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
+        QTest::newRow("renamed") << "zaznam.csv" << settings
+                                 << "zaznam.csv · délka 15 min (180 × 5 s)\n"
+                                    "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
+        QTest::newRow("no refresh period")
+            << "20261216-013302.csv" << QStringList({"PCV", "20", "", "14", "1:2", "5", "?"})
+            << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · vzorků: 180\n"
+               "Režim PCV, PIP 20, V1 , rr 14, I:E 1:2, PEEP 5";
+    }
+    void headerDescribesTheRecord()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QStringList, ventilation);
+        QFETCH(QString, text);
+        OperationRecord record = longRecord(180, 0);
+        record.ventilation = ventilation;
+        QVERIFY(writeFile(dir.filePath(fileName), writeRecord(record)));
+        QVERIFY(openFile(dir.filePath(fileName)));
+        auto* info = window->findChild<QLabel*>("recordInfo");
+        QVERIFY(info);
+        QCOMPARE(info->text(), text);
+        QCOMPARE(info->property("kind").toString(), QString("neutral"));
+    }
+
+    void headerSitsOverTheFirstChartsTopRightCorner()
+    {
+        QVERIFY(open(longRecord(180, 2)));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* info = window->findChild<QLabel*>("recordInfo");
+        QCustomPlot* graph = chart("Graph_1");
+        QCOMPARE(info->parentWidget(), graph);
+        QCOMPARE(history->gridLayout->indexOf(info), -1);
+        for (const QSize size : {graph->size(), QSize(600, 260)}) {
+            graph->resize(size);
+            graph->replot();
+            const QRect label = info->geometry();
+            QCOMPARE(label.top(), 1);
+            QCOMPARE(label.right(), graph->width() - 2);
+            QVERIFY(label.left() >= graph->axisRect()->left());
+            QVERIFY(!label.intersects(graph->legend->outerRect()));
+            QVERIFY(label.bottom() < graph->axisRect()->top());
+        }
     }
 
     void setsTheVisibleRangeByTheSampleCount_data()
@@ -170,6 +226,27 @@ private slots:
         QCOMPARE(history->time_short, record.timeLabels);
         QCOMPARE(history->HR_SYS, record.SYS);
         QCOMPARE(history->count, 3);
+    }
+
+    void dosesShowTheUnitOfTheirRow()
+    {
+        OperationRecord record = exampleRecord();
+        record.drugs = {{"μg", "Fentanyl", "0,05", "00:05"},
+                        {"ng", "Isofluran", "2", "00:10"},
+                        {"%", "Vzduch", "", "00:10"},
+                        {"mg", "Propofol", "100 mg", "00:10"},
+                        {"", "Novalgin", "1000", "00:10"}};
+        QVERIFY(open(record));
+        QTableWidget* drugs = table("Table_2");
+        const QStringList shown{"0,05 μg", "2 ng", "", "100 mg", "1000"};
+        for (int row = 0; row < shown.size(); ++row) {
+            QCOMPARE(shownDose(drugs, row), shown[row]);
+            QCOMPARE(drugs->item(row, 2)->text(), record.drugs[row][2]);
+        }
+        // A unit cell edited on screen changes the dose beside it.
+        drugs->item(1, 0)->setText("mg");
+        QCOMPARE(shownDose(drugs, 1), QString("2 mg"));
+        QCOMPARE(drugs->columnWidth(2), 70);
     }
 
     void showsTheFirst50RowsOfEachLog()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "recording/dosedelegate.h"
 #include "recordingfixture.h"
 
 #include <QComboBox>
@@ -186,6 +187,59 @@ private slots:
         QTest::keyClick(selector, Qt::Key_Down);
         QCOMPARE(selector->currentIndex(), 1);
         QCOMPARE(stampOf(ui->Table_2, 6, 3), QString("00:10"));
+    }
+
+    void dosesShowTheirUnit_data()
+    {
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("mg") << 1 << "100"
+                            << "100 mg";
+        QTest::newRow("%") << 0 << "2"
+                           << "2 %";
+        QTest::newRow("μg") << 2 << "0,05" << QString::fromUtf8("0,05 μg");
+        QTest::newRow("unit typed too") << 1 << "100 mg"
+                                        << "100 mg";
+        QTest::newRow("spaces around") << 1 << " 5 "
+                                       << "5 mg";
+        QTest::newRow("emptied") << 1 << ""
+                                 << "";
+    }
+    void dosesShowTheirUnit()
+    {
+        QFETCH(int, unit);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        auto* selector = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(4, 0));
+        selector->setCurrentIndex(unit);
+        RecordingFixture::typeIntoCell(ui->Table_2, 4, 2, typed);
+        QTRY_VERIFY(ui->Table_2->item(4, 2));
+        QCOMPARE(ui->Table_2->item(4, 2)->text(), typed);
+        QCOMPARE(shownDose(ui->Table_2, 4), shown);
+        QCOMPARE(ui->currentRecord().drugs.first()[2], typed);
+        QCOMPARE(ui->currentRecord().drugs.first()[0], selector->currentText());
+        QCOMPARE(shownDose(ui->Table_2, 5), QString());
+    }
+
+    void pickingAnotherUnitChangesTheDoseAndTooltip()
+    {
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "150");
+        QTRY_VERIFY(ui->Table_2->item(0, 2));
+        auto* unit = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(0, 0));
+        auto* drug = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(0, 1));
+        QCOMPARE(unit->toolTip(), QString("%"));
+        QCOMPARE(drug->toolTip(), QString("Ephedrin"));
+        QCOMPARE(shownDose(ui->Table_2, 0), QString("150 %"));
+        QTest::keyClick(unit, Qt::Key_Down);
+        QTest::keyClick(drug, Qt::Key_End);
+        QCOMPARE(unit->toolTip(), QString("mg"));
+        QCOMPARE(drug->toolTip(), QString("Vzduch"));
+        QCOMPARE(shownDose(ui->Table_2, 0), QString("150 mg"));
+        QCOMPARE(ui->Table_2->item(0, 2)->text(), QString("150"));
+        QCOMPARE(ui->Table_2->columnWidth(0), 15);
+        QCOMPARE(ui->Table_2->columnWidth(1), 100);
+        QCOMPARE(ui->Table_2->columnWidth(2), 70);
     }
 
     void noCurrentRowStampsNothing()

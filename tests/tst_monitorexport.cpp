@@ -7,6 +7,7 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(MonitorReading)
+Q_DECLARE_METATYPE(MonitorFault)
 
 namespace {
 
@@ -35,12 +36,14 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<bool>("headerOnly");
         QTest::addColumn<MonitorReading>("reading");
+        QTest::addColumn<MonitorFault>("fault");
 
         auto row = [](const char* name, const QByteArray& contents, bool headerOnly,
-                      MonitorReading reading) {
-            QTest::newRow(name) << contents << headerOnly << reading;
+                      MonitorReading reading, MonitorFault fault = MonitorFault::None) {
+            QTest::newRow(name) << contents << headerOnly << reading << fault;
         };
         const MonitorReading none;
+        const MonitorFault notReadable = MonitorFault::LineNotReadable;
 
         row("sample line with LF", header + "\n" + sample + "\n", false, sampleReading);
         row("only the sample line", sample + "\n", false, sampleReading);
@@ -66,32 +69,38 @@ private slots:
         row("dash, two dashes, negative", "t,-,--,-5,93,98,35\n", false, {0, 0, 0, 98, 35});
         row("dash inside a field", "t,7-2,120,80,93, - ,35\n", false, {0, 120, 80, 0, 35});
         row("other dash characters are no marks", "t,72,\xE2\x80\x93,80,-,98,35\n", false,
-            {72, 0, 80, 98, 35});
+            {72, 0, 80, 98, 35}, notReadable);
         row("field 4 is not read", "t,72,120,80,-,98,35\n", false, sampleReading);
         row("white space around values", "t, 72 ,\t120,80 ,93,98 , 35 \r\n", false, sampleReading);
         row("decimals are rounded", "t,115.000000,120.4,79.5,93,97.6,35.0\n", false,
             {115, 120, 80, 98, 35});
-        row("garbage is missing", "t,abc,,1e999,nan,inf,0x10\n", false, none);
+        row("garbage is missing", "t,abc,,1e999,nan,inf,0x10\n", false, none, notReadable);
         row("too large for a whole number", "t,99999999999,120,80,93,98,35\n", false,
-            {0, 120, 80, 98, 35});
+            {0, 120, 80, 98, 35}, notReadable);
+        row("empty value field", "t,72,120,80,93,,35\n", false, {72, 120, 80, 0, 35}, notReadable);
+        row("garbage in field 4 is not read", "t,72,120,80,x,98,35\n", false, sampleReading);
         row("one field fewer than the header", header + "\nt,72,120,80,93,98,35\n", false,
             sampleReading);
 
-        row("fewer than seven fields", header + "\nt,72,120,80,93,98\n", false, none);
-        row("line caught half written", manyLines(10) + "15.12.2026 13:55:0", false, none);
-        row("empty file", QByteArray(), false, none);
-        row("only line breaks", "\r\n\n", false, none);
-        row("only a BOM", "\xEF\xBB\xBF", false, none);
+        row("fewer than seven fields", header + "\nt,72,120,80,93,98\n", false, none, notReadable);
+        row("line caught half written", manyLines(10) + "15.12.2026 13:55:0", false, none,
+            notReadable);
+        row("empty file", QByteArray(), false, none, notReadable);
+        row("only line breaks", "\r\n\n", false, none, notReadable);
+        row("only a BOM", "\xEF\xBB\xBF", false, none, notReadable);
     }
     void readsTheLastLine()
     {
         QFETCH(QByteArray, contents);
         QFETCH(bool, headerOnly);
         QFETCH(MonitorReading, reading);
+        QFETCH(MonitorFault, fault);
 
         const MonitorRead fromContents = readMonitorExportContents(contents);
         QCOMPARE(fromContents.headerOnly, headerOnly);
         QVERIFY(fromContents.reading == reading);
+        QCOMPARE(fromContents.fault, fault);
+        QVERIFY(!fromContents.modified.isValid());
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -102,6 +111,10 @@ private slots:
         const MonitorRead fromFile = readMonitorExport(file.fileName());
         QCOMPARE(fromFile.headerOnly, headerOnly);
         QVERIFY(fromFile.reading == reading);
+        QCOMPARE(fromFile.fault, fault);
+        const QFileInfo written(file.fileName());
+        QCOMPARE(fromFile.modified, written.lastModified());
+        QCOMPARE(fromFile.size, written.size());
     }
 
     void missingFileGivesZeros()
@@ -110,6 +123,42 @@ private slots:
         const MonitorRead read = readMonitorExport(dir.filePath("AS3DataExport.csv"));
         QVERIFY(!read.headerOnly);
         QVERIFY(read.reading == MonitorReading{});
+        QCOMPARE(read.fault, MonitorFault::Missing);
+        QVERIFY(!read.modified.isValid());
+    }
+
+    // A folder in the file's place stands for any file that is there but cannot be read.
+    void unreadableFileGivesZeros()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("AS3DataExport.csv"));
+        const MonitorRead read = readMonitorExport(dir.filePath("AS3DataExport.csv"));
+        QVERIFY(!read.headerOnly);
+        QVERIFY(read.reading == MonitorReading{});
+        QCOMPARE(read.fault, MonitorFault::Unreadable);
+    }
+
+    // What the status line compares from tick to tick: the time and size move with each write.
+    void timeAndSizeFollowTheWrites()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("AS3DataExport.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(header + "\r\n");
+        file.close();
+        const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(earlier, QFileDevice::FileModificationTime));
+        file.close();
+        const MonitorRead before = readMonitorExport(file.fileName());
+        QCOMPARE(before.modified, earlier);
+
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(sample + "\r\n");
+        file.close();
+        const MonitorRead after = readMonitorExport(file.fileName());
+        QVERIFY(after.modified > earlier);
+        QCOMPARE(after.size, before.size + sample.size() + 2);
     }
 };
 

@@ -162,38 +162,70 @@ private slots:
     void refusesWhatIsNoRecord_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("cause");
         const QByteArray lines = exampleBytes;
-        QTest::newRow("empty file") << QByteArray();
-        QTest::newRow("three lines") << lines.left(lines.indexOf("00:00"));
-        QTest::newRow("no settings header") << lines.mid(lines.indexOf("SIMV"));
+        QTest::newRow("empty file") << QByteArray() << "řádek 1: soubor je prázdný";
+        QTest::newRow("three lines") << lines.left(lines.indexOf("00:00"))
+                                     << "řádek 4: soubor končí bez záhlaví „Infusion,…“";
+        QTest::newRow("no settings header")
+            << lines.mid(lines.indexOf("SIMV")) << "řádek 1: chybí záhlaví „Rezim,…“";
         QTest::newRow("no vital-sign header")
-            << QByteArray(lines).replace("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n", "");
+            << QByteArray(lines).replace("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n", "")
+            << "řádek 10: soubor končí bez záhlaví „Time,…“";
         QTest::newRow("no infusion header")
-            << QByteArray(lines).replace("Infusion,Dosage,TimeStamp\r\n", "");
+            << QByteArray(lines).replace("Infusion,Dosage,TimeStamp\r\n", "")
+            << "řádek 7: vzorek má 3 pole místo 6";
         QTest::newRow("no drug header")
-            << QByteArray(lines).replace("Unit,Drug,Dosage,TimeStamp\r\n", "");
+            << QByteArray(lines).replace("Unit,Drug,Dosage,TimeStamp\r\n", "")
+            << "řádek 10: soubor končí bez záhlaví „Unit,…“";
         QTest::newRow("headers out of order")
             << QByteArray(lines)
                    .replace("Infusion,Dosage,TimeStamp", "@")
                    .replace("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2", "Infusion,Dosage,TimeStamp")
-                   .replace("@", "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2");
-        QTest::newRow("value 7x") << QByteArray(lines).replace(",72,", ",7x,");
-        QTest::newRow("empty value") << QByteArray(lines).replace(",72,", ",,");
-        QTest::newRow("decimal value") << QByteArray(lines).replace(",72,", ",72.5,");
-        QTest::newRow("value beyond int") << QByteArray(lines).replace(",72,", ",99999999999,");
-        QTest::newRow("five fields") << QByteArray(lines).replace(",98,35\r\n", ",98\r\n");
-        QTest::newRow("seven fields") << QByteArray(lines).replace(",98,35\r\n", ",98,35,1\r\n");
+                   .replace("@", "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2")
+            << "řádek 8: vzorek má 3 pole místo 6";
+        QTest::newRow("value 7x") << QByteArray(lines).replace(",72,", ",7x,")
+                                  << "řádek 5: hodnota HR „7x“ není celé číslo";
+        QTest::newRow("empty value")
+            << QByteArray(lines).replace(",72,", ",,") << "řádek 5: hodnota HR „“ není celé číslo";
+        QTest::newRow("decimal value") << QByteArray(lines).replace(",72,", ",72.5,")
+                                       << "řádek 5: hodnota HR „72.5“ není celé číslo";
+        QTest::newRow("value beyond int") << QByteArray(lines).replace(",72,", ",99999999999,")
+                                          << "řádek 5: hodnota HR „99999999999“ je příliš velká";
+        QTest::newRow("systolic value") << QByteArray(lines).replace(",118,", ",11B,")
+                                        << "řádek 6: hodnota HR_SYS „11B“ není celé číslo";
+        QTest::newRow("long value cut")
+            << QByteArray(lines).replace(",35\r\n", "," + QByteArray(30, 'x') + "\r\n")
+            << "řádek 5: hodnota ETCO2 „xxxxxxxxxxxx…“ není celé číslo";
+        QTest::newRow("line break inside a value")
+            << QByteArray(lines).replace(",72,", ",\"7\r\n2\",")
+            << "řádek 5: hodnota HR „7??2“ není celé číslo";
+        QTest::newRow("line break inside a setting moves the lines")
+            << QByteArray(lines).replace("SIMV", "\"SI\r\nMV\"").replace(",72,", ",7x,")
+            << "řádek 6: hodnota HR „7x“ není celé číslo";
+        QTest::newRow("lone CR line ends")
+            << QByteArray(lines).replace("\r\n", "\r").replace(",74,", ",7x,")
+            << "řádek 6: hodnota HR „7x“ není celé číslo";
+        QTest::newRow("five fields") << QByteArray(lines).replace(",98,35\r\n", ",98\r\n")
+                                     << "řádek 5: vzorek má 5 polí místo 6";
+        QTest::newRow("seven fields") << QByteArray(lines).replace(",98,35\r\n", ",98,35,1\r\n")
+                                      << "řádek 5: vzorek má 7 polí místo 6";
         QTest::newRow("blank line among samples")
-            << QByteArray(lines).replace("00:10,", "\r\n00:10,");
+            << QByteArray(lines).replace("00:10,", "\r\n00:10,")
+            << "řádek 6: vzorek má 1 pole místo 6";
         QByteArray binary;
         for (int i = 0; i < 4096; ++i)
             binary += char((i * 7919 + 13) % 256);
-        QTest::newRow("binary") << binary;
+        QTest::newRow("binary") << binary << "řádek 1: chybí záhlaví „Rezim,…“";
     }
     void refusesWhatIsNoRecord()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, cause);
         QVERIFY(!readRecord(bytes));
+        QString refusal;
+        QVERIFY(!readRecord(bytes, &refusal));
+        QCOMPARE(refusal, cause);
     }
 
     void readsAFileAndRefusesOneThatCannotBeOpened()
@@ -204,6 +236,13 @@ private slots:
         QCOMPARE(readRecordFile(dir.filePath("zaznam.csv")), std::optional(exampleRecord()));
         QVERIFY(!readRecordFile(dir.filePath("chybi.csv")));
         QVERIFY(!readRecordFile(dir.path()));
+        QString refusal = "unchanged";
+        QVERIFY(readRecordFile(dir.filePath("zaznam.csv"), &refusal));
+        QCOMPARE(refusal, QString("unchanged"));
+        QVERIFY(!readRecordFile(dir.filePath("chybi.csv"), &refusal));
+        QCOMPARE(refusal, QString("soubor nebyl nalezen"));
+        QVERIFY(!readRecordFile(dir.path(), &refusal));
+        QCOMPARE(refusal, QString("je to složka, ne soubor"));
     }
 
     void savesIntoTheExportFolderCreatingIt()

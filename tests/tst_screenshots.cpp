@@ -26,6 +26,7 @@ private slots:
         QTest::newRow("start") << "start-screen.png" << QSize(500, 300);
         QTest::newRow("ventilation") << "ventilation-form.png" << QSize(500, 300);
         QTest::newRow("recording") << "recording-window.png" << QSize(1300, 600);
+        QTest::newRow("recording, warning") << "recording-window-warning.png" << QSize(1300, 600);
         QTest::newRow("history") << "history-window.png" << QSize(1300, 600);
     }
     void rendersEveryScreen()
@@ -40,7 +41,7 @@ private slots:
 
     void writesNothingElse()
     {
-        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 4);
+        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 5);
     }
 
     void failsClearlyWhereNoFolderCanBeMade()

@@ -90,15 +90,18 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("deletedAfterTheDialog");
-        QTest::newRow("not a record") << QByteArray("a,b\r\n1,2\r\n") << false;
-        QTest::newRow("bad vital sign")
-            << QByteArray(exampleBytes).replace(",72,", ",7x,") << false;
-        QTest::newRow("deleted after the dialog") << exampleBytes << true;
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("not a record")
+            << QByteArray("a,b\r\n1,2\r\n") << false << "řádek 1: chybí záhlaví „Rezim,…“";
+        QTest::newRow("bad vital sign") << QByteArray(exampleBytes).replace(",72,", ",7x,") << false
+                                        << "řádek 5: hodnota HR „7x“ není celé číslo";
+        QTest::newRow("deleted after the dialog") << exampleBytes << true << "soubor nebyl nalezen";
     }
     void refusesAFileThatIsNoRecord()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, deletedAfterTheDialog);
+        QFETCH(QString, cause);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("zaznam.csv");
@@ -109,7 +112,8 @@ private slots:
             return path;
         };
         QTest::mouseClick(button("History"), Qt::LeftButton);
-        QCOMPARE(errorLabel()->text(), QString("Soubor není platný záznam operace"));
+        QCOMPARE(errorLabel()->text().split('\n'),
+                 QStringList({"Soubor není platný záznam operace", cause}));
         QVERIFY(window->isVisible());
         QVERIFY(!screen->MainWindow);
         QVERIFY(!screen->ui);

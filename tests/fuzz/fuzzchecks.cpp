@@ -19,8 +19,9 @@ namespace {
 QString describe(const MonitorRead& read)
 {
     const MonitorReading& r = read.reading;
-    return QString("%1 %2 %3 %4 %5 %6")
+    return QString("%1 fault %2, %3 %4 %5 %6 %7")
         .arg(read.headerOnly ? "header-only" : "reading")
+        .arg(int(read.fault))
         .arg(r.HR)
         .arg(r.SYS)
         .arg(r.DIA)
@@ -30,7 +31,7 @@ QString describe(const MonitorRead& read)
 
 bool operator==(const MonitorRead& a, const MonitorRead& b)
 {
-    return a.headerOnly == b.headerOnly && a.reading == b.reading;
+    return a.headerOnly == b.headerOnly && a.reading == b.reading && a.fault == b.fault;
 }
 
 // One scratch file per process, rewritten for every input: the file reader reads from the end.
@@ -57,6 +58,8 @@ QString checkMonitorExport(const QByteArray& contents)
     const MonitorRead fromMemory = readMonitorExportContents(contents);
     if (fromMemory.headerOnly && !(fromMemory.reading == MonitorReading()))
         return "header-only read holds values: " + describe(fromMemory);
+    if (fromMemory.headerOnly && fromMemory.fault != MonitorFault::None)
+        return "header-only read has a fault: " + describe(fromMemory);
 
     QFile file(scratchExportPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -83,9 +86,13 @@ QString checkMonitorExport(const QByteArray& contents)
 
 QString checkRecordRoundTrip(const QByteArray& bytes)
 {
-    const std::optional<OperationRecord> record = readRecord(bytes);
-    if (!record)
+    QString refusal;
+    const std::optional<OperationRecord> record = readRecord(bytes, &refusal);
+    if (!record) {
+        if (!refusal.startsWith("řádek ") || refusal.contains('\n') || refusal.contains('\r'))
+            return "refused without a one-line cause and its line: " + refusal;
         return QString();
+    }
     const QByteArray written = writeRecord(*record);
     const std::optional<OperationRecord> again = readRecord(written);
     if (!again)

@@ -12,11 +12,12 @@
 // What must hold for any bytes handed to a reader. Each check returns what went wrong, or an
 // empty text when all held. The fuzz targets and the regression test share them.
 
-// The monitor export read from memory and from a file agree, a header-only read holds no values,
-// and the reading depends on the last line alone.
+// The monitor export read from memory and from a file agree, fault included, a header-only read
+// holds no values and no fault, and the reading depends on the last line alone.
 QString checkMonitorExport(const QByteArray& contents);
 
-// A record either is refused or, written again and read back, is the same record.
+// A record either is refused with a one-line cause that names its line or, written again and read
+// back, is the same record.
 QString checkRecordRoundTrip(const QByteArray& bytes);
 
 // One fuzz input through a check: a failed check is reported and aborts, so the fuzzer keeps the

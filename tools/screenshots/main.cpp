@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -76,6 +77,13 @@ public:
     {
         write(simulator.next(time).text);
         time = time.addSecs(period);
+    }
+
+    // As the monitor's export tool does when it is restarted: a new file holding only its header.
+    void startNewFile()
+    {
+        check(QFile::remove("AS3DataExport.csv"), "cannot remove the monitor export");
+        write(MonitorSimulator::header());
     }
 
 private:
@@ -174,7 +182,19 @@ void renderScreens(const Camera& camera)
         if (const auto entry = logged.find(tick); entry != logged.end())
             entry->second();
     }
+    // Running, as the status line says, but no tick of the timer's own comes before the picture.
+    click(recording->Start);
+    recording->timer->setInterval(24 * 3600 * 1000);
+    check(recording->status->text() == "● Záznam běží",
+          "the status line does not say the recording runs: " + recording->status->text());
     camera.shoot(form->MainWindow.get(), "recording-window.png");
+
+    // The monitor's export tool restarts: the next tick pauses the recording, and says so.
+    monitor.startNewFile();
+    recording->update_plot_data();
+    check(recording->status->property("kind") == "warning",
+          "the status line gives no warning: " + recording->status->text());
+    camera.shoot(form->MainWindow.get(), "recording-window-warning.png");
 
     click(recording->Export);
     check(exportFailure.isEmpty(), "the export failed: " + exportFailure);
@@ -206,8 +226,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Renders every screen of Velmora, driven as a user would, into PNG files in <folder>: "
-        "the start screen, the ventilation form filled in, the recording window after 20 ticks "
-        "with infusions and drugs logged, and the history window of the record it exported.");
+        "the start screen, the ventilation form filled in, the recording window running after 20 "
+        "ticks with infusions and drugs logged, the same window paused by the monitor starting a "
+        "new export file, and the history window of the record it exported.");
     parser.addHelpOption();
     parser.addPositionalArgument("folder", "Where the PNG files go; made when missing.");
     parser.process(app);
