@@ -27,6 +27,9 @@ void addLegend(QCustomPlot* chart);
 // A new curve of the sign's style and legend name, with no data.
 QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
 
+// Gives the curve the values at x = 0, 1, 2, … in place of its data.
+void setCurveValues(QCPGraph* curve, const QVector<int>& values);
+
 // A text ticker that keeps every (position, label) pair but draws only as many labels as fit the
 // axis, so a zoomed-out day of samples stays readable and quick to draw. Positions are expected one
 // apart, as sample indexes are. One ticker may serve several axes of the same length; it measures
