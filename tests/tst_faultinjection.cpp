@@ -5,6 +5,7 @@
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "shell/base.h"
+#include "tests/filesizelimit.h"
 
 #include <QDir>
 #include <QLabel>
@@ -16,9 +17,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -41,29 +40,6 @@ QByteArray garbage(int size)
         byte = char(random.bounded(256));
     return bytes;
 }
-
-// A write limit that holds for root as for anyone: past it, writes fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 } // namespace
 
