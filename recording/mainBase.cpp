@@ -4,9 +4,11 @@
 #include "recording/mainBase.h"
 
 #include "record/recordwriter.h"
+#include "recording/logtablestate.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
 #include "recording/timelabels.h"
+#include "recovery/recoverycopy.h"
 #include "shell/base.h"
 
 #include <QComboBox>
@@ -150,6 +152,54 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
                      [this](int row) { Table_1_clicked(row); });
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_2_clicked(row); });
+
+    recovery.reportFailure = [MainWindow](const QString& message) {
+        // Not waited for: the recording goes on under it.
+        auto* box = new QMessageBox(QMessageBox::Warning, "Záchranná kopie", message,
+                                    QMessageBox::Ok, MainWindow);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+    watchLogTables(Table_1, Table_2, &tablesWatch,
+                   [this] { recovery.keepTables(logTablesOf(Table_1, Table_2)); });
+}
+
+void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovered)
+{
+    const OperationRecord& record = recovered.record;
+    setupUi(MainWindow, record.ventilation.value(6), record.ventilation);
+    restoreLogTables(Table_1, Table_2, recovered.tables);
+    const int samples = sampleCount(record);
+    time_short = record.timeLabels.mid(0, samples);
+    time_long.resize(samples);
+    for (int i = 0; i < samples; ++i)
+        time_long[i] = qint64(i) * interval;
+    HR_data = record.HR.mid(0, samples);
+    SYS_data = record.SYS.mid(0, samples);
+    DIA_data = record.DIA.mid(0, samples);
+    SPo2_data = record.SpO2.mid(0, samples);
+    ETCO2_data = record.ETCO2.mid(0, samples);
+
+    prepareCharts();
+    // The labels come with the first tick.
+    if (samples > 1)
+        showLabels();
+    const std::pair<QCPGraph*, const QVector<int>*> curves[] = {{HR_line, &HR_data},
+                                                                {SpO2_line, &SPo2_data},
+                                                                {ETCO2_line, &ETCO2_data},
+                                                                {SYS_line, &SYS_data},
+                                                                {DIA_line, &DIA_data}};
+    for (const auto& [curve, series] : curves) {
+        setCurveValues(curve, *series);
+        for (const int value : *series)
+            (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(value);
+    }
+    range_1.apply(Graph_1->yAxis);
+    range_2.apply(Graph_2->yAxis);
+    Graph_1->replot();
+    Graph_2->replot();
+    started = true;
+    recovery.adopt(std::move(recovered.copy));
 }
 
 void Ui_MainWindow::buildTables()
@@ -193,24 +243,32 @@ void Ui_MainWindow::Start_clicked()
         parser();
         return;
     }
+    prepareCharts();
+    parser();
+    for (QVector<int>* series : {&HR_data, &SPo2_data, &ETCO2_data, &SYS_data, &DIA_data})
+        *series = {0};
+    drawSample();
+    timer->start();
+    started = true;
+    recovery.begin(currentRecord(), logTablesOf(Table_1, Table_2));
+}
+
+// What the first Start sets up, and a recovered recording too: the visible range, the legends,
+// the five curves without data and the timer of the sampling loop.
+void Ui_MainWindow::prepareCharts()
+{
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         chart->xAxis->setRange(0, visibleSamples);
         addLegend(chart);
     }
     timer = std::make_unique<QTimer>();
     timer->setInterval(interval * 1000);
-    parser();
-    for (QVector<int>* series : {&HR_data, &SPo2_data, &ETCO2_data, &SYS_data, &DIA_data})
-        *series = {0};
     HR_line = addVitalCurve(Graph_1, VitalSign::HR);
     SpO2_line = addVitalCurve(Graph_2, VitalSign::SpO2);
     ETCO2_line = addVitalCurve(Graph_2, VitalSign::ETCO2);
     SYS_line = addVitalCurve(Graph_1, VitalSign::SYS);
     DIA_line = addVitalCurve(Graph_1, VitalSign::DIA);
-    drawSample();
     QObject::connect(timer.get(), &QTimer::timeout, [this] { update_plot_data(); });
-    timer->start();
-    started = true;
 }
 
 void Ui_MainWindow::Stop_clicked()
@@ -221,7 +279,10 @@ void Ui_MainWindow::Stop_clicked()
 
 void Ui_MainWindow::New_clicked()
 {
-    restartProgram();
+    // The new run is to offer this recording for recovery, so it lets go of the copy first.
+    recovery.suspend();
+    if (!restartProgram())
+        recovery.resume();
 }
 
 // A failed write leaves the recording paused with all its data, so Export can simply be pressed
@@ -233,7 +294,9 @@ void Ui_MainWindow::Export_clicked()
         return;
     const RecordSaveResult result =
         saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
-    if (!result.saved)
+    if (result.saved)
+        recovery.exported(time_short.size());
+    else
         reportExportFailure(result.reason);
 }
 
@@ -266,6 +329,21 @@ void Ui_MainWindow::update_plot_data()
     time_long.append(time_long.last() + interval);
     time_short.append(timeLabel(time_long.last()));
     showClock();
+    showLabels();
+    HR_data.append(HR);
+    SPo2_data.append(SpO2);
+    ETCO2_data.append(ETCO2);
+    SYS_data.append(SYS);
+    DIA_data.append(DIA);
+    // On disk before it is drawn.
+    recovery.keepSamples(currentRecord());
+    parser();
+    drawSample();
+}
+
+// Gives the bottom axes the labels they lack and slides the visible range to the newest samples.
+void Ui_MainWindow::showLabels()
+{
     const int n = time_short.size();
     for (int index = xdict->ticks().size(); index < n; ++index)
         xdict->addTick(index, time_short[index]);
@@ -273,13 +351,6 @@ void Ui_MainWindow::update_plot_data()
         stringaxis->setRange(n - visibleSamples, n);
         stringaxis_2->setRange(n - visibleSamples, n);
     }
-    HR_data.append(HR);
-    SPo2_data.append(SpO2);
-    ETCO2_data.append(ETCO2);
-    SYS_data.append(SYS);
-    DIA_data.append(DIA);
-    parser();
-    drawSample();
 }
 
 void Ui_MainWindow::parser()

@@ -5,8 +5,10 @@
 
 #include "record/operationrecord.h"
 #include "recording/chartstyle.h"
+#include "recovery/recordingrecovery.h"
 #include "shell/screen.h"
 
+#include <QObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,7 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 class QWidget;
+struct RecoveredRecording;
 
 // The recording window: samples the monitor export at every refresh period, plots the five vital
 // signs against recording time, and logs infusions and drugs stamped with that time.
@@ -82,11 +85,18 @@ public:
     // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
     std::function<void(const QString& reason)> reportExportFailure;
 
+    // The copy of the recording kept on disk from the first Start on, so that a crash loses
+    // nothing recorded (recovery/).
+    RecordingRecovery recovery;
+
     Ui_MainWindow();
     ~Ui_MainWindow() override;
 
     // interval is the refresh period in whole seconds, as the ventilation form has checked it.
     void setupUi(QMainWindow* MainWindow, const QString& interval, const QStringList& vent);
+    // A recording recovered after a crash, paused as after Stop: Start goes on from its last
+    // sample, and its copy is kept up to date as any recording's is.
+    void setupUi(QMainWindow* MainWindow, RecoveredRecording recovered);
     void retranslateUi(QMainWindow* MainWindow);
     void Start_clicked();
     void Stop_clicked();
@@ -104,10 +114,15 @@ public:
 
 private:
     void buildTables();
+    void prepareCharts();
+    void showLabels();
     void stamp(QTableWidget* table, int row, int timeColumn);
     void showClock();
     void drawSample();
 
     ValueRangeFit range_1;
     ValueRangeFit range_2;
+    // Receives the log tables' changes for the recovery copy. The screen goes before its window,
+    // whose closing may still commit an open cell; with it goes the connection.
+    QObject tablesWatch;
 };

@@ -64,10 +64,10 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
             continue;
         review.offer = RecoveryOffer{path, contents.started, recordingSeconds(*contents.record)};
         if (!contents.state)
-            review.problems << QString("Infuze a léky se neobnoví: %1")
-                                   .arg(
-                                       unreadableCopyLine(QDir(path).filePath(RecoveryFiles::state),
-                                                          contents.stateProblem));
+            review.problems << QString("Infuze a léky záchranné kopie nelze přečíst: %1 (%2); "
+                                       "záznam se obnoví bez nich")
+                                   .arg(shownPath(QDir(path).filePath(RecoveryFiles::state)),
+                                        contents.stateProblem);
     }
     return review;
 }
