@@ -3,7 +3,9 @@
 
 #include "recovery/disksync.h"
 
-#include <QtGlobal>
+#include <QFile>
+
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -39,7 +41,17 @@ void BackgroundSync::request(int descriptor)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        pending = descriptor;
+        pendingDescriptor = descriptor;
+    }
+    changed.notify_all();
+}
+
+void BackgroundSync::requestFile(const QString& path, std::function<void()> afterwards)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pendingPath = path;
+        pendingAfterwards = std::move(afterwards);
     }
     changed.notify_all();
 }
@@ -47,32 +59,47 @@ void BackgroundSync::request(int descriptor)
 void BackgroundSync::wait()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [this] { return pending < 0 && !running; });
+    changed.wait(lock,
+                 [this] { return pendingDescriptor < 0 && pendingPath.isEmpty() && !running; });
 }
 
 bool BackgroundSync::takeFailure()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const bool result = failed;
-    failed = false;
-    return result;
+    return std::exchange(failed, false);
 }
 
 void BackgroundSync::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
-        changed.wait(lock, [this] { return pending >= 0 || stopping; });
-        if (pending < 0)
+        changed.wait(
+            lock, [this] { return pendingDescriptor >= 0 || !pendingPath.isEmpty() || stopping; });
+        if (pendingDescriptor < 0 && pendingPath.isEmpty())
             return;
-        const int descriptor = pending;
-        pending = -1;
+        const int descriptor = std::exchange(pendingDescriptor, -1);
+        const QString path = std::exchange(pendingPath, QString());
+        const std::function<void()> afterwards = std::exchange(pendingAfterwards, {});
         running = true;
         lock.unlock();
-        const bool synced = sync(descriptor);
+        bool synced = descriptor < 0 || sync(descriptor);
+        if (!path.isEmpty()) {
+            const bool pathSynced = syncPath(path);
+            if (pathSynced && afterwards)
+                afterwards();
+            synced = synced && pathSynced;
+        }
         lock.lock();
         running = false;
         failed = failed || !synced;
         changed.notify_all();
     }
+}
+
+// Opened for writing, which some systems need for a sync, but nothing is written.
+bool BackgroundSync::syncPath(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly) &&
+           sync(int(file.handle()));
 }

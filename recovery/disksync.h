@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include <QString>
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -14,9 +16,10 @@ bool syncFileToDisk(int descriptor);
 
 using SyncFile = std::function<bool(int descriptor)>;
 
-// Runs the syncs of one file on a thread of its own, so that a slow disk holds up the disk and
-// never the window. A request returns at once; requests made while a sync runs fold into one more
-// sync after it, so there is never more than one sync per request and never a queue.
+// Runs the syncs of a recovery copy on a thread of its own, so that a slow disk holds up the disk
+// and never the window. A request returns at once. A request made while one of its kind waits
+// takes that one's place, so there is never a queue: an open file is synced once more after the
+// sync that runs, a file named by its path only in its newest version.
 class BackgroundSync
 {
 public:
@@ -27,6 +30,9 @@ public:
     BackgroundSync& operator=(const BackgroundSync&) = delete;
 
     void request(int descriptor);
+    // Syncs the file at the path and then, once it is on the disk, runs `afterwards` on the
+    // sync's thread.
+    void requestFile(const QString& path, std::function<void()> afterwards);
     // Returns once every request made so far has been carried out.
     void wait();
     // Whether a sync failed since the last call.
@@ -34,11 +40,14 @@ public:
 
 private:
     void run();
+    bool syncPath(const QString& path);
 
     SyncFile sync;
     std::mutex mutex;
     std::condition_variable changed;
-    int pending = -1; // the descriptor of the next sync, -1 when none is asked for
+    int pendingDescriptor = -1;
+    QString pendingPath;
+    std::function<void()> pendingAfterwards;
     bool running = false;
     bool failed = false;
     bool stopping = false;

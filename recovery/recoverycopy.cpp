@@ -12,13 +12,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace RecoveryFiles {
 const char* const samples = "samples.csv";
-const char* const state = "state.json";
 const char* const lock = "lock";
 } // namespace RecoveryFiles
 
@@ -28,13 +29,37 @@ const char* const nameFormat = "yyyyMMdd'T'HHmmss'Z'";
 constexpr int nameLength = 16;
 constexpr int stateFormat = 1;
 
+QString stateFileName(int number)
+{
+    return QString("state-%1.json").arg(number);
+}
+
+// The number of a state file, 0 for any other file.
+int stateNumberOf(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    bool isNumber = false;
+    const int number = name.mid(6, name.size() - 11).toInt(&isNumber);
+    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 ? number
+                                                                                         : 0;
+}
+
+// Removes the state files before the one of the given number, which is on the disk.
+void removeStatesBefore(const QString& folder, int number)
+{
+    for (const QString& path : stateFiles(folder)) {
+        if (stateNumberOf(path) < number)
+            QFile::remove(path);
+    }
+}
+
 QString copyName(const QDateTime& started, int number)
 {
     const QString name = started.toUTC().toString(nameFormat);
     return number == 1 ? name : QString("%1-%2").arg(name).arg(number);
 }
 
-// --- state.json ----------------------------------------------------------------------------------
+// --- State files ---------------------------------------------------------------------------------
 
 QByteArray stateBytes(const CopyState& state)
 {
@@ -146,14 +171,25 @@ void readSamples(const QString& path, CopyContents& contents)
     contents.record = std::move(read);
 }
 
-void readState(const QString& path, CopyContents& contents)
+// The newest state file that reads whole; a newer one a crash cut short is passed over.
+void readState(const QString& folder, CopyContents& contents)
 {
-    const std::optional<QByteArray> bytes = readCopyFile(path, contents.stateProblem);
-    if (!bytes)
-        return;
-    contents.state = parseState(*bytes);
-    if (!contents.state)
-        contents.stateProblem = "není to čitelný stav záznamu";
+    const QStringList files = stateFiles(folder);
+    contents.stateNumber = files.isEmpty() ? 0 : stateNumberOf(files.first());
+    contents.stateFile = files.isEmpty() ? QDir(folder).filePath("state-*.json") : files.first();
+    if (files.isEmpty())
+        contents.stateProblem = "soubor chybí";
+    for (const QString& path : files) {
+        QString problem;
+        if (const std::optional<QByteArray> bytes = readCopyFile(path, problem)) {
+            contents.state = parseState(*bytes);
+            problem = "není to čitelný stav záznamu";
+        }
+        if (contents.state)
+            return;
+        if (path == files.first())
+            contents.stateProblem = problem;
+    }
 }
 
 } // namespace
@@ -169,11 +205,24 @@ CopyContents readRecoveryCopy(const QString& folder)
     const QDir dir(folder);
     CopyContents contents;
     contents.started = copyStartTime(folder);
-    contents.empty = !QFileInfo::exists(dir.filePath(RecoveryFiles::samples)) &&
-                     !QFileInfo::exists(dir.filePath(RecoveryFiles::state));
+    contents.empty =
+        !QFileInfo::exists(dir.filePath(RecoveryFiles::samples)) && stateFiles(folder).isEmpty();
     readSamples(dir.filePath(RecoveryFiles::samples), contents);
-    readState(dir.filePath(RecoveryFiles::state), contents);
+    readState(folder, contents);
     return contents;
+}
+
+QStringList stateFiles(const QString& folder)
+{
+    QMap<int, QString> byNumber;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({"state-*.json"}, QDir::AllEntries | QDir::Hidden)) {
+        if (const int number = stateNumberOf(name))
+            byNumber.insert(number, dir.filePath(name));
+    }
+    QStringList newestFirst = byNumber.values();
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    return newestFirst;
 }
 
 QDateTime copyStartTime(const QString& folder)
@@ -219,9 +268,9 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reas
 
 void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock)
 {
-    QDir dir(folder);
-    dir.remove(RecoveryFiles::samples);
-    dir.remove(RecoveryFiles::state);
+    QFile::remove(QDir(folder).filePath(RecoveryFiles::samples));
+    for (const QString& path : stateFiles(folder))
+        QFile::remove(path);
     lock.reset();
     // Only an empty folder goes: a file kept for inspection stays with it.
     QDir().rmdir(folder);
@@ -258,17 +307,15 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
     QByteArray head;
     appendRecordHead(head, record.ventilation);
     appendSampleRows(head, record, 0, samples);
-    CopyState state;
-    state.tables = tables;
-    const QDir dir(folder);
-    if (!saveFileWhole(dir.filePath(RecoveryFiles::samples), head, reason) ||
-        !saveFileWhole(dir.filePath(RecoveryFiles::state), stateBytes(state), reason)) {
+    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, reason)) {
         removeRecoveryCopy(folder, std::move(lock));
         return nullptr;
     }
+    CopyState state;
+    state.tables = tables;
     std::unique_ptr<RecoveryCopy> copy(
-        new RecoveryCopy(folder, std::move(lock), std::move(sync), state, samples, head.size()));
-    if (!copy->openSamples()) {
+        new RecoveryCopy(folder, std::move(lock), std::move(sync), state, 0, samples, head.size()));
+    if (!copy->writeState() || !copy->openSamples()) {
         reason = copy->errorString();
         removeRecoveryCopy(folder, std::move(copy->lock));
         return nullptr;
@@ -277,11 +324,12 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
 }
 
 RecoveryCopy::RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
-                           const CopyState& state, int samples, qint64 samplesLength)
+                           const CopyState& state, int stateNumber, int samples,
+                           qint64 samplesLength)
     : folderPath(folder), lock(std::move(lock)),
       samplesFile(QDir(folder).filePath(RecoveryFiles::samples)), state(state),
-      knownSamples(samples), writtenSamples(samples), writtenLength(samplesLength),
-      sync(std::move(sync))
+      stateNumber(stateNumber), knownSamples(samples), writtenSamples(samples),
+      writtenLength(samplesLength), sync(std::move(sync))
 {}
 
 RecoveryCopy::~RecoveryCopy()
@@ -370,12 +418,28 @@ bool RecoveryCopy::resume(QString& reason)
     return true;
 }
 
+// A new state file of the next number, written whole before this returns; the one before it goes
+// once the new one is on the disk.
 bool RecoveryCopy::writeState()
 {
-    QString reason;
-    stateWritten =
-        saveFileWhole(QDir(folderPath).filePath(RecoveryFiles::state), stateBytes(state), reason);
-    return stateWritten || fail(reason);
+    const int number = stateNumber + 1;
+    QFile file(QDir(folderPath).filePath(stateFileName(number)));
+    const QByteArray bytes = stateBytes(state);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(bytes) != bytes.size() || !file.flush()) {
+        stateWritten = false;
+        const QString reason =
+            QString("Soubor %1 nelze zapsat (%2).")
+                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+        file.remove();
+        return fail(reason);
+    }
+    file.close();
+    stateNumber = number;
+    stateWritten = true;
+    sync.requestFile(file.fileName(),
+                     [folder = folderPath, number] { removeStatesBefore(folder, number); });
+    return true;
 }
 
 bool RecoveryCopy::allExported() const
@@ -412,18 +476,15 @@ RecoveredRecording recoverRecording(const QString& folder, SyncFile sync)
     }
     if (!contents.state) {
         // What could not be read is kept for inspection; the copy gets a new state file.
-        if (QFileInfo::exists(dir.filePath(RecoveryFiles::state)))
-            QDir(path).rename(RecoveryFiles::state, QString("%1.unreadable-%2")
-                                                        .arg(RecoveryFiles::state)
-                                                        .arg(QDateTime::currentMSecsSinceEpoch()));
+        for (const QString& file : stateFiles(path))
+            QDir().rename(file, file + ".unreadable");
     }
     const CopyState state = contents.state.value_or(CopyState());
     const int samples = sampleCount(*contents.record);
     std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(path, std::move(lock), std::move(sync),
-                                                        state, samples, contents.wholeLines));
-    if (!contents.state)
-        copy->writeState();
-    if (!copy->openSamples()) {
+                                                        state, contents.stateNumber, samples,
+                                                        contents.wholeLines));
+    if ((!contents.state && !copy->writeState()) || !copy->openSamples()) {
         recovered.error = copy->errorString();
         return recovered;
     }

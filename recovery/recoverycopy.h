@@ -19,20 +19,24 @@ struct RecoveredRecording;
 
 // The recovery copy of one recording: what a crash must not take. It lives in a folder of its
 // own, named after the moment the recording began (UTC, "20261216T093200Z", with "-2", "-3", … for
-// a second recording begun in the same second), and holds three files:
+// a second recording begun in the same second), and holds
 // - samples.csv: the settings and every sample, the record file's sections 1 and 2 byte for byte,
 //   made whole at the first Start and then only appended to, a row per tick;
-// - state.json: the log tables and what the last successful export held, replaced whole (written
-//   aside, synced, renamed into place) whenever they change;
+// - state-<n>.json: the log tables and what the last successful export held, written whole as a
+//   new file of the next number n whenever they change. The newest one that reads whole counts;
+//   older ones are removed once a newer one is on the disk, so a write cut by a crash or a power
+//   cut falls back to the one before;
 // - lock: a QLockFile held by the program that owns the copy; one left by a crash is stale and
 //   taken over.
 namespace RecoveryFiles {
 extern const char* const samples;
-extern const char* const state;
 extern const char* const lock;
 } // namespace RecoveryFiles
 
-// What state.json holds.
+// The copy's state files, newest first.
+QStringList stateFiles(const QString& folder);
+
+// What a state file holds.
 struct CopyState
 {
     int exportedSamples = 0;     // the samples the last successful export wrote
@@ -44,14 +48,16 @@ struct CopyState
 struct CopyContents
 {
     QDateTime started;  // from the folder's name; invalid when the name is no start time
-    bool empty = false; // neither samples.csv nor state.json: a crash while the copy was made
+    bool empty = false; // neither samples.csv nor a state file: a crash while the copy was made
     // The settings and samples, a torn last line left out; nullopt when samples.csv cannot be read.
     std::optional<OperationRecord> record;
     QString problem;       // why not
     qint64 wholeLines = 0; // the length of samples.csv up to the end of its last whole line
     qint64 fileLength = 0; // and its whole length
-    std::optional<CopyState> state;
-    QString stateProblem; // why state.json cannot be read
+    std::optional<CopyState> state; // from the newest state file that reads whole
+    int stateNumber = 0;            // the number of the newest state file, 0 when there is none
+    QString stateFile;              // that file, or where it would be
+    QString stateProblem;           // why no state file can be read
 
     // Everything the copy holds is in an export.
     bool allExported() const;
@@ -73,11 +79,10 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reas
 // held by the caller, and given up here.
 void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock);
 
-// The copy a recording keeps up to date while it runs. The samples of every tick reach the
-// operating system before appendSamples returns, so a killed program loses none, and the disk
-// at once afterwards, on a thread of its own; a change of the tables is on the disk before
-// writeTables returns. A write that fails is tried again with the next call, and the copy never
-// holds a torn line but at its very end.
+// The copy a recording keeps up to date while it runs. The samples of every tick and every change
+// of the tables reach the operating system before the call returns, so a killed program loses
+// none of them, and the disk at once afterwards, on a thread of its own. A write that fails is
+// tried again with the next call, and the copy never holds a torn line but at its very end.
 class RecoveryCopy
 {
 public:
@@ -112,7 +117,7 @@ private:
     friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);
 
     RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
-                 const CopyState& state, int samples, qint64 samplesLength);
+                 const CopyState& state, int stateNumber, int samples, qint64 samplesLength);
     bool openSamples();
     bool writeState();
     bool allExported() const;
@@ -122,6 +127,7 @@ private:
     std::unique_ptr<QLockFile> lock;
     QFile samplesFile;
     CopyState state;
+    int stateNumber = 0;    // of the newest state file
     int knownSamples = 0;   // the samples of the recording as last seen
     int writtenSamples = 0; // those in samples.csv
     qint64 writtenLength = 0;

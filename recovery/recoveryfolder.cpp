@@ -66,8 +66,7 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
         if (!contents.state)
             review.problems << QString("Infuze a léky záchranné kopie nelze přečíst: %1 (%2); "
                                        "záznam se obnoví bez nich")
-                                   .arg(shownPath(QDir(path).filePath(RecoveryFiles::state)),
-                                        contents.stateProblem);
+                                   .arg(shownPath(contents.stateFile), contents.stateProblem);
     }
     return review;
 }

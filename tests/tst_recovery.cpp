@@ -75,7 +75,7 @@ void damage(const QString& folder, const QString& how)
 {
     const QDir dir(folder);
     const QString samples = dir.filePath(RecoveryFiles::samples);
-    const QString state = dir.filePath(RecoveryFiles::state);
+    const QString state = stateFiles(folder).value(0);
     QFile file(how.contains("samples") || how == "torn last line" ? samples : state);
     if (how == "torn last line") {
         QVERIFY(file.open(QIODevice::Append));
@@ -88,6 +88,11 @@ void damage(const QString& folder, const QString& how)
     if (how == "samples without a sample")
         QVERIFY(writeFile(samples, "Rezim,PIP,V1,rr,I:E,PEEP,Obnova\r\nSIMV,25,450,12,1:2,5,5\r\n"
                                    "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n"));
+    if (how == "newer state cut short") {
+        QFile whole(state);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(dir.filePath("state-2.json"), whole.readAll().left(40)));
+    }
     if (how.startsWith("folder in place of") || how == "state file missing")
         QVERIFY(file.remove());
     if (how.startsWith("folder in place of"))
@@ -174,12 +179,15 @@ private slots:
         QTest::newRow("folder for samples")
             << "folder in place of samples" << false << "samples.csv"
             << "na místě souboru je složka";
-        QTest::newRow("log tables missing") << "state file missing" << true << "state.json"
+        QTest::newRow("newest log tables cut short") << "newer state cut short" << true << ""
+                                                     << "";
+        QTest::newRow("log tables missing") << "state file missing" << true << "state-*.json"
                                             << "soubor chybí";
-        QTest::newRow("log tables garbage") << "garbage state" << true << "state.json"
+        QTest::newRow("log tables garbage") << "garbage state" << true << "state-1.json"
                                             << "není to čitelný stav záznamu";
-        QTest::newRow("folder for log tables") << "folder in place of state" << true << "state.json"
-                                               << "na místě souboru je složka";
+        QTest::newRow("folder for log tables")
+            << "folder in place of state" << true << "state-1.json"
+            << "na místě souboru je složka";
     }
     void eachKindOfCopyHasItsOwnOutcome()
     {
@@ -226,7 +234,7 @@ private slots:
         const bool tablesRead = badFile.isEmpty();
         QCOMPARE(recovered->Table_1->item(0, 0) != nullptr, tablesRead);
         if (damage != "state file missing")
-            QCOMPARE(QDir(copy).entryList({"state.json.unreadable-*"}, QDir::AllEntries).size(),
+            QCOMPARE(QDir(copy).entryList({"*.unreadable"}, QDir::AllEntries).size(),
                      tablesRead ? 0 : 1);
     }
 

@@ -141,6 +141,7 @@ private slots:
     {
         QSemaphore entered;
         QSemaphore release;
+        std::atomic<bool> blocking{false};
         std::atomic<int> syncs{0};
         std::atomic<bool> onCallingThread{false};
         const std::thread::id caller = std::this_thread::get_id();
@@ -148,13 +149,18 @@ private slots:
             onCallingThread = onCallingThread || std::this_thread::get_id() == caller;
             ++syncs;
             entered.release();
-            release.acquire();
+            if (blocking)
+                release.acquire();
             return syncFileToDisk(descriptor);
         });
         QVERIFY(copy);
+        // The first state file.
+        QVERIFY(entered.tryAcquire(1, 5000));
         const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
 
-        // The first sync hangs as on a slow disk; the ticks go on, their rows already written.
+        // The samples' first sync hangs as on a slow disk; the ticks go on, their rows already
+        // written.
+        blocking = true;
         QVERIFY(copy->appendSamples(firstSamples(record, 2)));
         QVERIFY(entered.tryAcquire(1, 5000));
         for (int n = 3; n <= 6; ++n)
@@ -162,13 +168,13 @@ private slots:
         QByteArray written = fileBytes(samples);
         appendRecordTail(written, {}, {});
         QCOMPARE(readRecord(written).value_or(OperationRecord()), firstSamples(record, 6));
-        QCOMPARE(syncs.load(), 1);
+        QCOMPARE(syncs.load(), 2);
 
         // The four appends made meanwhile fold into one more sync.
         release.release(2);
         QVERIFY(entered.tryAcquire(1, 5000));
         copy.reset();
-        QCOMPARE(syncs.load(), 2);
+        QCOMPARE(syncs.load(), 3);
         QVERIFY(!onCallingThread);
     }
 
