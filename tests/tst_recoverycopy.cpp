@@ -146,14 +146,20 @@ private slots:
         std::atomic<bool> onCallingThread{false};
         const std::thread::id caller = std::this_thread::get_id();
         auto copy = create(firstSamples(record, 1), {}, [&](int descriptor) {
+            const bool hangs = blocking;
             onCallingThread = onCallingThread || std::this_thread::get_id() == caller;
             ++syncs;
             entered.release();
-            if (blocking)
+            if (hangs)
                 release.acquire();
             return syncFileToDisk(descriptor);
         });
         QVERIFY(copy);
+        // Should a check fail, the copy still finishes its syncs as it goes.
+        const auto letGo = qScopeGuard([&] {
+            blocking = false;
+            release.release(2);
+        });
         // The first state file.
         QVERIFY(entered.tryAcquire(1, 5000));
         const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
