@@ -250,7 +250,7 @@ void Ui_MainWindow::Start_clicked()
     drawSample();
     timer->start();
     started = true;
-    recovery.begin(currentRecord(), logTablesOf(Table_1, Table_2));
+    recovery.begin(recordedSamples(), logTablesOf(Table_1, Table_2));
 }
 
 // What the first Start sets up, and a recovered recording too: the visible range, the legends,
@@ -305,14 +305,7 @@ void Ui_MainWindow::Export_clicked()
 // unit is written as the selector shows it.
 OperationRecord Ui_MainWindow::currentRecord() const
 {
-    OperationRecord record;
-    record.ventilation = vent;
-    record.timeLabels = time_short;
-    record.HR = HR_data;
-    record.SYS = SYS_data;
-    record.DIA = DIA_data;
-    record.SpO2 = SPo2_data;
-    record.ETCO2 = ETCO2_data;
+    OperationRecord record = recordedSamples();
     for (int row = 0; row < table_row; ++row) {
         if (Table_1->item(row, 0) && Table_1->item(row, 1))
             record.infusions.append(
@@ -321,6 +314,20 @@ OperationRecord Ui_MainWindow::currentRecord() const
             record.drugs.append({selectorText(Table_2, row, 0), selectorText(Table_2, row, 1),
                                  cellText(Table_2, row, 2), cellText(Table_2, row, 3)});
     }
+    return record;
+}
+
+// The settings and the samples; the lists are shared, not copied.
+OperationRecord Ui_MainWindow::recordedSamples() const
+{
+    OperationRecord record;
+    record.ventilation = vent;
+    record.timeLabels = time_short;
+    record.HR = HR_data;
+    record.SYS = SYS_data;
+    record.DIA = DIA_data;
+    record.SpO2 = SPo2_data;
+    record.ETCO2 = ETCO2_data;
     return record;
 }
 
@@ -336,7 +343,7 @@ void Ui_MainWindow::update_plot_data()
     SYS_data.append(SYS);
     DIA_data.append(DIA);
     // On disk before it is drawn.
-    recovery.keepSamples(currentRecord());
+    recovery.keepSamples(recordedSamples());
     parser();
     drawSample();
 }

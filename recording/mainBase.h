@@ -113,6 +113,7 @@ public:
     void parser();
 
 private:
+    OperationRecord recordedSamples() const;
     void buildTables();
     void prepareCharts();
     void showLabels();
