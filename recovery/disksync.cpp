@@ -25,7 +25,9 @@ bool syncFileToDisk(int descriptor)
 #endif
 }
 
-BackgroundSync::BackgroundSync(SyncFile sync) : sync(std::move(sync)), worker([this] { run(); }) {}
+BackgroundSync::BackgroundSync(SyncFile sync, std::chrono::milliseconds gap)
+    : sync(std::move(sync)), gap(gap), worker([this] { run(); })
+{}
 
 BackgroundSync::~BackgroundSync()
 {
@@ -59,8 +61,11 @@ void BackgroundSync::requestFile(const QString& path, std::function<void()> afte
 void BackgroundSync::wait()
 {
     std::unique_lock<std::mutex> lock(mutex);
+    ++waiting;
+    changed.notify_all();
     changed.wait(lock,
                  [this] { return pendingDescriptor < 0 && pendingPath.isEmpty() && !running; });
+    --waiting;
 }
 
 bool BackgroundSync::takeFailure()
@@ -77,10 +82,18 @@ void BackgroundSync::run()
             lock, [this] { return pendingDescriptor >= 0 || !pendingPath.isEmpty() || stopping; });
         if (pendingDescriptor < 0 && pendingPath.isEmpty())
             return;
+        const auto due = lastDescriptorSync + gap;
+        const auto hurried = [this] { return !pendingPath.isEmpty() || waiting > 0 || stopping; };
+        if (!hurried() && std::chrono::steady_clock::now() < due) {
+            changed.wait_until(lock, due, hurried);
+            continue;
+        }
         const int descriptor = std::exchange(pendingDescriptor, -1);
         const QString path = std::exchange(pendingPath, QString());
         const std::function<void()> afterwards = std::exchange(pendingAfterwards, {});
         running = true;
+        if (descriptor >= 0)
+            lastDescriptorSync = std::chrono::steady_clock::now();
         lock.unlock();
         bool synced = descriptor < 0 || sync(descriptor);
         if (!path.isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -20,10 +21,14 @@ using SyncFile = std::function<bool(int descriptor)>;
 // and never the window. A request returns at once. A request made while one of its kind waits
 // takes that one's place, so there is never a queue: an open file is synced once more after the
 // sync that runs, a file named by its path only in its newest version.
+//
+// An open file that grows all the time is synced at most once in `gap`, and at the latest `gap`
+// after the sync before; a file by its path is synced at once, and so is everything when wait()
+// is called.
 class BackgroundSync
 {
 public:
-    explicit BackgroundSync(SyncFile sync);
+    BackgroundSync(SyncFile sync, std::chrono::milliseconds gap);
     // Finishes what was requested.
     ~BackgroundSync();
     BackgroundSync(const BackgroundSync&) = delete;
@@ -43,11 +48,14 @@ private:
     bool syncPath(const QString& path);
 
     SyncFile sync;
+    const std::chrono::milliseconds gap;
     std::mutex mutex;
     std::condition_variable changed;
     int pendingDescriptor = -1;
     QString pendingPath;
     std::function<void()> pendingAfterwards;
+    std::chrono::steady_clock::time_point lastDescriptorSync;
+    int waiting = 0; // callers of wait()
     bool running = false;
     bool failed = false;
     bool stopping = false;

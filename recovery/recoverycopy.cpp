@@ -28,6 +28,8 @@ namespace {
 const char* const nameFormat = "yyyyMMdd'T'HHmmss'Z'";
 constexpr int nameLength = 16;
 constexpr int stateFormat = 1;
+// The samples reach the disk a tick or two after they are written, so a power cut takes no more.
+constexpr std::chrono::milliseconds samplesSyncGap(2000);
 
 QString stateFileName(int number)
 {
@@ -329,7 +331,7 @@ RecoveryCopy::RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> loc
     : folderPath(folder), lock(std::move(lock)),
       samplesFile(QDir(folder).filePath(RecoveryFiles::samples)), state(state),
       stateNumber(stateNumber), knownSamples(samples), writtenSamples(samples),
-      writtenLength(samplesLength), sync(std::move(sync))
+      writtenLength(samplesLength), sync(std::move(sync), samplesSyncGap)
 {}
 
 RecoveryCopy::~RecoveryCopy()

@@ -176,12 +176,29 @@ private slots:
         QCOMPARE(readRecord(written).value_or(OperationRecord()), firstSamples(record, 6));
         QCOMPARE(syncs.load(), 2);
 
-        // The four appends made meanwhile fold into one more sync.
+        // The four appends made meanwhile fold into one more sync, here the one the end waits for.
         release.release(2);
-        QVERIFY(entered.tryAcquire(1, 5000));
         copy.reset();
         QCOMPARE(syncs.load(), 3);
         QVERIFY(!onCallingThread);
+    }
+
+    void samplesAreSyncedAtMostOnceInTwoSecondsAndAtTheLatestThen()
+    {
+        std::atomic<int> syncs{0};
+        auto copy = create(firstSamples(record, 1), {}, [&syncs](int descriptor) {
+            ++syncs;
+            return syncFileToDisk(descriptor);
+        });
+        // The first state file, then the first samples at once.
+        QVERIFY(copy->appendSamples(firstSamples(record, 2)));
+        QTRY_COMPARE(syncs.load(), 2);
+        for (int n = 3; n <= record.timeLabels.size(); ++n)
+            QVERIFY(copy->appendSamples(firstSamples(record, n)));
+        QTest::qWait(200);
+        QCOMPARE(syncs.load(), 2);
+        // No further call is needed for the rest to reach the disk.
+        QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 3, 10000);
     }
 
     void aFailedSyncIsReported()
