@@ -220,8 +220,12 @@ private slots:
         }
 
         if (!offered) {
-            // Kept as it is, and the way to a new operation is open.
+            // Kept as it is, and the ways to a record and to a new operation are open.
             QVERIFY(QFileInfo::exists(copy));
+            start->askForRecordFile = [] { return QString(); };
+            QTest::mouseClick(start->History, Qt::LeftButton);
+            QCOMPARE(start->error->text(), QString("Není CSV soubor"));
+            QVERIFY(start->error->isVisibleTo(startWindow.get()));
             QTest::mouseClick(start->newOperation, Qt::LeftButton);
             QVERIFY(dynamic_cast<Ui_Table*>(start->ui.get()));
             return;
