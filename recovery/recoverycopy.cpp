@@ -372,10 +372,13 @@ bool RecoveryCopy::appendSamples(const OperationRecord& record)
                                  samplesFile.errorString()));
             // What went in of the rows is cut off, so the next try appends whole rows to whole
             // rows. Should that fail too, the torn row stays last and nothing follows it.
-            if (samplesFile.resize(writtenLength))
+            if (samplesFile.resize(writtenLength)) {
                 samplesFile.unsetError();
-            else
+            } else {
+                // Not while the sync thread may still use it.
+                sync.wait();
                 samplesFile.close();
+            }
         }
     }
     if (sync.takeFailure())
