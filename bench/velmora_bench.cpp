@@ -2,17 +2,21 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 // Measures how the program holds up through the longest operation: a tick late in a day-long
-// recording and what its status line adds to it, the monitor read of a huge export, opening a
-// day's record and redrawing it shown whole, exporting and printing it, the memory a day of
-// samples takes, and start-up. Prints a Markdown table of medians and their ratios; all figures
-// come from one run so the ratios hold on a noisy machine. Linux only (memory is read from
-// /proc). Sizes are options, so a tiny run can keep the benchmark from rotting.
+// recording, what its status line and its recovery copy add to it, the monitor read of a huge
+// export, opening a day's record and redrawing it shown whole, exporting and printing it,
+// recovering one after a crash, the memory a day of samples takes, and start-up. Prints a Markdown
+// table of medians and their ratios; all figures come from one run so the ratios hold on a noisy
+// machine. Linux only (memory is read from /proc). Sizes are options, so a tiny run can keep the
+// benchmark from rotting.
 #include "history/history.h"
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
+#include "recovery/recoverycopy.h"
+#include "recovery/recoveryfolder.h"
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
+#include "shell/base.h"
 #include "tests/recordsamples.h"
 
 #include <QApplication>
@@ -559,6 +563,129 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
             time < 2000 && bytes <= 3000000};
 }
 
+// --- Recovery copy -------------------------------------------------------------------------------
+
+// A tick of the longest recording, which keeps its recovery copy, against a tick of a short one
+// that keeps none, ticked in turn; and what a tick adds to the copy on disk.
+QVector<Figure> recoveryTickFigures(const Sizes& sizes, Recording& longest)
+{
+    Recording withoutCopy;
+    const QString droppedCopy = withoutCopy.ui.recovery.copy()->folder();
+    // A keeper with no copy: the recording as it ran before there was one.
+    withoutCopy.ui.recovery = RecordingRecovery();
+    QString reason;
+    discardRecoveryCopy(droppedCopy, reason);
+    withoutCopy.growTo(sizes.ticks.first());
+
+    const QString samples =
+        QDir(longest.ui.recovery.copy()->folder()).filePath(RecoveryFiles::samples);
+    const qint64 lengthBefore = QFileInfo(samples).size();
+    std::vector<double> withTicks, withoutTicks;
+    for (int run = 0; run < sizes.runs; ++run) {
+        withoutTicks.push_back(millisecondsOf([&] { withoutCopy.tick(); }));
+        withTicks.push_back(millisecondsOf([&] { longest.tick(); }));
+    }
+    const qint64 perTick = (QFileInfo(samples).size() - lengthBefore) / sizes.runs;
+    const OperationRecord record = longest.ui.currentRecord();
+    QByteArray lastRow;
+    appendSampleRows(lastRow, record, sampleCount(record) - 1, sampleCount(record));
+
+    const double with = median(withTicks);
+    const double without = median(withoutTicks);
+    return {versus(QString("Tick at %1 samples, recovery copy kept").arg(count(sizes.ticks.last())),
+                   with, QString("tick at %1 without one").arg(count(sizes.ticks.first())), without,
+                   "≤ 1.2 ×", with / without <= 1.2),
+            {QString("Written to the recovery copy per tick at %1 samples")
+                 .arg(count(sizes.ticks.last())),
+             bytesText(perTick),
+             QString("the tick's sample row: %1").arg(bytesText(lastRow.size())),
+             times(double(perTick) / lastRow.size()), "one sample row", perTick == lastRow.size()}};
+}
+
+// A committed cell rewrites the copy's tables (replaced whole and synced): at the start of a
+// recording and a day into it.
+Figure logEditFigure(const Sizes& sizes, Recording& shortest, Recording& longest)
+{
+    std::vector<double> small, large;
+    for (int run = 0; run < sizes.runs; ++run) {
+        for (auto [recording, durations] :
+             {std::pair{&shortest, &small}, std::pair{&longest, &large}}) {
+            QTableWidget* infusions = recording->ui.Table_1;
+            durations->push_back(millisecondsOf([&] {
+                infusions->setItem(infusions->rowCount() - 1, 0,
+                                   new QTableWidgetItem(QString("Infuze %1").arg(run)));
+            }));
+        }
+    }
+    const double edit = median(large);
+    const double reference = median(small);
+    return versus(QString("Log edit at %1 samples, tables to the recovery copy")
+                      .arg(count(sizes.ticks.last())),
+                  edit, QString("at %1 samples").arg(count(sizes.ticks.first())), reference,
+                  "≤ 1.2 ×", edit / reference <= 1.2);
+}
+
+// The copy a crash leaves a day into a recording, with both logs full.
+QString leaveDayLongCopy(const Sizes& sizes)
+{
+    const OperationRecord record = longRecord(sizes.recordSamples, 0);
+    LogTables tables;
+    for (int row = 0; row < sizes.logRows; ++row) {
+        const QString stamp = record.timeLabels.value(row);
+        tables.cells << LogTables::Cell{LogTables::Infusions, row, 0, QString("Infuze %1").arg(row)}
+                     << LogTables::Cell{LogTables::Infusions, row, 1, "0,5"}
+                     << LogTables::Cell{LogTables::Infusions, row, 2, stamp}
+                     << LogTables::Cell{LogTables::Drugs, row, 2, QString::number(row)}
+                     << LogTables::Cell{LogTables::Drugs, row, 3, stamp};
+        tables.selectors << LogTables::Selector{row, 0, 2} << LogTables::Selector{row, 1, row % 13};
+    }
+    QString reason;
+    const auto copy =
+        RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), QDateTime::currentDateTime(),
+                             record, tables, syncFileToDisk, reason);
+    if (!copy)
+        fail("cannot make a recovery copy: " + reason);
+    return QDir(copy->folder()).filePath(RecoveryFiles::samples);
+}
+
+// "Obnovit záznam" on the start screen until the recording window is exposed and painted; and the
+// start screen itself, which reads the copy to offer it.
+QVector<Figure> recoveryOpenFigures(const Sizes& sizes, const QDir& work)
+{
+    // A working directory of its own, where the day-long copy is the only one.
+    const QString folder = work.filePath("crashed");
+    const QString startFolder = QDir::currentPath();
+    if (!QDir().mkpath(folder) || !QDir::setCurrent(folder))
+        fail("cannot make " + folder);
+    const QString samples = leaveDayLongCopy(sizes);
+    std::vector<double> recoveries, offers;
+    for (int run = 0; run < sizes.runs; ++run) {
+        QMainWindow startWindow;
+        Ui_Base start;
+        offers.push_back(millisecondsOf([&] {
+            start.setupUi(&startWindow);
+            showAndWait(startWindow);
+        }));
+        if (!start.recover)
+            fail("the start screen offered no recovery");
+        recoveries.push_back(millisecondsOf([&] {
+            start.recover_clicked();
+            if (!start.MainWindow)
+                fail("the recording was not recovered: " + start.recoveryProblems->text());
+            showAndWait(*start.MainWindow);
+        }));
+    }
+    QDir::setCurrent(startFolder);
+    const QString name = QString("%1 samples, %2 + %2 log rows (%3)")
+                             .arg(count(sizes.recordSamples))
+                             .arg(sizes.logRows)
+                             .arg(bytesText(QFileInfo(samples).size()));
+    return {{"Recovery, Obnovit záznam until the recording window is shown, " + name,
+             ms(median(recoveries)), QString(), QString(), "< 500 ms", median(recoveries) < 500},
+            {"Start screen offering that copy, until shown", ms(median(offers)), QString(),
+             QString(), QString(), false}};
+}
+
 // --- Start-up ------------------------------------------------------------------------------------
 
 Figure startupFigure(const Sizes& sizes, const QDir& work)
@@ -666,6 +793,9 @@ int main(int argc, char** argv)
         double longestTick = 0;
         figures += tickFigures(sizes, recordings, longestTick);
         figures += statusFigures(sizes, *recordings.back(), longestTick);
+        figures += recoveryTickFigures(sizes, *recordings.back());
+        figures += logEditFigure(sizes, *recordings.front(), *recordings.back());
+        figures += recoveryOpenFigures(sizes, work);
         figures += monitorFigures(sizes, work);
         const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
         figures += historyFigures(sizes, work, record);

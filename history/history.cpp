@@ -39,15 +39,10 @@ void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
     }
 }
 
-// The samples go in as one sorted container, which the curve takes over without copying.
 QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series)
 {
-    QVector<QCPGraphData> samples;
-    samples.reserve(series.size());
-    for (int i = 0; i < series.size(); ++i)
-        samples.append(QCPGraphData(i, series[i]));
     QCPGraph* curve = addVitalCurve(chart, sign);
-    curve->data()->set(samples, true);
+    setCurveValues(curve, series);
     return curve;
 }
 

@@ -67,21 +67,38 @@ RecordSaveResult notSaved(const QString& path, const QString& reason)
     return {false, path, reason};
 }
 
+// A short write is no failure by itself: the rest goes again, and a device that cannot take it
+// then says why.
+bool writeWhole(QIODevice& device, const QByteArray& bytes)
+{
+    for (qint64 at = 0; at < bytes.size();) {
+        const qint64 written = device.write(bytes.constData() + at, bytes.size() - at);
+        if (written <= 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
 } // namespace
 
-QByteArray writeRecord(const OperationRecord& record)
+int sampleCount(const OperationRecord& record)
 {
-    const int samples = std::min({record.timeLabels.size(), record.HR.size(), record.SYS.size(),
-                                  record.DIA.size(), record.SpO2.size(), record.ETCO2.size()});
-    QByteArray out;
-    out.reserve(256 + samples * 32 + (record.infusions.size() + record.drugs.size()) * 64);
+    return std::min({record.timeLabels.size(), record.HR.size(), record.SYS.size(),
+                     record.DIA.size(), record.SpO2.size(), record.ETCO2.size()});
+}
 
+void appendRecordHead(QByteArray& out, const QStringList& ventilation)
+{
     appendRow(out, RecordSections::ventilation());
-    if (!record.ventilation.isEmpty())
-        appendRow(out, record.ventilation);
-
+    if (!ventilation.isEmpty())
+        appendRow(out, ventilation);
     appendRow(out, RecordSections::vitals());
-    for (int i = 0; i < samples; ++i) {
+}
+
+void appendSampleRows(QByteArray& out, const OperationRecord& record, int first, int end)
+{
+    for (int i = first; i < end; ++i) {
         appendField(out, record.timeLabels[i]);
         // A day's record has half a million values: they are formatted in place, into room for
         // the longest, and the row's end cut to what they took.
@@ -97,29 +114,34 @@ QByteArray writeRecord(const OperationRecord& record)
         *cursor++ = '\n';
         out.resize(int(cursor - out.constData()));
     }
+}
 
+void appendRecordTail(QByteArray& out, const QVector<QStringList>& infusions,
+                      const QVector<QStringList>& drugs)
+{
     appendRow(out, RecordSections::infusions());
-    for (const QStringList& row : record.infusions)
+    for (const QStringList& row : infusions)
         appendRow(out, row);
 
     appendRow(out, RecordSections::drugs());
-    for (const QStringList& row : record.drugs)
+    for (const QStringList& row : drugs)
         appendRow(out, row);
+}
+
+QByteArray writeRecord(const OperationRecord& record)
+{
+    const int samples = sampleCount(record);
+    QByteArray out;
+    out.reserve(256 + samples * 32 + (record.infusions.size() + record.drugs.size()) * 64);
+    appendRecordHead(out, record.ventilation);
+    appendSampleRows(out, record, 0, samples);
+    appendRecordTail(out, record.infusions, record.drugs);
     return out;
 }
 
 bool writeRecordTo(QIODevice& device, const OperationRecord& record)
 {
-    const QByteArray bytes = writeRecord(record);
-    // A short write is no failure by itself: the rest goes again, and a device that cannot take it
-    // then says why.
-    for (qint64 at = 0; at < bytes.size();) {
-        const qint64 written = device.write(bytes.constData() + at, bytes.size() - at);
-        if (written <= 0)
-            return false;
-        at += written;
-    }
-    return true;
+    return writeWhole(device, writeRecord(record));
 }
 
 QString recordFileName(const QDateTime& when)
@@ -132,21 +154,40 @@ RecordSaveResult saveRecord(const OperationRecord& record, const QString& workin
 {
     const QString folder = QDir(workingDirectory).filePath("Export");
     const QString path = QDir(folder).filePath(recordFileName(when));
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.exists() && !folderInfo.isDir())
-        return notSaved(path, QString("%1 není složka.").arg(QDir::toNativeSeparators(folder)));
-    if (!QDir().mkpath(folder))
-        return notSaved(path,
-                        QString("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder)));
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return notSaved(path, QString("Soubor %1 nelze otevřít pro zápis (%2).")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
-    // Qt 5.15's commit misses a write that failed while its buffer was flushed, as on a full
-    // disk, and would put the cut record in place; flushing first catches it.
-    if (!writeRecordTo(file, record) || !file.flush() || !file.commit())
-        return notSaved(path, QString("Soubor %1 nelze zapsat (%2).")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QString reason;
+    if (!makeFolder(folder, reason) || !saveFileWhole(path, writeRecord(record), reason))
+        return notSaved(path, reason);
     return {true, path, QString()};
+}
+
+bool makeFolder(const QString& folder, QString& reason)
+{
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.exists() && !folderInfo.isDir()) {
+        reason = QString("%1 není složka.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    if (!QDir().mkpath(folder)) {
+        reason = QString("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    return true;
+}
+
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString& reason)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    // Qt 5.15's commit misses a write that failed while its buffer was flushed, as on a full
+    // disk, and would put the cut file in place; flushing first catches it.
+    if (!writeWhole(file, bytes) || !file.flush() || !file.commit()) {
+        reason = QString("Soubor %1 nelze zapsat (%2).")
+                     .arg(QDir::toNativeSeparators(path), file.errorString());
+        return false;
+    }
+    return true;
 }

@@ -18,9 +18,20 @@ class QIODevice;
 QByteArray writeRecord(const OperationRecord& record);
 
 // Writes writeRecord's bytes to device, which is open for writing, taking short writes as they
-// come. False when the device takes no more, and its errorString() then says why. The save writes
-// through it.
+// come. False when the device takes no more, and its errorString() then says why. Saving a
+// file writes its bytes the same way.
 bool writeRecordTo(QIODevice& device, const OperationRecord& record);
+
+// The pieces writeRecord joins, for a file that grows as the recording runs:
+// section 1 with its settings row, then the header of section 2;
+void appendRecordHead(QByteArray& out, const QStringList& ventilation);
+// the sample rows first to end - 1 of section 2;
+void appendSampleRows(QByteArray& out, const OperationRecord& record, int first, int end);
+// sections 3 and 4.
+void appendRecordTail(QByteArray& out, const QVector<QStringList>& infusions,
+                      const QVector<QStringList>& drugs);
+// The number of sample rows: the shortest of the labels and the five series.
+int sampleCount(const OperationRecord& record);
 
 // "yyyyMMdd-HHmmss.csv" in local time.
 QString recordFileName(const QDateTime& when);
@@ -36,3 +47,11 @@ struct RecordSaveResult
 // folder when missing. The file is replaced only by a complete record, never left half written.
 RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
                             const QDateTime& when);
+
+// Replaces the file at path by the bytes, or leaves it as it was: they are written to a temporary
+// file, synced to disk and renamed into place. When not saved, the reason in Czech.
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString& reason);
+
+// Makes the folder with the folders above it when missing; false, with the reason in Czech, when
+// it cannot be made or a file stands in its way.
+bool makeFolder(const QString& folder, QString& reason);

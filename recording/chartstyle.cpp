@@ -103,6 +103,16 @@ QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)
     return curve;
 }
 
+// The samples go in as one sorted container, which the curve takes over without copying.
+void setCurveValues(QCPGraph* curve, const QVector<int>& values)
+{
+    QVector<QCPGraphData> samples;
+    samples.reserve(values.size());
+    for (int i = 0; i < values.size(); ++i)
+        samples.append(QCPGraphData(i, values[i]));
+    curve->data()->set(samples, true);
+}
+
 void keepSymbolsSparse(QCustomPlot* chart)
 {
     const double width = chart->axisRect()->width();

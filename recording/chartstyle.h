@@ -29,6 +29,9 @@ void addLegend(QCustomPlot* chart);
 // sampling: many samples to a pixel column become the few points that look the same.
 QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
 
+// Gives the curve the values at x = 0, 1, 2, … in place of its data.
+void setCurveValues(QCPGraph* curve, const QVector<int>& values);
+
 // Thins the symbols of every curve of the chart for its visible time range and plotting area:
 // while samples stand at least a symbol's width apart each keeps its symbol, as at the usual zoom;
 // closer, only every k-th sample is marked, so that marked samples stand a symbol's width apart

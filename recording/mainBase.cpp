@@ -7,10 +7,12 @@
 #include "recording/chartlink.h"
 #include "recording/cornerlabel.h"
 #include "recording/dosedelegate.h"
+#include "recording/logtablestate.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
 #include "recording/timelabels.h"
+#include "recovery/recoverycopy.h"
 #include "shell/base.h"
 
 #include <QComboBox>
@@ -166,6 +168,54 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
 
     statusClock = [] { return QDateTime::currentDateTimeUtc(); };
     recordingStatus = std::make_unique<RecordingStatus>(this->interval, monitorExportFile);
+    recovery.reportFailure = [MainWindow](const QString& message) {
+        // Not waited for: the recording goes on under it.
+        auto* box = new QMessageBox(QMessageBox::Warning, "Záchranná kopie", message,
+                                    QMessageBox::Ok, MainWindow);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    };
+    watchLogTables(Table_1, Table_2, &tablesWatch,
+                   [this] { recovery.keepTables(logTablesOf(Table_1, Table_2)); });
+    showStatus();
+}
+
+void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovered)
+{
+    const OperationRecord& record = recovered.record;
+    setupUi(MainWindow, record.ventilation.value(6), record.ventilation);
+    restoreLogTables(Table_1, Table_2, recovered.tables);
+    const int samples = sampleCount(record);
+    time_short = record.timeLabels.mid(0, samples);
+    time_long.resize(samples);
+    for (int i = 0; i < samples; ++i)
+        time_long[i] = qint64(i) * interval;
+    HR_data = record.HR.mid(0, samples);
+    SYS_data = record.SYS.mid(0, samples);
+    DIA_data = record.DIA.mid(0, samples);
+    SPo2_data = record.SpO2.mid(0, samples);
+    ETCO2_data = record.ETCO2.mid(0, samples);
+
+    prepareCharts();
+    // The labels come with the first tick.
+    if (samples > 1)
+        showLabels();
+    const std::pair<QCPGraph*, const QVector<int>*> curves[] = {{HR_line, &HR_data},
+                                                                {SpO2_line, &SPo2_data},
+                                                                {ETCO2_line, &ETCO2_data},
+                                                                {SYS_line, &SYS_data},
+                                                                {DIA_line, &DIA_data}};
+    for (const auto& [curve, series] : curves) {
+        setCurveValues(curve, *series);
+        for (const int value : *series)
+            (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(value);
+    }
+    range_1.apply(Graph_1->yAxis);
+    range_2.apply(Graph_2->yAxis);
+    Graph_1->replot();
+    Graph_2->replot();
+    started = true;
+    recovery.adopt(std::move(recovered.copy));
     showStatus();
 }
 
@@ -211,25 +261,33 @@ void Ui_MainWindow::Start_clicked()
         showStatus();
         return;
     }
+    prepareCharts();
+    parser();
+    for (QVector<int>* series : {&HR_data, &SPo2_data, &ETCO2_data, &SYS_data, &DIA_data})
+        *series = {0};
+    drawSample();
+    timer->start();
+    started = true;
+    recovery.begin(recordedSamples(), logTablesOf(Table_1, Table_2));
+    showStatus();
+}
+
+// What the first Start sets up, and a recovered recording too: the visible range, the legends,
+// the five curves without data and the timer of the sampling loop.
+void Ui_MainWindow::prepareCharts()
+{
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         chart->xAxis->setRange(0, visibleSamples);
         addLegend(chart);
     }
     timer = std::make_unique<QTimer>();
     timer->setInterval(interval * 1000);
-    parser();
-    for (QVector<int>* series : {&HR_data, &SPo2_data, &ETCO2_data, &SYS_data, &DIA_data})
-        *series = {0};
     HR_line = addVitalCurve(Graph_1, VitalSign::HR);
     SpO2_line = addVitalCurve(Graph_2, VitalSign::SpO2);
     ETCO2_line = addVitalCurve(Graph_2, VitalSign::ETCO2);
     SYS_line = addVitalCurve(Graph_1, VitalSign::SYS);
     DIA_line = addVitalCurve(Graph_1, VitalSign::DIA);
-    drawSample();
     QObject::connect(timer.get(), &QTimer::timeout, [this] { update_plot_data(); });
-    timer->start();
-    started = true;
-    showStatus();
 }
 
 void Ui_MainWindow::Stop_clicked()
@@ -242,7 +300,10 @@ void Ui_MainWindow::Stop_clicked()
 
 void Ui_MainWindow::New_clicked()
 {
-    restartProgram();
+    // The new run is to offer this recording for recovery, so it lets go of the copy first.
+    recovery.suspend();
+    if (!restartProgram())
+        recovery.resume();
 }
 
 // A failed write leaves the recording paused with all its data, so Export can simply be pressed
@@ -258,6 +319,8 @@ void Ui_MainWindow::Export_clicked()
     const RecordSaveResult result =
         saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
     if (result.saved)
+        recovery.exported(time_short.size());
+    if (result.saved)
         recordingStatus->exported(QDir::current().relativeFilePath(result.path));
     else
         recordingStatus->exportFailed();
@@ -271,14 +334,7 @@ void Ui_MainWindow::Export_clicked()
 // unit is written as the selector shows it.
 OperationRecord Ui_MainWindow::currentRecord() const
 {
-    OperationRecord record;
-    record.ventilation = vent;
-    record.timeLabels = time_short;
-    record.HR = HR_data;
-    record.SYS = SYS_data;
-    record.DIA = DIA_data;
-    record.SpO2 = SPo2_data;
-    record.ETCO2 = ETCO2_data;
+    OperationRecord record = recordedSamples();
     for (int row = 0; row < table_row; ++row) {
         if (Table_1->item(row, 0) && Table_1->item(row, 1))
             record.infusions.append(
@@ -290,11 +346,41 @@ OperationRecord Ui_MainWindow::currentRecord() const
     return record;
 }
 
+// The settings and the samples; the lists are shared, not copied.
+OperationRecord Ui_MainWindow::recordedSamples() const
+{
+    OperationRecord record;
+    record.ventilation = vent;
+    record.timeLabels = time_short;
+    record.HR = HR_data;
+    record.SYS = SYS_data;
+    record.DIA = DIA_data;
+    record.SpO2 = SPo2_data;
+    record.ETCO2 = ETCO2_data;
+    return record;
+}
+
 void Ui_MainWindow::update_plot_data()
 {
     time_long.append(time_long.last() + interval);
     time_short.append(timeLabel(time_long.last()));
     showClock();
+    showLabels();
+    HR_data.append(HR);
+    SPo2_data.append(SpO2);
+    ETCO2_data.append(ETCO2);
+    SYS_data.append(SYS);
+    DIA_data.append(DIA);
+    // On disk before it is drawn.
+    recovery.keepSamples(recordedSamples());
+    parser();
+    drawSample();
+    showStatus();
+}
+
+// Gives the bottom axes the labels they lack and slides the visible range to the newest samples.
+void Ui_MainWindow::showLabels()
+{
     const int n = time_short.size();
     for (int index = xdict->ticks().size(); index < n; ++index)
         xdict->addTick(index, time_short[index]);
@@ -302,14 +388,6 @@ void Ui_MainWindow::update_plot_data()
         stringaxis->setRange(n - visibleSamples, n);
         stringaxis_2->setRange(n - visibleSamples, n);
     }
-    HR_data.append(HR);
-    SPo2_data.append(SpO2);
-    ETCO2_data.append(ETCO2);
-    SYS_data.append(SYS);
-    DIA_data.append(DIA);
-    parser();
-    drawSample();
-    showStatus();
 }
 
 void Ui_MainWindow::parser()

@@ -5,9 +5,11 @@
 
 #include "record/operationrecord.h"
 #include "recording/chartstyle.h"
+#include "recovery/recordingrecovery.h"
 #include "shell/screen.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,7 @@ class QTableWidget;
 class QTimer;
 class QWidget;
 class RecordingStatus;
+struct RecoveredRecording;
 
 // The recording window: samples the monitor export at every refresh period, plots the five vital
 // signs against recording time, and logs infusions and drugs stamped with that time.
@@ -88,11 +91,18 @@ public:
     // The clock the status line measures the age of the monitor's data with. Tests swap it.
     std::function<QDateTime()> statusClock;
 
+    // The copy of the recording kept on disk from the first Start on, so that a crash loses
+    // nothing recorded (recovery/).
+    RecordingRecovery recovery;
+
     Ui_MainWindow();
     ~Ui_MainWindow() override;
 
     // interval is the refresh period in whole seconds, as the ventilation form has checked it.
     void setupUi(QMainWindow* MainWindow, const QString& interval, const QStringList& vent);
+    // A recording recovered after a crash, paused as after Stop: Start goes on from its last
+    // sample, and its copy is kept up to date as any recording's is.
+    void setupUi(QMainWindow* MainWindow, RecoveredRecording recovered);
     void retranslateUi(QMainWindow* MainWindow);
     void Start_clicked();
     void Stop_clicked();
@@ -112,7 +122,10 @@ public:
     void showStatus();
 
 private:
+    OperationRecord recordedSamples() const;
     void buildTables();
+    void prepareCharts();
+    void showLabels();
     void stamp(QTableWidget* table, int row, int timeColumn);
     void showClock();
     void drawSample();
@@ -120,4 +133,7 @@ private:
     ValueRangeFit range_1;
     ValueRangeFit range_2;
     std::unique_ptr<RecordingStatus> recordingStatus;
+    // Receives the log tables' changes for the recovery copy. The screen goes before its window,
+    // whose closing may still commit an open cell; with it goes the connection.
+    QObject tablesWatch;
 };

@@ -54,11 +54,13 @@ void setRestartLauncher(RestartLauncher launcher)
     restartLauncher() = launcher ? std::move(launcher) : RestartLauncher(startDetached);
 }
 
-void restartProgram()
+bool restartProgram()
 {
     // Should the new run fail to start, the old one stays, so nothing is lost by the attempt.
-    if (restartLauncher()(currentProgramLaunch()))
-        QCoreApplication::exit(0);
+    if (!restartLauncher()(currentProgramLaunch()))
+        return false;
+    QCoreApplication::exit(0);
+    return true;
 }
 
 int runProgram(int argc, char** argv)
@@ -113,6 +115,7 @@ void Ui_Base::setupUi(QMainWindow* MainWindow)
     QObject::connect(newOperation, &QPushButton::clicked, MainWindow,
                      [this] { newOperation_clicked(); });
     QObject::connect(History, &QPushButton::clicked, MainWindow, [this] { History_clicked(); });
+    offerRecovery();
 }
 
 void Ui_Base::retranslateUi(QMainWindow* MainWindow)

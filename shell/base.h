@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "recovery/recoveryfolder.h"
 #include "shell/screen.h"
 
 #include <QString>
@@ -35,7 +36,8 @@ using RestartLauncher = std::function<bool(const ProgramLaunch&)>;
 void setRestartLauncher(RestartLauncher launcher);
 
 // Replaces the running program by a fresh run that begins at the start screen. Nothing is saved.
-void restartProgram();
+// False when the new run did not start, so this one goes on.
+bool restartProgram();
 
 // The program entry: the start screen in its window, then the event loop; --help and --version
 // alone are answered without either.
@@ -60,11 +62,29 @@ public:
     // The file-open dialog of "Historie"; an empty text means cancelled. Tests swap it.
     std::function<QString()> askForRecordFile;
 
+    // Only while the working directory holds a recording that was not exported, or a recovery
+    // copy that cannot be read (shell/recoveryoffer.cpp): "Obnovit záznam", the line saying when
+    // that recording began and how long it ran, "Zahodit", and a line for each copy that cannot
+    // be read.
+    QPushButton* recover = nullptr;
+    QLabel* recoveryOffer = nullptr;
+    QPushButton* discard = nullptr;
+    QLabel* recoveryProblems = nullptr;
+    // Asks whether to discard the recording the question describes. Tests swap it.
+    std::function<bool(const QString& question)> confirmDiscard;
+
     void setupUi(QMainWindow* MainWindow);
     void retranslateUi(QMainWindow* MainWindow);
     void newOperation_clicked();
     void History_clicked();
+    void recover_clicked();
+    void discard_clicked();
 
 private:
+    void offerRecovery();
+    void showRecoveryOffer(const RecoveryReview& review);
+    void reviewRecoveryAgain(const QString& problem);
+
     QMainWindow* window = nullptr;
+    std::optional<RecoveryOffer> offered;
 };

@@ -5,6 +5,7 @@
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "shell/base.h"
+#include "tests/filesizelimit.h"
 
 #include <QDir>
 #include <QLabel>
@@ -18,11 +19,6 @@
 
 #include <algorithm>
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 namespace {
 
@@ -86,31 +82,6 @@ protected:
 private:
     qint64 room;
 };
-
-#ifdef Q_OS_UNIX
-// A write limit that holds for root as for anyone: past it, writes fail as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = saved;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
-#endif
 
 } // namespace
 

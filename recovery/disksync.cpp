@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "recovery/disksync.h"
+
+#include <QFile>
+
+#include <utility>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+bool syncFileToDisk(int descriptor)
+{
+#if defined(Q_OS_WIN)
+    return _commit(descriptor) == 0;
+#elif defined(Q_OS_LINUX)
+    // The data and the length, without the times the file was used.
+    return fdatasync(descriptor) == 0;
+#else
+    return fsync(descriptor) == 0;
+#endif
+}
+
+BackgroundSync::BackgroundSync(SyncFile sync, std::chrono::milliseconds gap)
+    : sync(std::move(sync)), gap(gap), worker([this] { run(); })
+{}
+
+BackgroundSync::~BackgroundSync()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    worker.join();
+}
+
+void BackgroundSync::request(int descriptor)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pendingDescriptor = descriptor;
+    }
+    changed.notify_all();
+}
+
+void BackgroundSync::requestFile(const QString& path, std::function<void()> afterwards)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pendingPath = path;
+        pendingAfterwards = std::move(afterwards);
+    }
+    changed.notify_all();
+}
+
+void BackgroundSync::wait()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    ++waiting;
+    changed.notify_all();
+    changed.wait(lock,
+                 [this] { return pendingDescriptor < 0 && pendingPath.isEmpty() && !running; });
+    --waiting;
+}
+
+bool BackgroundSync::takeFailure()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return std::exchange(failed, false);
+}
+
+void BackgroundSync::run()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    while (true) {
+        changed.wait(
+            lock, [this] { return pendingDescriptor >= 0 || !pendingPath.isEmpty() || stopping; });
+        if (pendingDescriptor < 0 && pendingPath.isEmpty())
+            return;
+        const auto due = lastDescriptorSync + gap;
+        const auto hurried = [this] { return !pendingPath.isEmpty() || waiting > 0 || stopping; };
+        if (!hurried() && std::chrono::steady_clock::now() < due) {
+            changed.wait_until(lock, due, hurried);
+            continue;
+        }
+        const int descriptor = std::exchange(pendingDescriptor, -1);
+        const QString path = std::exchange(pendingPath, QString());
+        const std::function<void()> afterwards = std::exchange(pendingAfterwards, {});
+        running = true;
+        if (descriptor >= 0)
+            lastDescriptorSync = std::chrono::steady_clock::now();
+        lock.unlock();
+        bool synced = descriptor < 0 || sync(descriptor);
+        if (!path.isEmpty()) {
+            const bool pathSynced = syncPath(path);
+            if (pathSynced && afterwards)
+                afterwards();
+            synced = synced && pathSynced;
+        }
+        lock.lock();
+        running = false;
+        failed = failed || !synced;
+        changed.notify_all();
+    }
+}
+
+// Opened for writing, which some systems need for a sync, but nothing is written.
+bool BackgroundSync::syncPath(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly) &&
+           sync(int(file.handle()));
+}

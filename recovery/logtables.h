@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// The infusion and drug tables of a recording as the window holds them, so they can be put back
+// exactly: every cell that holds an item (an item with an empty text counts, as it does for the
+// export), time stamps included, and every selector of the drug table not at its first entry.
+struct LogTables
+{
+    enum Table
+    {
+        Infusions = 1,
+        Drugs = 2
+    };
+
+    struct Cell
+    {
+        int table = Infusions;
+        int row = 0;
+        int column = 0;
+        QString text;
+        bool operator==(const Cell& other) const;
+    };
+
+    // In the drug table: column 0 is the unit selector, column 1 the drug selector.
+    struct Selector
+    {
+        int row = 0;
+        int column = 0;
+        int index = 0;
+        bool operator==(const Selector& other) const;
+    };
+
+    QVector<Cell> cells;
+    QVector<Selector> selectors;
+
+    bool operator==(const LogTables& other) const;
+    bool operator!=(const LogTables& other) const { return !(*this == other); }
+};

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "recovery/recordingrecovery.h"
+
+#include "recovery/recoverycopy.h"
+#include "recovery/recoveryfolder.h"
+
+#include <QDir>
+
+RecordingRecovery::RecordingRecovery() = default;
+RecordingRecovery::~RecordingRecovery() = default;
+RecordingRecovery::RecordingRecovery(RecordingRecovery&&) noexcept = default;
+RecordingRecovery& RecordingRecovery::operator=(RecordingRecovery&&) noexcept = default;
+
+void RecordingRecovery::begin(const OperationRecord& record, const LogTables& tables)
+{
+    QString reason;
+    current = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), clock(), record, tables,
+                                   syncFile, reason);
+    if (!current)
+        report("Záznam nemá záchrannou kopii: " + reason);
+}
+
+void RecordingRecovery::adopt(std::unique_ptr<RecoveryCopy> copy)
+{
+    current = std::move(copy);
+}
+
+void RecordingRecovery::keepSamples(const OperationRecord& record)
+{
+    if (current)
+        check(current->appendSamples(record));
+}
+
+void RecordingRecovery::keepTables(const LogTables& tables)
+{
+    if (current)
+        check(current->writeTables(tables));
+}
+
+void RecordingRecovery::exported(int samples)
+{
+    if (current)
+        check(current->markExported(samples));
+}
+
+void RecordingRecovery::suspend()
+{
+    if (current)
+        current->suspend();
+}
+
+void RecordingRecovery::resume()
+{
+    QString reason;
+    if (current && !current->resume(reason))
+        report("Záchrannou kopii záznamu nelze dál zapisovat: " + reason);
+}
+
+void RecordingRecovery::check(bool written)
+{
+    if (!written)
+        report("Záchrannou kopii záznamu nelze zapsat: " + current->errorString());
+}
+
+// A copy that fails keeps being tried at every tick, but the user hears of it once.
+void RecordingRecovery::report(const QString& problem)
+{
+    if (reported)
+        return;
+    reported = true;
+    if (reportFailure)
+        reportFailure(problem + " Záznam běží dál, ale po pádu programu by se nedal obnovit; "
+                                "ukládejte ho proto včas Exportem.");
+}

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "record/operationrecord.h"
+#include "recovery/disksync.h"
+#include "recovery/logtables.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class RecoveryCopy;
+
+// The recording window's side of its recovery copy (recoverycopy.h): the copy is made at the first
+// Start in the working directory's recovery folder, or taken over from a crashed run, and then
+// kept up to date with every tick, every change of the log tables and every export. When it cannot
+// be made or written the recording goes on all the same, and the user is told once.
+class RecordingRecovery
+{
+public:
+    RecordingRecovery();
+    ~RecordingRecovery();
+    RecordingRecovery(RecordingRecovery&&) noexcept;
+    RecordingRecovery& operator=(RecordingRecovery&&) noexcept;
+
+    // Tells the user that the recording has no recovery copy, or no longer a whole one, and why.
+    std::function<void(const QString& message)> reportFailure;
+    // How the copy's data reach the disk, and when the recording began; tests swap them.
+    SyncFile syncFile = syncFileToDisk;
+    std::function<QDateTime()> clock = &QDateTime::currentDateTime;
+
+    // The first Start: a new copy of the record and the tables as they stand.
+    void begin(const OperationRecord& record, const LogTables& tables);
+    // A recovered recording goes on with the copy it was recovered from.
+    void adopt(std::unique_ptr<RecoveryCopy> copy);
+
+    void keepSamples(const OperationRecord& record);
+    void keepTables(const LogTables& tables);
+    // An export of the record's first `samples` samples and of the tables succeeded.
+    void exported(int samples);
+
+    // Around a restart: the copy is let go, so that the new run can offer it, and taken back
+    // should the new run not start.
+    void suspend();
+    void resume();
+
+    const RecoveryCopy* copy() const { return current.get(); }
+
+private:
+    void check(bool written);
+    void report(const QString& problem);
+
+    std::unique_ptr<RecoveryCopy> current;
+    bool reported = false;
+};

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "record/operationrecord.h"
+#include "recovery/disksync.h"
+#include "recovery/logtables.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QLockFile;
+struct RecoveredRecording;
+
+// The recovery copy of one recording: what a crash must not take. It lives in a folder of its
+// own, named after the moment the recording began (UTC, "20261216T093200Z", with "-2", "-3", … for
+// a second recording begun in the same second), and holds
+// - samples.csv: the settings and every sample, the record file's sections 1 and 2 byte for byte,
+//   made whole at the first Start and then only appended to, a row per tick;
+// - state-<n>.json: the log tables and what the last successful export held, written whole as a
+//   new file of the next number n whenever they change. The newest one that reads whole counts;
+//   older ones are removed once a newer one is on the disk, so a write cut by a crash or a power
+//   cut falls back to the one before;
+// - lock: a QLockFile held by the program that owns the copy; one left by a crash is stale and
+//   taken over.
+namespace RecoveryFiles {
+extern const char* const samples;
+extern const char* const lock;
+} // namespace RecoveryFiles
+
+// The copy's state files, newest first.
+QStringList stateFiles(const QString& folder);
+
+// What a state file holds.
+struct CopyState
+{
+    int exportedSamples = 0;     // the samples the last successful export wrote
+    bool tablesExported = false; // the tables have not changed since that export
+    LogTables tables;
+};
+
+// What a copy's files hold, as far as they can be read.
+struct CopyContents
+{
+    QDateTime started;  // from the folder's name; invalid when the name is no start time
+    bool empty = false; // neither samples.csv nor a state file: a crash while the copy was made
+    // The settings and samples, a torn last line left out; nullopt when samples.csv cannot be read.
+    std::optional<OperationRecord> record;
+    QString problem;       // why not
+    qint64 wholeLines = 0; // the length of samples.csv up to the end of its last whole line
+    qint64 fileLength = 0; // and its whole length
+    std::optional<CopyState> state; // from the newest state file that reads whole
+    int stateNumber = 0;            // the number of the newest state file, 0 when there is none
+    QString stateFile;              // that file, or where it would be
+    QString stateProblem;           // why no state file can be read
+
+    // Everything the copy holds is in an export.
+    bool allExported() const;
+};
+
+// Reads the copy in the folder without touching it.
+CopyContents readRecoveryCopy(const QString& folder);
+
+// The start time a copy's folder name gives, invalid for any other name.
+QDateTime copyStartTime(const QString& folder);
+
+// Locks the copy in the folder for this program, taking over a lock its crashed owner left; null,
+// with the reason in Czech, when another running program holds it (then heldByAnother is set) or
+// the lock cannot be made.
+std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
+                                            bool* heldByAnother = nullptr);
+
+// Removes the copy's files and its folder, as far as they are the copy's own; its lock first
+// held by the caller, and given up here.
+void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock);
+
+// The copy a recording keeps up to date while it runs. The samples of every tick and every change
+// of the tables reach the operating system before the call returns, so a killed program loses
+// none of them, and the disk at once afterwards, on a thread of its own. A write that fails is
+// tried again with the next call, and the copy never holds a torn line but at its very end.
+class RecoveryCopy
+{
+public:
+    // A new copy in recoveryFolder (made when missing) of a recording begun at `started`, with the
+    // record's settings and samples so far and the tables as they stand. Null when it cannot be
+    // made, with the reason in Czech; nothing is left behind then.
+    static std::unique_ptr<RecoveryCopy>
+    create(const QString& recoveryFolder, const QDateTime& started, const OperationRecord& record,
+           const LogTables& tables, SyncFile sync, QString& reason);
+
+    // Syncs and lets go of the copy; removes it when everything it holds is in an export.
+    ~RecoveryCopy();
+    RecoveryCopy(const RecoveryCopy&) = delete;
+    RecoveryCopy& operator=(const RecoveryCopy&) = delete;
+
+    // Appends the samples the copy does not hold yet, and retries a state write that failed.
+    bool appendSamples(const OperationRecord& record);
+    bool writeTables(const LogTables& tables);
+    // An export of the record's first `samples` samples and of the tables as they stand succeeded.
+    bool markExported(int samples);
+
+    // Lets go of the copy, synced and unlocked but kept, for another program to offer it; and
+    // takes it back. False, with the reason, when it cannot be taken back.
+    void suspend();
+    bool resume(QString& reason);
+
+    QString folder() const { return folderPath; }
+    // Why the last write failed, in Czech.
+    QString errorString() const { return error; }
+
+private:
+    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);
+
+    RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
+                 const CopyState& state, int stateNumber, int samples, qint64 samplesLength);
+    bool openSamples();
+    bool writeState();
+    bool allExported() const;
+    bool fail(const QString& reason);
+
+    QString folderPath;
+    std::unique_ptr<QLockFile> lock;
+    QFile samplesFile;
+    CopyState state;
+    int stateNumber = 0;    // of the newest state file
+    int knownSamples = 0;   // the samples of the recording as last seen
+    int writtenSamples = 0; // those in samples.csv
+    qint64 writtenLength = 0;
+    bool stateWritten = true;
+    QString error;
+    BackgroundSync sync;
+};
+
+// A copy taken over for recovery: locked by this program, the torn last line cut off, ready to be
+// appended to by the recording that continues it. Tables that cannot be read are left empty, and
+// their file is kept aside for inspection.
+struct RecoveredRecording
+{
+    OperationRecord record; // the settings and the samples
+    LogTables tables;
+    QDateTime started;
+    std::unique_ptr<RecoveryCopy> copy;
+    QString error; // why nothing was recovered, when copy is null
+};
+
+RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "recovery/recoveryfolder.h"
+
+#include "record/recordsummary.h"
+#include "recovery/recoverycopy.h"
+
+#include <QDir>
+#include <QLockFile>
+
+namespace {
+
+QString shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QDir::current().relativeFilePath(path));
+}
+
+} // namespace
+
+QString recoveryFolderIn(const QString& workingDirectory)
+{
+    return QDir(workingDirectory).filePath(".velmora/recovery");
+}
+
+QString unreadableCopyLine(const QString& path, const QString& reason)
+{
+    return QString("Záchrannou kopii nelze přečíst: %1 (%2)").arg(shownPath(path), reason);
+}
+
+RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
+{
+    RecoveryReview review;
+    // The names are the start times, so the newest comes first, a second copy of the same second
+    // before the first.
+    const QFileInfoList folders =
+        QDir(recoveryFolder)
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDir::Name | QDir::Reversed);
+    for (const QFileInfo& folder : folders) {
+        const QString path = folder.absoluteFilePath();
+        if (!copyStartTime(path).isValid())
+            continue;
+        QString reason;
+        bool heldByAnother = false;
+        std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, reason, &heldByAnother);
+        if (!lock) {
+            if (!heldByAnother)
+                review.problems << unreadableCopyLine(QDir(path).filePath(RecoveryFiles::lock),
+                                                      reason);
+            continue;
+        }
+        const CopyContents contents = readRecoveryCopy(path);
+        if (contents.empty || contents.allExported()) {
+            removeRecoveryCopy(path, std::move(lock));
+            continue;
+        }
+        if (!contents.record) {
+            review.problems << unreadableCopyLine(QDir(path).filePath(RecoveryFiles::samples),
+                                                  contents.problem);
+            continue;
+        }
+        if (review.offer)
+            continue;
+        review.offer = RecoveryOffer{path, contents.started, recordingSeconds(*contents.record)};
+        if (!contents.state)
+            review.problems << QString("Infuze a léky záchranné kopie nelze přečíst: %1 (%2); "
+                                       "záznam se obnoví bez nich")
+                                   .arg(shownPath(contents.stateFile), contents.stateProblem);
+    }
+    return review;
+}
+
+QString offerText(const RecoveryOffer& offer)
+{
+    return QString("Neuložený záznam z %1, %2")
+        .arg(dateTimeText(offer.started.toLocalTime()), durationText(offer.seconds));
+}
+
+QString discardQuestion(const RecoveryOffer& offer)
+{
+    return QString("Zahodit neuložený záznam z %1 (%2)? Jeho nastavení ventilace, všechna měření, "
+                   "infuze a léky budou nenávratně ztraceny.")
+        .arg(dateTimeText(offer.started.toLocalTime()), durationText(offer.seconds));
+}
+
+bool discardRecoveryCopy(const QString& folder, QString& reason)
+{
+    std::unique_ptr<QLockFile> lock = lockRecoveryCopy(folder, reason);
+    if (!lock)
+        return false;
+    removeRecoveryCopy(folder, std::move(lock));
+    return true;
+}

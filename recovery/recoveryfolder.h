@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The recovery copies of a working directory as the start screen sees them (recoverycopy.h says
+// what a copy is).
+
+// Where the recordings of a working directory keep their copies: .velmora/recovery in it.
+QString recoveryFolderIn(const QString& workingDirectory);
+
+// A recording that was not exported, offered for recovery.
+struct RecoveryOffer
+{
+    QString folder;
+    QDateTime started;
+    qint64 seconds = 0; // how long it ran
+};
+
+struct RecoveryReview
+{
+    std::optional<RecoveryOffer> offer; // the newest copy with data no export holds
+    QStringList problems;               // a line for each copy that cannot be read, naming its file
+};
+
+// Looks through the copies, newest first, and leaves untouched those a running program holds.
+// A copy whose data are all in an export is removed, and so is the empty folder a crash while a
+// copy was being made leaves; nothing else is ever removed here. A copy that cannot be read is
+// kept for inspection and named in a problem line.
+RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder);
+
+// "Neuložený záznam z 16. 12. 2026 10:32, 2 h 15 min"
+QString offerText(const RecoveryOffer& offer);
+// The question asked before a copy is discarded, naming what is lost with it.
+QString discardQuestion(const RecoveryOffer& offer);
+
+// Removes the offered copy; false, with the reason in Czech, when a running program has taken it
+// meanwhile.
+bool discardRecoveryCopy(const QString& folder, QString& reason);
+
+// A line saying that the named file of a copy cannot be read, and why.
+QString unreadableCopyLine(const QString& path, const QString& reason);

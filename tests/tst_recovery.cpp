@@ -1,0 +1,587 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/recordreader.h"
+#include "record/recordwriter.h"
+#include "recordingfixture.h"
+#include "recovery/recoverycopy.h"
+#include "recovery/recoveryfolder.h"
+#include "shell/base.h"
+#include "shell/table.h"
+#include "tests/recordsamples.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLockFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <qcustomplot.h>
+
+namespace {
+
+const QByteArray monitorHeader = "Time,HR,SYS,DIA,MAP,SpO2,ETCO2\r\n";
+
+QByteArray monitorLine(int hr)
+{
+    return QString("16.12.2026 10:32:00,%1,%2,%3,90,%4,%5\r\n")
+        .arg(hr)
+        .arg(hr + 50)
+        .arg(hr + 10)
+        .arg(90 + hr % 10)
+        .arg(30 + hr % 7)
+        .toUtf8();
+}
+
+// Five samples of a 5 s recording, as the copy of one that ran four ticks holds them.
+OperationRecord fourTicks()
+{
+    OperationRecord record = longRecord(5, 0);
+    record.timeLabels = QStringList{"00:00", "00:05", "00:10", "00:15", "00:20"};
+    return record;
+}
+
+LogTables loggedTables()
+{
+    LogTables tables;
+    tables.cells = {{LogTables::Infusions, 0, 0, "Ringer"},
+                    {LogTables::Infusions, 0, 1, "500 ml"},
+                    {LogTables::Infusions, 0, 2, "00:05"},
+                    {LogTables::Drugs, 1, 2, "100"},
+                    {LogTables::Drugs, 1, 3, "00:10"}};
+    tables.selectors = {{1, 0, 1}, {1, 1, 4}};
+    return tables;
+}
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute));
+}
+
+// Makes the copy a recording begun at `started` leaves when its program ends without an export.
+QString leaveCopy(const QDateTime& started, const OperationRecord& record = fourTicks(),
+                  const LogTables& tables = loggedTables())
+{
+    QString reason;
+    auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, tables,
+                                     syncFileToDisk, reason);
+    return copy ? copy->folder() : QString();
+}
+
+void damage(const QString& folder, const QString& how)
+{
+    const QDir dir(folder);
+    const QString samples = dir.filePath(RecoveryFiles::samples);
+    const QString state = stateFiles(folder).value(0);
+    QFile file(how.contains("samples") || how == "torn last line" ? samples : state);
+    if (how == "torn last line") {
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("00:25,72,1");
+    }
+    if (how == "empty samples file" || how == "garbage samples" || how == "garbage state")
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    if (how.startsWith("garbage"))
+        file.write("\x01\x02,{[\"\r\n\xff\xfe garbage");
+    if (how == "samples without a sample")
+        QVERIFY(writeFile(samples, "Rezim,PIP,V1,rr,I:E,PEEP,Obnova\r\nSIMV,25,450,12,1:2,5,5\r\n"
+                                   "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n"));
+    if (how == "newer state cut short") {
+        QFile whole(state);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(dir.filePath("state-2.json"), whole.readAll().left(40)));
+    }
+    if (how.startsWith("folder in place of") || how == "state file missing")
+        QVERIFY(file.remove());
+    if (how.startsWith("folder in place of"))
+        QVERIFY(QDir().mkdir(file.fileName()));
+}
+
+} // namespace
+
+// The recovery copy seen by the user: the start screen's offer, what recovering gives back, the
+// copies it leaves alone, and a recording that cannot keep a copy.
+class RecoveryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<RecordingFixture>();
+        QVERIFY(fixture->open("5"));
+        ui = fixture->ui.get();
+        reports.clear();
+        ui->recovery.reportFailure = [this](const QString& message) { reports << message; };
+        // Later than every copy the tests leave.
+        ui->recovery.clock = [] { return at(12, 0); };
+        ui->reportExportFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
+    }
+    void cleanup()
+    {
+        start.reset();
+        startWindow.reset();
+        fixture.reset();
+    }
+
+    void withNothingToRecoverTheStartScreenIsAsItWas_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("no recovery folder") << "";
+        QTest::newRow("an exported copy") << "exported";
+        QTest::newRow("a folder that is no copy") << "other";
+    }
+    void withNothingToRecoverTheStartScreenIsAsItWas()
+    {
+        QFETCH(QString, folder);
+        QString copy;
+        if (folder == "exported") {
+            record(3);
+            click("Export");
+            copy = ui->recovery.copy()->folder();
+            ui->recovery.suspend();
+        }
+        if (folder == "other")
+            QVERIFY(QDir().mkpath(recoveryFolderIn(".") + "/notes"));
+
+        openStartScreen();
+        QVERIFY(!start->recover && !start->discard && !start->recoveryOffer);
+        QVERIFY(!startWindow->findChild<QPushButton*>("recover"));
+        QCOMPARE(start->gridLayout->count(), 7);
+        int row, column, rowSpan, columnSpan;
+        start->gridLayout->getItemPosition(start->gridLayout->indexOf(start->error), &row, &column,
+                                           &rowSpan, &columnSpan);
+        QCOMPARE(QVector<int>({row, column, rowSpan, columnSpan}), QVector<int>({3, 1, 1, 1}));
+        if (folder == "exported")
+            QVERIFY(!QFileInfo::exists(copy));
+        if (folder == "other")
+            QVERIFY(QFileInfo::exists(recoveryFolderIn(".") + "/notes"));
+    }
+
+    void eachKindOfCopyHasItsOwnOutcome_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("offered");
+        QTest::addColumn<QString>("badFile");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("whole") << "none" << true << ""
+                               << "";
+        QTest::newRow("torn last line") << "torn last line" << true << ""
+                                        << "";
+        QTest::newRow("empty") << "empty samples file" << false << "samples.csv"
+                               << "soubor je prázdný";
+        QTest::newRow("garbage") << "garbage samples" << false << "samples.csv"
+                                 << "není to čitelný záznam";
+        QTest::newRow("no sample") << "samples without a sample" << false << "samples.csv"
+                                   << "neobsahuje žádné měření";
+        QTest::newRow("folder for samples")
+            << "folder in place of samples" << false << "samples.csv"
+            << "na místě souboru je složka";
+        QTest::newRow("newest log tables cut short") << "newer state cut short" << true << ""
+                                                     << "";
+        QTest::newRow("log tables missing") << "state file missing" << true << "state-*.json"
+                                            << "soubor chybí";
+        QTest::newRow("log tables garbage") << "garbage state" << true << "state-1.json"
+                                            << "není to čitelný stav záznamu";
+        QTest::newRow("folder for log tables")
+            << "folder in place of state" << true << "state-1.json"
+            << "na místě souboru je složka";
+    }
+    void eachKindOfCopyHasItsOwnOutcome()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, offered);
+        QFETCH(QString, badFile);
+        QFETCH(QString, reason);
+        const QString copy = leaveCopy(at(10, 32));
+        ::damage(copy, damage);
+        if (QTest::currentTestFailed())
+            return;
+
+        openStartScreen();
+        QCOMPARE(start->recover->isVisibleTo(startWindow.get()), offered);
+        QCOMPARE(start->discard->isVisibleTo(startWindow.get()), offered);
+        if (offered) {
+            QCOMPARE(start->recover->text(), QString("Obnovit záznam"));
+            QCOMPARE(start->recoveryOffer->text(),
+                     QString("Neuložený záznam z 16. 12. 2026 10:32, 25 s"));
+        }
+        const QString badPath = QDir::toNativeSeparators(
+            QDir::current().relativeFilePath(QDir(copy).filePath(badFile)));
+        QCOMPARE(start->recoveryProblems->isVisibleTo(startWindow.get()), !badFile.isEmpty());
+        if (!badFile.isEmpty()) {
+            QVERIFY2(start->recoveryProblems->text().contains(badPath + " (" + reason + ")"),
+                     qPrintable(start->recoveryProblems->text()));
+            QCOMPARE(start->recoveryProblems->text().count('\n'), 0);
+            QVERIFY(QFileInfo::exists(QDir(copy).filePath(badFile)) ||
+                    damage == "state file missing");
+        }
+
+        if (!offered) {
+            // Kept as it is, and the ways to a record and to a new operation are open.
+            QVERIFY(QFileInfo::exists(copy));
+            start->askForRecordFile = [] { return QString(); };
+            QTest::mouseClick(start->History, Qt::LeftButton);
+            QCOMPARE(start->error->text(), QString("Není CSV soubor"));
+            QVERIFY(start->error->isVisibleTo(startWindow.get()));
+            QTest::mouseClick(start->newOperation, Qt::LeftButton);
+            QVERIFY(dynamic_cast<Ui_Table*>(start->ui.get()));
+            return;
+        }
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        QVERIFY(start->MainWindow->isVisible());
+        QCOMPARE(recovered->currentRecord().timeLabels, fourTicks().timeLabels);
+        const bool tablesRead = badFile.isEmpty();
+        QCOMPARE(recovered->Table_1->item(0, 0) != nullptr, tablesRead);
+        if (damage != "state file missing")
+            QCOMPARE(QDir(copy).entryList({"*.unreadable"}, QDir::AllEntries).size(),
+                     tablesRead ? 0 : 1);
+    }
+
+    void exportDecidesWhatIsOffered_data()
+    {
+        QTest::addColumn<QString>("afterExport");
+        QTest::addColumn<QString>("offer");
+        QTest::newRow("not exported") << "no export"
+                                      << "15 s";
+        QTest::newRow("exported, unchanged") << ""
+                                             << "";
+        QTest::newRow("exported, then Start and two ticks") << "two ticks"
+                                                            << "25 s";
+        QTest::newRow("exported, then a log cell typed") << "log cell"
+                                                         << "15 s";
+        QTest::newRow("exported, then a selector moved") << "selector"
+                                                         << "15 s";
+        QTest::newRow("exported, then Start pressed") << "Start"
+                                                      << "";
+    }
+    void exportDecidesWhatIsOffered()
+    {
+        QFETCH(QString, afterExport);
+        QFETCH(QString, offer);
+        record(2);
+        if (afterExport != "no export")
+            click("Export");
+        if (afterExport == "two ticks" || afterExport == "Start")
+            click("Start");
+        if (afterExport == "two ticks") {
+            ui->update_plot_data();
+            ui->update_plot_data();
+        }
+        if (afterExport == "log cell")
+            typeIntoCell(ui->Table_1, 3, 0, "NaCl");
+        if (afterExport == "selector")
+            qobject_cast<QComboBox*>(ui->Table_2->cellWidget(7, 1))->setCurrentIndex(3);
+        const QString copy = ui->recovery.copy()->folder();
+        // The program ends without a word, as a crash ends it.
+        ui->recovery.suspend();
+
+        openStartScreen();
+        QCOMPARE(start->recover && start->recover->isVisibleTo(startWindow.get()),
+                 !offer.isEmpty());
+        if (offer.isEmpty()) {
+            QVERIFY(!QFileInfo::exists(copy));
+            return;
+        }
+        QVERIFY(start->recoveryOffer->text().endsWith(", " + offer));
+    }
+
+    void newestIsOfferedFirstAndDiscardRemovesOnlyTheConfirmedOne()
+    {
+        const QString older = leaveCopy(at(10, 32));
+        const QString newer = leaveCopy(at(11, 5));
+        openStartScreen();
+        QStringList questions;
+        bool confirm = false;
+        start->confirmDiscard = [&](const QString& question) {
+            questions << question;
+            return confirm;
+        };
+        QCOMPARE(start->recoveryOffer->text(),
+                 QString("Neuložený záznam z 16. 12. 2026 11:05, 25 s"));
+
+        QTest::mouseClick(start->discard, Qt::LeftButton);
+        QCOMPARE(questions,
+                 QStringList("Zahodit neuložený záznam z 16. 12. 2026 11:05 (25 s)? Jeho "
+                             "nastavení ventilace, všechna měření, infuze a léky budou "
+                             "nenávratně ztraceny."));
+        QVERIFY(QFileInfo::exists(newer) && QFileInfo::exists(older));
+
+        confirm = true;
+        QTest::mouseClick(start->discard, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(newer));
+        QVERIFY(QFileInfo::exists(older));
+        QCOMPARE(start->recoveryOffer->text(),
+                 QString("Neuložený záznam z 16. 12. 2026 10:32, 25 s"));
+
+        QTest::mouseClick(start->discard, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists(older));
+        QVERIFY(!start->recover->isVisibleTo(startWindow.get()));
+        QVERIFY(!start->recoveryOffer->isVisibleTo(startWindow.get()));
+        QCOMPARE(QDir(recoveryFolderIn(".")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void theOlderCopyIsOfferedOnceTheNewerIsExported()
+    {
+        leaveCopy(at(10, 32));
+        record(2);
+        ui->recovery.suspend();
+        openStartScreen();
+        QVERIFY(start->recoveryOffer->text().endsWith(", 15 s"));
+
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        recovered->reportExportFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
+        QTest::mouseClick(recovered->Export, Qt::LeftButton);
+        recovered->recovery.suspend();
+
+        openStartScreen();
+        QCOMPARE(start->recoveryOffer->text(),
+                 QString("Neuložený záznam z 16. 12. 2026 10:32, 25 s"));
+    }
+
+    void aCopyHeldByARunningProgramIsLeftAlone()
+    {
+        const QString copy = leaveCopy(at(10, 32));
+        {
+            QLockFile held(QDir(copy).filePath(RecoveryFiles::lock));
+            QVERIFY(held.tryLock());
+            openStartScreen();
+            QVERIFY(!start->recover);
+            QVERIFY(QFileInfo::exists(QDir(copy).filePath(RecoveryFiles::samples)));
+        }
+        // A recording running in this program holds its own copy the same way.
+        record(1);
+        openStartScreen();
+        QVERIFY(start->recover);
+        QCOMPARE(start->recoveryOffer->text(),
+                 QString("Neuložený záznam z 16. 12. 2026 10:32, 25 s"));
+        QVERIFY(!start->recoveryProblems->isVisibleTo(startWindow.get()));
+    }
+
+    void recoveringPutsTheRecordingBackAsItWas()
+    {
+        writeMonitor(monitorLine(70));
+        click("Start");
+        for (int tick = 1; tick <= 20; ++tick) {
+            writeMonitor(monitorLine(70 + tick));
+            ui->update_plot_data();
+            if (tick == 3) {
+                typeIntoCell(ui->Table_1, 0, 0, "Ringer, 1/1");
+                typeIntoCell(ui->Table_1, 0, 1, "500 ml");
+                typeIntoCell(ui->Table_1, 1, 0, "jen nazev");
+            }
+            if (tick == 7) {
+                typeIntoCell(ui->Table_2, 2, 2, "0,5");
+                selector(ui, 2, 0)->setCurrentIndex(2);
+                selector(ui, 2, 1)->setCurrentIndex(8);
+                RecordingFixture::clickCell(ui->Table_2, 5, 2);
+            }
+            if (tick == 12)
+                typeIntoCell(ui->Table_1, 0, 1, "");
+        }
+        click("Stop");
+        ui->recovery.suspend();
+
+        openStartScreen();
+        QCOMPARE(start->recoveryOffer->text().section(", ", 1), QString("1 min 45 s"));
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        QVERIFY(!startWindow->isVisible());
+        QVERIFY(start->MainWindow->isVisible());
+
+        QCOMPARE(recovered->currentRecord(), ui->currentRecord());
+        QCOMPARE(recovered->vent, ui->vent);
+        QCOMPARE(recovered->interval, 5);
+        QCOMPARE(recovered->time_long, ui->time_long);
+        QVERIFY(recovered->started);
+        QVERIFY(!recovered->timer->isActive());
+        QCOMPARE(recovered->xdict->ticks(), ui->xdict->ticks());
+        for (const auto& [mine, theirs] : {std::pair{recovered->Graph_1, ui->Graph_1},
+                                           std::pair{recovered->Graph_2, ui->Graph_2}}) {
+            QCOMPARE(mine->xAxis->range(), theirs->xAxis->range());
+            QCOMPARE(mine->yAxis->range(), theirs->yAxis->range());
+            QCOMPARE(mine->legend->itemCount(), theirs->legend->itemCount());
+            QCOMPARE(mine->graphCount(), theirs->graphCount());
+            for (int curve = 0; curve < theirs->graphCount(); ++curve) {
+                QCOMPARE(mine->graph(curve)->name(), theirs->graph(curve)->name());
+                QCOMPARE(values(mine->graph(curve)), values(theirs->graph(curve)));
+            }
+        }
+        for (const auto& [mine, theirs] : {std::pair{recovered->Table_1, ui->Table_1},
+                                           std::pair{recovered->Table_2, ui->Table_2}}) {
+            for (int row = 0; row < theirs->rowCount(); ++row) {
+                for (int column = 0; column < theirs->columnCount(); ++column) {
+                    const QTableWidgetItem* expected = theirs->item(row, column);
+                    const QTableWidgetItem* item = mine->item(row, column);
+                    QCOMPARE(item != nullptr, expected != nullptr);
+                    if (expected) {
+                        QCOMPARE(item->text(), expected->text());
+                        QCOMPARE(item->flags(), expected->flags());
+                    }
+                }
+            }
+        }
+        for (int row = 0; row < 50; ++row) {
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(selector(recovered, row, column)->currentIndex(),
+                         selector(ui, row, column)->currentIndex());
+        }
+        QCOMPARE(recovered->Table_2->item(5, 3)->text(), QString("00:35"));
+        QCOMPARE(recovered->Table_1->item(0, 1)->text(), QString());
+
+        // Start goes on from the last label; what follows is kept and exported with the rest.
+        writeMonitor(monitorLine(99));
+        QTest::mouseClick(recovered->Start, Qt::LeftButton);
+        QVERIFY(recovered->timer->isActive());
+        recovered->update_plot_data();
+        QCOMPARE(recovered->time_short.last(), QString("01:45"));
+        QCOMPARE(recovered->HR_data.last(), 99);
+        QCOMPARE(recovered->HR_line->dataCount(), 22);
+        typeIntoCell(recovered->Table_1, 9, 0, "Plasmalyte");
+        const QString copy = recovered->recovery.copy()->folder();
+        const CopyContents kept = readRecoveryCopy(copy);
+        QCOMPARE(kept.record->timeLabels, recovered->time_short);
+        QVERIFY(kept.state->tables.cells.contains({LogTables::Infusions, 9, 0, "Plasmalyte"}));
+
+        recovered->reportExportFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
+        QTest::mouseClick(recovered->Export, Qt::LeftButton);
+        const QStringList exported = QDir("Export").entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(exported.size(), 1);
+        QCOMPARE(readRecordFile(QDir("Export").filePath(exported[0])).value_or(OperationRecord()),
+                 recovered->currentRecord());
+        QVERIFY(readRecoveryCopy(copy).allExported());
+    }
+
+    void withoutRoomForTheCopyTheRecordingGoesOn()
+    {
+        // A file where the folder would be: as a read-only working directory, even for root.
+        QVERIFY(writeFile(".velmora", "not a folder"));
+        record(3);
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].startsWith("Záznam nemá záchrannou kopii: Složku "),
+                 qPrintable(reports[0]));
+        QVERIFY(reports[0].contains("Exportem"));
+        QVERIFY(!ui->recovery.copy());
+        QCOMPARE(ui->time_short.size(), 4);
+        QVERIFY(ui->timer->isActive());
+        click("Export");
+        QCOMPARE(QDir("Export").entryList({"*.csv"}, QDir::Files).size(), 1);
+        QCOMPARE(reports.size(), 1);
+    }
+
+    void theUserSeesTheMessageOnceWithoutTheRecordingWaiting()
+    {
+        QVERIFY(writeFile(".velmora", "not a folder"));
+        QVERIFY(fixture->open("5"));
+        ui = fixture->ui.get();
+        record(2);
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = fixture->window->findChild<QMessageBox*>()));
+        QTRY_VERIFY(box->isVisible());
+        QVERIFY(box->text().startsWith("Záznam nemá záchrannou kopii"));
+        ui->update_plot_data();
+        QCOMPARE(fixture->window->findChildren<QMessageBox*>().size(), 1);
+        box->accept();
+    }
+
+    void aCellCommittedAsTheWindowGoesLeavesTheCopyWhole()
+    {
+        record(2);
+        RecordingFixture::clickCell(ui->Table_1, 4, 0);
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = RecordingFixture::openEditor(ui->Table_1)));
+        QTest::keyClicks(editor, "NaCl");
+        // Return commits the cell only once the event loop runs: here, as the window goes.
+        QTest::keyClick(editor, Qt::Key_Return);
+        const QString copy = ui->recovery.copy()->folder();
+        // As at the program's end, the screen goes before its window.
+        fixture->ui.reset();
+        fixture->window.reset();
+        const CopyContents contents = readRecoveryCopy(copy);
+        QCOMPARE(contents.record.value_or(OperationRecord()).timeLabels.size(), 3);
+        QVERIFY(contents.state);
+        QCOMPARE(contents.state->tables.cells.size(), 1);
+    }
+
+    void novyLetsTheNextRunOfferTheRecording_data()
+    {
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("the new run starts") << true;
+        QTest::newRow("the new run does not start") << false;
+    }
+    void novyLetsTheNextRunOfferTheRecording()
+    {
+        QFETCH(bool, restarts);
+        record(2);
+        setRestartLauncher([restarts](const ProgramLaunch&) { return restarts; });
+        click("New");
+        setRestartLauncher({});
+        QString reason;
+        bool held = false;
+        const bool free = lockRecoveryCopy(ui->recovery.copy()->folder(), reason, &held) != nullptr;
+        QCOMPARE(free, restarts);
+        QCOMPARE(held, !restarts);
+        QVERIFY(reports.isEmpty());
+    }
+
+private:
+    // A recording started on a monitor export, then the given number of ticks.
+    void record(int ticks)
+    {
+        writeMonitor(monitorLine(70));
+        click("Start");
+        for (int tick = 0; tick < ticks; ++tick)
+            ui->update_plot_data();
+    }
+    // Types as a user does; the cell is committed once the event loop has run.
+    static void typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
+    {
+        RecordingFixture::typeIntoCell(table, row, column, text);
+        QTRY_VERIFY(table->item(row, column) && table->item(row, column)->text() == text);
+    }
+    void writeMonitor(const QByteArray& line)
+    {
+        QVERIFY(writeFile(fixture->monitorFile(), monitorHeader + line));
+    }
+    void click(const char* button)
+    {
+        QTest::mouseClick(fixture->window->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+    void openStartScreen()
+    {
+        start.reset();
+        startWindow = std::make_unique<QMainWindow>();
+        start = std::make_unique<Ui_Base>();
+        start->setupUi(startWindow.get());
+        startWindow->show();
+    }
+    static QComboBox* selector(Ui_MainWindow* window, int row, int column)
+    {
+        return qobject_cast<QComboBox*>(window->Table_2->cellWidget(row, column));
+    }
+    static QVector<double> values(QCPGraph* curve)
+    {
+        QVector<double> values;
+        for (auto point = curve->data()->constBegin(); point != curve->data()->constEnd(); ++point)
+            values << point->key << point->value;
+        return values;
+    }
+
+    std::unique_ptr<RecordingFixture> fixture;
+    Ui_MainWindow* ui = nullptr;
+    QStringList reports;
+    std::unique_ptr<QMainWindow> startWindow;
+    std::unique_ptr<Ui_Base> start;
+};
+
+QTEST_MAIN(RecoveryTest)
+#include "tst_recovery.moc"

@@ -1,0 +1,337 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/recordreader.h"
+#include "record/recordwriter.h"
+#include "recovery/recoverycopy.h"
+#include "tests/filesizelimit.h"
+#include "tests/recordsamples.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const QDateTime started(QDate(2026, 12, 16), QTime(9, 32), Qt::UTC);
+
+// The first `samples` samples of the record, as a recording holds them after that many ticks.
+OperationRecord firstSamples(const OperationRecord& record, int samples)
+{
+    OperationRecord part = record;
+    part.timeLabels = record.timeLabels.mid(0, samples);
+    for (QVector<int>* series : {&part.HR, &part.SYS, &part.DIA, &part.SpO2, &part.ETCO2})
+        *series = series->mid(0, samples);
+    part.infusions.clear();
+    part.drugs.clear();
+    return part;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+LogTables someTables()
+{
+    LogTables tables;
+    tables.cells = {{LogTables::Infusions, 0, 0, "Ringer, laktát"},
+                    {LogTables::Infusions, 0, 1, ""},
+                    {LogTables::Infusions, 0, 2, "00:05"},
+                    {LogTables::Drugs, 4, 2, "0,5"},
+                    {LogTables::Drugs, 4, 3, "00:10"}};
+    tables.selectors = {{4, 0, 2}, {4, 1, 12}};
+    return tables;
+}
+
+bool noSync(int)
+{
+    return true;
+}
+
+} // namespace
+
+// The recovery copy on its own: what it writes as a recording goes on, what it reads back, and
+// how it meets a torn line, a slow disk, a full disk and another owner.
+class RecoveryCopyTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(folder->isValid());
+        record = longRecord(40, 0);
+    }
+    void cleanup() { folder.reset(); }
+
+    void samplesAreTheRecordsFirstSectionsAppendedRowByRow()
+    {
+        auto copy = create(firstSamples(record, 1));
+        QVERIFY(copy);
+        const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
+        QByteArray before = fileBytes(samples);
+        for (int n = 2; n <= record.timeLabels.size(); ++n) {
+            QVERIFY(copy->appendSamples(firstSamples(record, n)));
+            const QByteArray after = fileBytes(samples);
+            QByteArray row;
+            appendSampleRows(row, record, n - 1, n);
+            QCOMPARE(after, before + row);
+            before = after;
+        }
+        QByteArray whole = before;
+        appendRecordTail(whole, {}, {});
+        QCOMPARE(whole, writeRecord(firstSamples(record, record.timeLabels.size())));
+    }
+
+    void readsBackSamplesTablesAndStart()
+    {
+        auto copy = create(firstSamples(record, 5), someTables());
+        QVERIFY(copy);
+        QVERIFY(copy->appendSamples(firstSamples(record, 9)));
+        LogTables changed = someTables();
+        changed.cells.append({LogTables::Infusions, 49, 0, "Plasmalyte \"B\""});
+        QVERIFY(copy->writeTables(changed));
+        const QString path = copy->folder();
+        QCOMPARE(QFileInfo(path).fileName(), QString("20261216T093200Z"));
+        copy.reset();
+
+        const CopyContents contents = readRecoveryCopy(path);
+        QVERIFY(contents.record);
+        QCOMPARE(*contents.record, firstSamples(record, 9));
+        QVERIFY(contents.state);
+        QCOMPARE(contents.state->tables, changed);
+        QCOMPARE(contents.started, started);
+        QVERIFY(!contents.allExported());
+
+        const RecoveredRecording recovered = recoverRecording(path, noSync);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.record, firstSamples(record, 9));
+        QCOMPARE(recovered.tables, changed);
+        QCOMPARE(recovered.started, started);
+    }
+
+    void aTornLastLineIsLeftOutAndCutOffWhenRecovered()
+    {
+        auto copy = create(firstSamples(record, 6));
+        const QString path = copy->folder();
+        copy.reset();
+        QFile samples(QDir(path).filePath(RecoveryFiles::samples));
+        QVERIFY(samples.open(QIODevice::Append));
+        samples.write("00:06,61,10");
+        samples.close();
+
+        QCOMPARE(*readRecoveryCopy(path).record, firstSamples(record, 6));
+        RecoveredRecording recovered = recoverRecording(path, noSync);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.record, firstSamples(record, 6));
+        QVERIFY(recovered.copy->appendSamples(firstSamples(record, 8)));
+        recovered.copy.reset();
+        QCOMPARE(*readRecoveryCopy(path).record, firstSamples(record, 8));
+    }
+
+    void syncsRunOffTheCallingThreadAndFoldTogether()
+    {
+        QSemaphore entered;
+        QSemaphore release;
+        std::atomic<bool> blocking{false};
+        std::atomic<int> syncs{0};
+        std::atomic<bool> onCallingThread{false};
+        const std::thread::id caller = std::this_thread::get_id();
+        auto copy = create(firstSamples(record, 1), {}, [&](int descriptor) {
+            const bool hangs = blocking;
+            onCallingThread = onCallingThread || std::this_thread::get_id() == caller;
+            ++syncs;
+            entered.release();
+            if (hangs)
+                release.acquire();
+            return syncFileToDisk(descriptor);
+        });
+        QVERIFY(copy);
+        // Should a check fail, the copy still finishes its syncs as it goes.
+        const auto letGo = qScopeGuard([&] {
+            blocking = false;
+            release.release(2);
+        });
+        // The first state file.
+        QVERIFY(entered.tryAcquire(1, 5000));
+        const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
+
+        // The samples' first sync hangs as on a slow disk; the ticks go on, their rows already
+        // written.
+        blocking = true;
+        QVERIFY(copy->appendSamples(firstSamples(record, 2)));
+        QVERIFY(entered.tryAcquire(1, 5000));
+        for (int n = 3; n <= 6; ++n)
+            QVERIFY(copy->appendSamples(firstSamples(record, n)));
+        QByteArray written = fileBytes(samples);
+        appendRecordTail(written, {}, {});
+        QCOMPARE(readRecord(written).value_or(OperationRecord()), firstSamples(record, 6));
+        QCOMPARE(syncs.load(), 2);
+
+        // The four appends made meanwhile fold into one more sync, here the one the end waits for.
+        release.release(2);
+        copy.reset();
+        QCOMPARE(syncs.load(), 3);
+        QVERIFY(!onCallingThread);
+    }
+
+    void samplesAreSyncedAtMostOnceInTwoSecondsAndAtTheLatestThen()
+    {
+        std::atomic<int> syncs{0};
+        auto copy = create(firstSamples(record, 1), {}, [&syncs](int descriptor) {
+            ++syncs;
+            return syncFileToDisk(descriptor);
+        });
+        // The first state file, then the first samples at once.
+        QVERIFY(copy->appendSamples(firstSamples(record, 2)));
+        QTRY_COMPARE(syncs.load(), 2);
+        for (int n = 3; n <= record.timeLabels.size(); ++n)
+            QVERIFY(copy->appendSamples(firstSamples(record, n)));
+        QTest::qWait(200);
+        QCOMPARE(syncs.load(), 2);
+        // No further call is needed for the rest to reach the disk.
+        QTRY_COMPARE_WITH_TIMEOUT(syncs.load(), 3, 10000);
+    }
+
+    void aFailedSyncIsReported()
+    {
+        QSemaphore failed;
+        auto copy = create(firstSamples(record, 1), {}, [&failed](int) {
+            failed.release();
+            return false;
+        });
+        QVERIFY(copy->appendSamples(firstSamples(record, 2)));
+        QVERIFY(failed.tryAcquire(1, 5000));
+        // The next call after the sync has ended says so.
+        bool reported = false;
+        for (int attempt = 0; attempt < 500 && !reported; ++attempt) {
+            reported = !copy->appendSamples(firstSamples(record, 2));
+            if (!reported)
+                QTest::qWait(10);
+        }
+        QVERIFY(reported);
+        QVERIFY(!copy->errorString().isEmpty());
+    }
+
+    void aFullDiskLosesNoRowAndLeavesNoTornOne()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("A file size limit needs POSIX.");
+#else
+        auto copy = create(firstSamples(record, 10));
+        const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
+        const QByteArray before = fileBytes(samples);
+        {
+            // Room for part of a row.
+            FileSizeLimit full(before.size() + 10);
+            QVERIFY(!copy->appendSamples(firstSamples(record, 11)));
+            QVERIFY(!copy->appendSamples(firstSamples(record, 12)));
+            QVERIFY(!copy->writeTables(someTables()));
+        }
+        QVERIFY(!copy->errorString().isEmpty());
+        QCOMPARE(fileBytes(samples), before);
+
+        QVERIFY(copy->appendSamples(firstSamples(record, 13)));
+        const QString path = copy->folder();
+        copy.reset();
+        const CopyContents contents = readRecoveryCopy(path);
+        QCOMPARE(contents.record.value_or(OperationRecord()), firstSamples(record, 13));
+        QCOMPARE(contents.wholeLines, contents.fileLength);
+        QCOMPARE(contents.state.value_or(CopyState()).tables, someTables());
+#endif
+    }
+
+    void aCopyIsHeldByOneProgramAtATime()
+    {
+        auto copy = create(firstSamples(record, 3));
+        const RecoveredRecording second = recoverRecording(copy->folder(), noSync);
+        QVERIFY(!second.copy);
+        QVERIFY(!second.error.isEmpty());
+        QString reason;
+        bool held = false;
+        QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
+        QVERIFY(held);
+
+        // Let go for a restart, it is free; taken back, it is held again.
+        copy->suspend();
+        QVERIFY(lockRecoveryCopy(copy->folder(), reason));
+        QVERIFY(copy->resume(reason));
+        QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
+        QVERIFY(held);
+        QVERIFY(copy->appendSamples(firstSamples(record, 4)));
+    }
+
+    void aLockLeftByAProgramThatIsGoneIsTakenOver()
+    {
+        auto copy = create(firstSamples(record, 3));
+        const QString path = copy->folder();
+        copy.reset();
+        // The lock as a program that has ended left it: the number of a process that does not
+        // run, this machine's name.
+        QLockFile probe(QDir(path).filePath("probe"));
+        QVERIFY(probe.tryLock());
+        QString host;
+        QString application;
+        QVERIFY(probe.getLockInfo(nullptr, &host, &application));
+        probe.unlock();
+        QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock),
+                          QString("%1\n%2\n%3\n").arg(0x7ffffff0).arg(application, host).toUtf8()));
+
+        const RecoveredRecording recovered = recoverRecording(path, noSync);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+    }
+
+    void aCopyGoesWhenEverythingInItIsExported_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("exported") << "" << false;
+        QTest::newRow("a sample after the export") << "sample" << true;
+        QTest::newRow("tables changed after the export") << "tables" << true;
+        QTest::newRow("tables set as they were") << "same tables" << false;
+    }
+    void aCopyGoesWhenEverythingInItIsExported()
+    {
+        QFETCH(QString, after);
+        QFETCH(bool, kept);
+        auto copy = create(firstSamples(record, 5), someTables());
+        QVERIFY(copy->appendSamples(firstSamples(record, 7)));
+        QVERIFY(copy->markExported(7));
+        if (after == "sample")
+            QVERIFY(copy->appendSamples(firstSamples(record, 8)));
+        if (after == "tables")
+            QVERIFY(copy->writeTables({}));
+        if (after == "same tables")
+            QVERIFY(copy->writeTables(someTables()));
+        const QString path = copy->folder();
+        QCOMPARE(readRecoveryCopy(path).allExported(), !kept);
+        copy.reset();
+        QCOMPARE(QFileInfo::exists(path), kept);
+    }
+
+private:
+    std::unique_ptr<RecoveryCopy> create(const OperationRecord& part, const LogTables& tables = {},
+                                         SyncFile sync = syncFileToDisk)
+    {
+        QString reason;
+        auto copy = RecoveryCopy::create(folder->filePath("recovery"), started, part, tables,
+                                         std::move(sync), reason);
+        if (!copy)
+            qWarning("no copy: %s", qPrintable(reason));
+        return copy;
+    }
+
+    std::unique_ptr<QTemporaryDir> folder;
+    OperationRecord record;
+};
+
+QTEST_GUILESS_MAIN(RecoveryCopyTest)
+#include "tst_recoverycopy.moc"
