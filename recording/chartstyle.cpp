@@ -116,16 +116,25 @@ void setCurveValues(QCPGraph* curve, const QVector<int>& values)
 void keepSymbolsSparse(QCustomPlot* chart)
 {
     const double width = chart->axisRect()->width();
-    const double samples = chart->xAxis->range().size();
-    int skip = 0;
-    if (width > 0 && samples > 0) {
-        const double samplesPerSpacing = samples * symbolSize / width;
-        // Skipping k samples leaves every (k + 1)-th marked; a range zoomed out beyond any
-        // recording must not overflow the count.
-        skip = int(std::min(std::ceil(samplesPerSpacing) - 1, double(INT_MAX / 2)));
+    const double span = chart->xAxis->range().size();
+    for (int i = 0; i < chart->graphCount(); ++i) {
+        QCPGraph* curve = chart->graph(i);
+        const QSharedPointer<QCPGraphDataContainer> data = curve->data();
+        // Samples stand one apart on the windows' index axis, a refresh period apart on the
+        // printed record's axis of seconds.
+        const double spacing =
+            data->size() < 2
+                ? 1.0
+                : ((data->constEnd() - 1)->key - data->constBegin()->key) / (data->size() - 1);
+        int skip = 0;
+        if (width > 0 && span > 0 && spacing > 0) {
+            const double samplesPerSymbol = span / spacing * symbolSize / width;
+            // Skipping k samples leaves every (k + 1)-th marked; a range zoomed out beyond any
+            // recording must not overflow the count.
+            skip = int(std::min(std::ceil(samplesPerSymbol) - 1, double(INT_MAX / 2)));
+        }
+        curve->setScatterSkip(std::max(skip, 0));
     }
-    for (int i = 0; i < chart->graphCount(); ++i)
-        chart->graph(i)->setScatterSkip(std::max(skip, 0));
 }
 
 FittingTextTicker::FittingTextTicker(QCPAxis* measuredAxis) : measuredAxis(measuredAxis) {}

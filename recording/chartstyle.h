@@ -32,7 +32,8 @@ QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
 // Gives the curve the values at x = 0, 1, 2, … in place of its data.
 void setCurveValues(QCPGraph* curve, const QVector<int>& values);
 
-// Thins the symbols of every curve of the chart for its visible time range and plotting area:
+// Thins the symbols of every curve of the chart for its visible time range and plotting area,
+// whatever the time axis counts in (sample indexes, seconds), as long as samples stand evenly:
 // while samples stand at least a symbol's width apart each keeps its symbol, as at the usual zoom;
 // closer, only every k-th sample is marked, so that marked samples stand a symbol's width apart
 // and at most one symbol is drawn in any six pixel columns. A chart styled by styleChart runs it

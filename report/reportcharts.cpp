@@ -10,7 +10,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -61,17 +60,6 @@ protected:
 private:
     TimeAxisSteps steps;
 };
-
-// Scatter symbols drawn at most every half symbol along the time axis: a day of one-second samples
-// puts dozens into a millimetre, which would print as thousands of overlapping circles per page
-// and a PDF of tens of megabytes. The line still passes through every sample.
-int thinnedSymbolSkip(double pixelsPerSample, double symbolSize)
-{
-    const double spacing = symbolSize / 2;
-    if (pixelsPerSample <= 0 || pixelsPerSample >= spacing)
-        return 0;
-    return int(std::ceil(spacing / pixelsPerSample)) - 1;
-}
 
 std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps)
 {
@@ -176,8 +164,8 @@ void ReportCharts::draw(QCPPainter& painter, int page, const QRect& area)
     }
 }
 
-// Gives both charts the wider of their left margins, so their time axes line up on the page, and
-// thins the symbols for the width the time axis gets.
+// Gives both charts the wider of their left margins, so their time axes line up on the page. The
+// symbols are thinned for the width the time axis gets as every chart's are, at each layout.
 void ReportCharts::fitLayout(const QSize& chartSize)
 {
     if (chartSize == laidOutFor)
@@ -197,12 +185,6 @@ void ReportCharts::fitLayout(const QSize& chartSize)
         margins.setLeft(left);
         chart->axisRect()->setMargins(margins);
         chart->axisRect()->setAutoMargins(QCP::msTop | QCP::msRight | QCP::msBottom);
-        const double axisWidth = chartSize.width() - left - margins.right();
-        const double pixelsPerSample = axisWidth * sampleSeconds / spanSeconds;
-        for (int i = 0; i < chart->graphCount(); ++i) {
-            QCPGraph* curve = chart->graph(i);
-            curve->setScatterSkip(thinnedSymbolSkip(pixelsPerSample, curve->scatterStyle().size()));
-        }
     }
     laidOutFor = chartSize;
 }
