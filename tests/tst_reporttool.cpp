@@ -53,6 +53,8 @@ private slots:
         QVERIFY(writeFile(dir.filePath("vadny.pdf"), "earlier"));
         QCOMPARE(run({dir.filePath("vadny.csv")}), 1);
         QVERIFY(errors.contains("vadny.csv: Soubor není platný záznam operace"));
+        QVERIFY2(errors.contains("vadny.csv: řádek 5: hodnota HR „7x“ není celé číslo"),
+                 qPrintable(errors));
         QCOMPARE(files(), QStringList({"vadny.csv", "vadny.pdf"}));
         QFile earlier(dir.filePath("vadny.pdf"));
         QVERIFY(earlier.open(QIODevice::ReadOnly));
@@ -60,6 +62,7 @@ private slots:
 
         QCOMPARE(run({dir.filePath("chybi.csv")}), 1);
         QVERIFY(errors.contains("chybi.csv: Soubor není platný záznam operace"));
+        QVERIFY2(errors.contains("chybi.csv: soubor nebyl nalezen"), qPrintable(errors));
         QVERIFY(!QFile::exists(dir.filePath("chybi.pdf")));
     }
 

@@ -48,9 +48,12 @@ bool sameFile(const QString& one, const QString& other)
 // Writes the PDF of one record; says on stderr why not and returns false when it cannot.
 bool writeReport(const QString& recordPath, const QString& outputPath)
 {
-    const std::optional<OperationRecord> record = readRecordFile(recordPath);
+    QString refusal;
+    const std::optional<OperationRecord> record = readRecordFile(recordPath, &refusal);
     if (!record) {
+        // As the history window refuses it: the rule, then why.
         complain(recordPath + ": Soubor není platný záznam operace");
+        complain(recordPath + ": " + refusal);
         return false;
     }
     if (sameFile(recordPath, outputPath)) {
