@@ -27,6 +27,7 @@ private slots:
         QTest::newRow("ventilation") << "ventilation-form.png" << QSize(500, 300);
         QTest::newRow("recording") << "recording-window.png" << QSize(1300, 600);
         QTest::newRow("recording, warning") << "recording-window-warning.png" << QSize(1300, 600);
+        QTest::newRow("start, recovery offered") << "start-screen-recovery.png" << QSize(500, 300);
         QTest::newRow("history") << "history-window.png" << QSize(1300, 600);
     }
     void rendersEveryScreen()
@@ -41,7 +42,7 @@ private slots:
 
     void writesNothingElse()
     {
-        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 5);
+        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 6);
     }
 
     void failsClearlyWhereNoFolderCanBeMade()

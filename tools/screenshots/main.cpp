@@ -196,6 +196,17 @@ void renderScreens(const Camera& camera)
           "the status line gives no warning: " + recording->status->text());
     camera.shoot(form->MainWindow.get(), "recording-window-warning.png");
 
+    // "Nový" before any Export: the program lets go of the recording's copy, and the fresh start
+    // screen offers it back.
+    recording->recovery.suspend();
+    QMainWindow offerWindow;
+    Ui_Base offer;
+    offer.setupUi(&offerWindow);
+    offerWindow.show();
+    check(offer.recover, "the start screen offers no recovery");
+    camera.shoot(&offerWindow, "start-screen-recovery.png");
+    recording->recovery.resume();
+
     click(recording->Export);
     check(exportFailure.isEmpty(), "the export failed: " + exportFailure);
     const QFileInfoList records = QDir("Export").entryInfoList({"*.csv"}, QDir::Files);
@@ -228,7 +239,8 @@ int main(int argc, char** argv)
         "Renders every screen of Velmora, driven as a user would, into PNG files in <folder>: "
         "the start screen, the ventilation form filled in, the recording window running after 20 "
         "ticks with infusions and drugs logged, the same window paused by the monitor starting a "
-        "new export file, and the history window of the record it exported.");
+        "new export file, the start screen offering that recording back, and the history window "
+        "of the record it exported.");
     parser.addHelpOption();
     parser.addPositionalArgument("folder", "Where the PNG files go; made when missing.");
     parser.process(app);
