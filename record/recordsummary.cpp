@@ -24,8 +24,9 @@ QString ventilationText(const QStringList& ventilation)
 {
     QStringList parts;
     const int shown = std::min(ventilation.size(), ventilationCaptions().size());
+    // A setting left empty (rr may be) shows its caption alone.
     for (int i = 0; i < shown; ++i)
-        parts << ventilationCaptions()[i] + ' ' + ventilation[i];
+        parts << (ventilationCaptions()[i] + ' ' + ventilation[i]).trimmed();
     return parts.join(", ");
 }
 

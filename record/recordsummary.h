@@ -19,7 +19,7 @@
 const QStringList& ventilationCaptions();
 
 // The six settings with their captions, "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
-// settings the list lacks are left out.
+// settings the list lacks are left out, a setting left empty shows its caption alone.
 QString ventilationText(const QStringList& ventilation);
 
 // The refresh period of the record in whole seconds (Obnova), or 0 when it holds none.

@@ -71,7 +71,7 @@ private slots:
         QTest::newRow("no refresh period")
             << "20261216-013302.csv" << QStringList({"PCV", "20", "", "14", "1:2", "5", "?"})
             << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · vzorků: 180\n"
-               "Režim PCV, PIP 20, V1 , rr 14, I:E 1:2, PEEP 5";
+               "Režim PCV, PIP 20, V1, rr 14, I:E 1:2, PEEP 5";
     }
     void headerDescribesTheRecord()
     {

@@ -16,6 +16,8 @@ private slots:
         QCOMPARE(ventilationText(exampleRecord().ventilation),
                  "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5");
         QCOMPARE(ventilationText({"PCV", "20"}), "Režim PCV, PIP 20");
+        QCOMPARE(ventilationText({"PCV", "20", "400", "", "1:2", "5", "5"}),
+                 "Režim PCV, PIP 20, V1 400, rr, I:E 1:2, PEEP 5");
     }
 
     void length_data()
