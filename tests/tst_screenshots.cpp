@@ -29,6 +29,7 @@ private slots:
         QTest::newRow("recording, warning") << "recording-window-warning.png" << QSize(1300, 600);
         QTest::newRow("start, recovery offered") << "start-screen-recovery.png" << QSize(500, 300);
         QTest::newRow("history") << "history-window.png" << QSize(1300, 600);
+        QTest::newRow("printed record") << "report-page.png" << QSize(1169, 827);
     }
     void rendersEveryScreen()
     {
@@ -42,7 +43,7 @@ private slots:
 
     void writesNothingElse()
     {
-        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 6);
+        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 7);
     }
 
     void failsClearlyWhereNoFolderCanBeMade()

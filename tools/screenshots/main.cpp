@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "history/history.h"
+#include "record/recordreader.h"
 #include "recording/mainBase.h"
+#include "report/recordreport.h"
 #include "shell/base.h"
 #include "shell/table.h"
 #include "tools/monitor-sim/monitorsim.h"
@@ -11,9 +13,11 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -54,8 +58,13 @@ public:
     void shoot(QWidget* window, const QString& name) const
     {
         check(QTest::qWaitForWindowExposed(window), "a window was not shown: " + name);
+        save(window->grab().toImage(), name);
+    }
+
+    void save(const QImage& picture, const QString& name) const
+    {
         const QString path = folder.filePath(name);
-        check(window->grab().save(path, "PNG"), "cannot write " + path);
+        check(picture.save(path, "PNG"), "cannot write " + path);
         QTextStream(stdout) << path << '\n';
     }
 
@@ -223,6 +232,27 @@ void renderScreens(const Camera& camera)
     check(again.error->text().isEmpty(), "the history refused the record: " + again.error->text());
     screenIn<Ui_History>(again.ui, "history window");
     camera.shoot(again.MainWindow.get(), "history-window.png");
+
+    // Three more hours of the same recording, exported again, and the first page of its printed
+    // record: A4 at 100 dots an inch, the page's margins of 10 mm left white.
+    for (int tick = 0; tick < 3 * 3600 / period.toInt(); ++tick) {
+        monitor.measure();
+        recording->update_plot_data();
+    }
+    click(recording->Export);
+    check(exportFailure.isEmpty(), "the second export failed: " + exportFailure);
+    const QFileInfo longRecord =
+        QDir("Export").entryInfoList({"*.csv"}, QDir::Files, QDir::Name).last();
+    const std::optional<OperationRecord> record = readRecordFile(longRecord.filePath());
+    check(record.has_value(), "the second export cannot be read back");
+    RecordReport report(*record, longRecord.fileName());
+    QImage sheet(1169, 827, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    const int margin = 39;
+    QImage printed(sheet.size() - QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+    check(report.paintPage(&printed, 0), "the printed record's first page was not drawn");
+    QPainter(&sheet).drawImage(margin, margin, printed);
+    camera.save(sheet, "report-page.png");
 }
 
 } // namespace
@@ -239,8 +269,9 @@ int main(int argc, char** argv)
         "Renders every screen of Velmora, driven as a user would, into PNG files in <folder>: "
         "the start screen, the ventilation form filled in, the recording window running after 20 "
         "ticks with infusions and drugs logged, the same window paused by the monitor starting a "
-        "new export file, the start screen offering that recording back, and the history window "
-        "of the record it exported.");
+        "new export file, the start screen offering that recording back, the history window of "
+        "the record it exported, and the first page of the printed record of that recording "
+        "three hours later.");
     parser.addHelpOption();
     parser.addPositionalArgument("folder", "Where the PNG files go; made when missing.");
     parser.process(app);
