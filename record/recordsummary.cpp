@@ -55,6 +55,14 @@ std::optional<QDateTime> exportTimeFromFileName(const QString& path)
     return when;
 }
 
+QString doseText(const QString& amount, const QString& unit)
+{
+    const QString typed = amount.trimmed();
+    if (typed.isEmpty() || unit.isEmpty() || typed.endsWith(unit))
+        return amount;
+    return typed + ' ' + unit;
+}
+
 QString durationText(qint64 seconds)
 {
     const qint64 hours = seconds / 3600;

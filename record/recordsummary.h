@@ -32,6 +32,10 @@ qint64 recordingSeconds(const OperationRecord& record);
 // folder and any extension ignored); nullopt for any other name.
 std::optional<QDateTime> exportTimeFromFileName(const QString& path);
 
+// An amount with its unit after it, "100 mg", as the drug tables and the printed record show a
+// dose; an empty amount, or one that already ends in the unit, is shown as typed.
+QString doseText(const QString& amount, const QString& unit);
+
 // "2 h 15 min", "12 min 30 s", "45 s".
 QString durationText(qint64 seconds);
 

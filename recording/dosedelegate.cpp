@@ -3,6 +3,8 @@
 
 #include "recording/dosedelegate.h"
 
+#include "record/recordsummary.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QStyledItemDelegate>
@@ -71,14 +73,6 @@ private:
 };
 
 } // namespace
-
-QString doseText(const QString& amount, const QString& unit)
-{
-    const QString typed = amount.trimmed();
-    if (typed.isEmpty() || unit.isEmpty() || typed.endsWith(unit))
-        return amount;
-    return typed + ' ' + unit;
-}
 
 void showDosesWithUnits(QTableWidget* drugTable, std::function<QString(int row)> unitOf)
 {

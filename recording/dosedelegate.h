@@ -20,7 +20,3 @@ void showDosesWithUnits(QTableWidget* drugTable, std::function<QString(int row)>
 
 // The dose of a row as the amount column draws it.
 QString shownDose(const QTableWidget* drugTable, int row);
-
-// An amount with its unit after it; an empty amount, or one that already ends in the unit, is
-// shown as typed.
-QString doseText(const QString& amount, const QString& unit);

@@ -143,11 +143,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     status = addCornerLabel(Graph_1, "status");
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
-        [this] {
-            const int n = time_short.size();
-            return n >= visibleSamples ? QCPRange(n - visibleSamples, n)
-                                       : QCPRange(0, visibleSamples);
-        });
+        [this] { return usualRange(); });
 
     buildTables();
     showDosesWithUnits(Table_2, [this](int row) { return selectorText(Table_2, row, 0); });
@@ -200,12 +196,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
     // The labels come with the first tick.
     if (samples > 1)
         showLabels();
-    const std::pair<QCPGraph*, const QVector<int>*> curves[] = {{HR_line, &HR_data},
-                                                                {SpO2_line, &SPo2_data},
-                                                                {ETCO2_line, &ETCO2_data},
-                                                                {SYS_line, &SYS_data},
-                                                                {DIA_line, &DIA_data}};
-    for (const auto& [curve, series] : curves) {
+    for (const auto& [curve, series] : curvesWithSeries()) {
         setCurveValues(curve, *series);
         for (const int value : *series)
             (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(value);
@@ -318,12 +309,12 @@ void Ui_MainWindow::Export_clicked()
     }
     const RecordSaveResult result =
         saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
-    if (result.saved)
+    if (result.saved) {
         recovery.exported(time_short.size());
-    if (result.saved)
         recordingStatus->exported(QDir::current().relativeFilePath(result.path));
-    else
+    } else {
         recordingStatus->exportFailed();
+    }
     showStatus();
     if (!result.saved)
         reportExportFailure(result.reason);
@@ -385,9 +376,26 @@ void Ui_MainWindow::showLabels()
     for (int index = xdict->ticks().size(); index < n; ++index)
         xdict->addTick(index, time_short[index]);
     if (n >= visibleSamples) {
-        stringaxis->setRange(n - visibleSamples, n);
-        stringaxis_2->setRange(n - visibleSamples, n);
+        stringaxis->setRange(usualRange());
+        stringaxis_2->setRange(usualRange());
     }
+}
+
+// The newest samples once there are enough of them, the first ones before.
+QCPRange Ui_MainWindow::usualRange() const
+{
+    const int n = time_short.size();
+    return n >= visibleSamples ? QCPRange(n - visibleSamples, n) : QCPRange(0, visibleSamples);
+}
+
+// Each curve with its series, in the order the curves are drawn.
+std::array<std::pair<QCPGraph*, const QVector<int>*>, 5> Ui_MainWindow::curvesWithSeries() const
+{
+    return {{{HR_line, &HR_data},
+             {SpO2_line, &SPo2_data},
+             {ETCO2_line, &ETCO2_data},
+             {SYS_line, &SYS_data},
+             {DIA_line, &DIA_data}}};
 }
 
 void Ui_MainWindow::parser()
@@ -424,14 +432,9 @@ void Ui_MainWindow::showClock()
 void Ui_MainWindow::drawSample()
 {
     const int index = HR_data.size() - 1;
-    const std::pair<QCPGraph*, int> samples[] = {{HR_line, HR_data.last()},
-                                                 {SpO2_line, SPo2_data.last()},
-                                                 {ETCO2_line, ETCO2_data.last()},
-                                                 {SYS_line, SYS_data.last()},
-                                                 {DIA_line, DIA_data.last()}};
-    for (const auto& [curve, value] : samples) {
-        curve->addData(index, value);
-        (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(value);
+    for (const auto& [curve, series] : curvesWithSeries()) {
+        curve->addData(index, series->last());
+        (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(series->last());
     }
     range_1.apply(Graph_1->yAxis);
     range_2.apply(Graph_2->yAxis);

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -126,6 +127,8 @@ private:
     void buildTables();
     void prepareCharts();
     void showLabels();
+    QCPRange usualRange() const;
+    std::array<std::pair<QCPGraph*, const QVector<int>*>, 5> curvesWithSeries() const;
     void stamp(QTableWidget* table, int row, int timeColumn);
     void showClock();
     void drawSample();

@@ -303,9 +303,7 @@ QRectF logArea(int column)
 QStringList drugCells(const QStringList& row)
 {
     const QString unit = row.value(0);
-    const QString amount = row.value(2);
-    const QString dose = amount.isEmpty() || unit.isEmpty() ? amount : amount + ' ' + unit;
-    return {unit, row.value(1), dose, row.value(3)};
+    return {unit, row.value(1), doseText(row.value(2), unit), row.value(3)};
 }
 
 } // namespace

@@ -54,6 +54,38 @@ private slots:
         QCOMPARE(recordingSeconds(record), qint64(0));
     }
 
+    void dose_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("amount and unit") << "100"
+                                         << "mg"
+                                         << "100 mg";
+        QTest::newRow("decimal comma") << "0,5"
+                                       << "μg"
+                                       << "0,5 μg";
+        QTest::newRow("spaces around") << " 2 "
+                                       << "%"
+                                       << "2 %";
+        QTest::newRow("unit already typed") << "100 mg"
+                                            << "mg"
+                                            << "100 mg";
+        QTest::newRow("no amount") << ""
+                                   << "mg"
+                                   << "";
+        QTest::newRow("no unit") << "100"
+                                 << ""
+                                 << "100";
+    }
+    void dose()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, unit);
+        QFETCH(QString, shown);
+        QCOMPARE(doseText(amount, unit), shown);
+    }
+
     void exportTime_data()
     {
         QTest::addColumn<QString>("path");
