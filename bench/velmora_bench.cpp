@@ -233,6 +233,23 @@ QVector<Figure> tickFigures(const Sizes& sizes,
     return figures;
 }
 
+// The recording session's own tick, with no window to draw it: the sample appended, kept in the
+// recovery copy and the export read again, against the window's whole tick at the same length.
+Figure sessionTickFigure(const Sizes& sizes, double windowTick)
+{
+    RecordingSession session(QDir::currentPath(), 1, {"SIMV", "25", "450", "12", "1:2", "5", "1"});
+    session.start({});
+    while (session.timeLabels().size() < sizes.ticks.last())
+        session.tick();
+    std::vector<double> durations;
+    for (int run = 0; run < sizes.runs; ++run)
+        durations.push_back(millisecondsOf([&] { session.tick(); }));
+    const double tick = median(durations);
+    return versus(
+        QString("Session tick at %1 samples, without drawing").arg(count(sizes.ticks.last())), tick,
+        QString("the window's tick at %1").arg(count(sizes.ticks.last())), windowTick);
+}
+
 Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
 {
     const double growth = (after - before) / 1024.0;
@@ -253,10 +270,11 @@ QVector<Figure> statusFigures(const Sizes& sizes, Recording& recording, double t
     Ui_MainWindow& ui = recording.ui;
     const int samples = recording.samples();
     // Running, as while recording, but with no tick of the timer's own during the measurement.
+    ui.Start_clicked();
     ui.timer->start(3600 * 1000);
     // The export was written before the windows grew; a minute on, its age counts with the clock.
     QDateTime now = QDateTime::currentDateTimeUtc().addSecs(60);
-    ui.statusClock = [&now] { return now; };
+    setClock([&now] { return now; });
     recording.tick();
 
     constexpr int batch = 200;
@@ -279,8 +297,8 @@ QVector<Figure> statusFigures(const Sizes& sizes, Recording& recording, double t
         if (ui.status->text() == before)
             fail("the status line did not change: " + before);
     }
-    ui.statusClock = [] { return QDateTime::currentDateTimeUtc(); };
-    ui.timer->stop();
+    setClock({});
+    ui.Stop_clicked();
     ui.timer->setInterval(ui.interval * 1000);
     ui.showStatus();
 
@@ -792,6 +810,7 @@ int main(int argc, char** argv)
         const auto recordings = growRecordings(sizes, rssBefore, rssAfter);
         double longestTick = 0;
         figures += tickFigures(sizes, recordings, longestTick);
+        figures += sessionTickFigure(sizes, longestTick);
         figures += statusFigures(sizes, *recordings.back(), longestTick);
         figures += recoveryTickFigures(sizes, *recordings.back());
         figures += logEditFigure(sizes, *recordings.front(), *recordings.back());

@@ -3,15 +3,14 @@
 
 #include "history/history.h"
 
+#include "charts/chartlink.h"
+#include "charts/chartstyle.h"
+#include "charts/cornerlabel.h"
+#include "charts/dosedelegate.h"
+#include "charts/logtablestyle.h"
 #include "history/recordinfo.h"
 #include "record/recordreader.h"
-#include "recording/chartlink.h"
-#include "recording/chartstyle.h"
-#include "recording/cornerlabel.h"
-#include "recording/dosedelegate.h"
-#include "recording/logtablestyle.h"
 #include "report/recordreport.h"
-#include "shell/base.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -49,6 +48,22 @@ QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& serie
 } // namespace
 
 bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
+{
+    build(MainWindow, filename);
+    if (!load())
+        return false;
+    linkShownCharts();
+    return true;
+}
+
+void Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename, OperationRecord record)
+{
+    build(MainWindow, filename);
+    show(std::move(record));
+    linkShownCharts();
+}
+
+void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
 {
     this->filename = filename;
     table_row = 50;
@@ -109,12 +124,13 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     addLegend(Graph_1);
     addLegend(Graph_2);
     time_short.clear();
-    if (!load())
-        return false;
+}
+
+void Ui_History::linkShownCharts()
+{
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(count); },
         [initial = stringaxis->range()] { return initial; });
-    return true;
 }
 
 void Ui_History::retranslateUi(QMainWindow* MainWindow)
@@ -126,22 +142,27 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
 
 bool Ui_History::load()
 {
-    const std::optional<OperationRecord> record = readRecordFile(filename);
+    std::optional<OperationRecord> record = readRecordFile(filename);
     if (!record)
         return false;
-    shownRecord = *record;
-    time_short = record->timeLabels;
-    HR = record->HR;
-    HR_SYS = record->SYS;
-    HR_DIA = record->DIA;
-    SpO2 = record->SpO2;
-    ETCO2 = record->ETCO2;
-    count = time_short.size();
-    fillTable(Table_1, record->infusions);
-    fillTable(Table_2, record->drugs);
-    setCornerText(recordInfo, recordInfoText(filename, *record));
-    plot();
+    show(std::move(*record));
     return true;
+}
+
+void Ui_History::show(OperationRecord record)
+{
+    shownRecord = std::move(record);
+    time_short = shownRecord.timeLabels;
+    HR = shownRecord.HR;
+    HR_SYS = shownRecord.SYS;
+    HR_DIA = shownRecord.DIA;
+    SpO2 = shownRecord.SpO2;
+    ETCO2 = shownRecord.ETCO2;
+    count = time_short.size();
+    fillTable(Table_1, shownRecord.infusions);
+    fillTable(Table_2, shownRecord.drugs);
+    setCornerText(recordInfo, recordInfoText(filename, shownRecord));
+    plot();
 }
 
 void Ui_History::plot()
@@ -159,11 +180,10 @@ void Ui_History::plot()
         stringaxis2->setRange(n - 15, n - 2);
     }
 
-    HR_line = addCurve(Graph_1, VitalSign::HR, HR);
-    SYS_line = addCurve(Graph_1, VitalSign::SYS, HR_SYS);
-    DIA_line = addCurve(Graph_1, VitalSign::DIA, HR_DIA);
-    SpO2_line = addCurve(Graph_2, VitalSign::SpO2, SpO2);
-    ETCO2_line = addCurve(Graph_2, VitalSign::ETCO2, ETCO2);
+    QCPGraph** curves[] = {&HR_line, &SYS_line, &DIA_line, &SpO2_line, &ETCO2_line};
+    for (const VitalSignInfo& sign : vitalSigns())
+        *curves[int(sign.sign)] =
+            addCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign, shownRecord.*sign.series);
 
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         // Without a set range the chart fits itself to all samples.
@@ -176,7 +196,8 @@ void Ui_History::plot()
 
 void Ui_History::New_clicked()
 {
-    restartProgram();
+    if (restart)
+        restart();
 }
 
 void Ui_History::Print_clicked()

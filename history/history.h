@@ -65,9 +65,16 @@ public:
     // Builds the window and reads the record; false when the file is no readable record, so the
     // start screen stays and this window is dropped.
     bool setupUi(QMainWindow* MainWindow, const QString& filename);
+    // Builds the window for the record already read from the file.
+    void setupUi(QMainWindow* MainWindow, const QString& filename, OperationRecord record);
     void retranslateUi(QMainWindow* MainWindow);
     bool load();
     void plot();
     void New_clicked();
     void Print_clicked();
+
+private:
+    void build(QMainWindow* MainWindow, const QString& filename);
+    void show(OperationRecord record);
+    void linkShownCharts();
 };

@@ -3,22 +3,16 @@
 
 #include "recording/mainBase.h"
 
-#include "record/recordwriter.h"
-#include "recording/chartlink.h"
-#include "recording/cornerlabel.h"
-#include "recording/dosedelegate.h"
+#include "charts/chartlink.h"
+#include "charts/cornerlabel.h"
+#include "charts/dosedelegate.h"
+#include "charts/logtablestyle.h"
+#include "recording/logentries.h"
 #include "recording/logtablestate.h"
-#include "recording/logtablestyle.h"
-#include "recording/monitorexport.h"
-#include "recording/recordingstatus.h"
-#include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
-#include "shell/base.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -27,22 +21,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTime>
 #include <QTimer>
 
 #include <qcustomplot.h>
 
 namespace {
 
-const char* const monitorExportFile = "AS3DataExport.csv";
-
 // Samples shown at once while the recording runs.
 constexpr int visibleSamples = 15;
-
-const QStringList units = {"%", "mg", QString::fromUtf8("\u03bcg")};
-const QStringList drugs = {"Ephedrin",   "Novalgin",  "Noradrenalin", "Exacyl",    "Propofol",
-                           "Thiopental", "Desfluran", "Serofluran",   "Isofluran", "O2",
-                           "FiO2",       "N20",       "Vzduch"};
 
 // Operating a row's selector makes that row current, so picking a drug stamps the row like a
 // click into it would.
@@ -65,20 +51,9 @@ private:
     QTableWidget* table;
 };
 
-QString cellText(const QTableWidget* table, int row, int column)
-{
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QString();
-}
-
 QString selectorText(const QTableWidget* table, int row, int column)
 {
     return static_cast<const QComboBox*>(table->cellWidget(row, column))->currentText();
-}
-
-QString clockText()
-{
-    return QTime::currentTime().toString("HH:mm");
 }
 
 QPushButton* addButton(QWidget* parent, QGridLayout* layout, const char* name, int column,
@@ -109,11 +84,7 @@ Ui_MainWindow::~Ui_MainWindow() = default;
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
                             const QStringList& vent)
 {
-    time_long = {0};
-    time_short = QStringList{timeLabel(0)};
-    started = false;
-    this->vent = vent;
-    this->interval = interval.trimmed().toInt();
+    session = RecordingSession(workingFolder, interval.trimmed().toInt(), vent);
     table_row = 50;
 
     std::tie(centralwidget, gridLayout) =
@@ -162,8 +133,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_2_clicked(row); });
 
-    statusClock = [] { return QDateTime::currentDateTimeUtc(); };
-    recordingStatus = std::make_unique<RecordingStatus>(this->interval, monitorExportFile);
+    session.stateChanged = [this](RecordingSession::State) { followSession(); };
     recovery.reportFailure = [MainWindow](const QString& message) {
         // Not waited for: the recording goes on under it.
         auto* box = new QMessageBox(QMessageBox::Warning, "Záchranná kopie", message,
@@ -172,41 +142,28 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
         box->open();
     };
     watchLogTables(Table_1, Table_2, &tablesWatch,
-                   [this] { recovery.keepTables(logTablesOf(Table_1, Table_2)); });
+                   [this] { session.keepTables(logTablesOf(Table_1, Table_2)); });
     showStatus();
 }
 
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovered)
 {
-    const OperationRecord& record = recovered.record;
-    setupUi(MainWindow, record.ventilation.value(6), record.ventilation);
+    setupUi(MainWindow, recovered.record.ventilation.value(6), recovered.record.ventilation);
+    // The tables are filled before the copy is taken over, so filling them writes nothing to it.
     restoreLogTables(Table_1, Table_2, recovered.tables);
-    const int samples = sampleCount(record);
-    time_short = record.timeLabels.mid(0, samples);
-    time_long.resize(samples);
-    for (int i = 0; i < samples; ++i)
-        time_long[i] = qint64(i) * interval;
-    HR_data = record.HR.mid(0, samples);
-    SYS_data = record.SYS.mid(0, samples);
-    DIA_data = record.DIA.mid(0, samples);
-    SPo2_data = record.SpO2.mid(0, samples);
-    ETCO2_data = record.ETCO2.mid(0, samples);
-
     prepareCharts();
+    session.continueRecovered(std::move(recovered));
     // The labels come with the first tick.
-    if (samples > 1)
+    if (time_short.size() > 1)
         showLabels();
-    for (const auto& [curve, series] : curvesWithSeries()) {
-        setCurveValues(curve, *series);
-        for (const int value : *series)
-            (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(value);
+    const std::array<QCPGraph*, 5> curve = curves();
+    for (const VitalSignInfo& sign : vitalSigns()) {
+        const QVector<int>& series = session.samples().*sign.series;
+        setCurveValues(curve[int(sign.sign)], series);
+        for (const int value : series)
+            ranges[sign.chart].include(value);
     }
-    range_1.apply(Graph_1->yAxis);
-    range_2.apply(Graph_2->yAxis);
-    Graph_1->replot();
-    Graph_2->replot();
-    started = true;
-    recovery.adopt(std::move(recovered.copy));
+    fitAndDraw();
     showStatus();
 }
 
@@ -222,11 +179,11 @@ void Ui_MainWindow::buildTables()
     auto* selectorFocus = new SelectorFocus(Table_2);
     for (int row = 0; row < table_row; ++row) {
         Choices_2 = new QComboBox();
-        Choices_2->addItems(units);
+        Choices_2->addItems(unitChoices());
         Choices_2->installEventFilter(selectorFocus);
         Table_2->setCellWidget(row, 0, Choices_2);
         Choices_1 = new QComboBox();
-        Choices_1->addItems(drugs);
+        Choices_1->addItems(drugChoices());
         Choices_1->installEventFilter(selectorFocus);
         Table_2->setCellWidget(row, 1, Choices_1);
     }
@@ -244,22 +201,18 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
     Time->setText(clockText());
 }
 
+// A resume restarts the timer, so the next tick comes one full period after the press.
 void Ui_MainWindow::Start_clicked()
 {
     if (started) {
         timer->start();
-        parser();
+        session.start(logTablesOf(Table_1, Table_2));
         showStatus();
         return;
     }
     prepareCharts();
-    parser();
-    for (QVector<int>* series : {&HR_data, &SPo2_data, &ETCO2_data, &SYS_data, &DIA_data})
-        *series = {0};
+    session.start(logTablesOf(Table_1, Table_2));
     drawSample();
-    timer->start();
-    started = true;
-    recovery.begin(recordedSamples(), logTablesOf(Table_1, Table_2));
     showStatus();
 }
 
@@ -273,27 +226,36 @@ void Ui_MainWindow::prepareCharts()
     }
     timer = std::make_unique<QTimer>();
     timer->setInterval(interval * 1000);
-    HR_line = addVitalCurve(Graph_1, VitalSign::HR);
-    SpO2_line = addVitalCurve(Graph_2, VitalSign::SpO2);
-    ETCO2_line = addVitalCurve(Graph_2, VitalSign::ETCO2);
-    SYS_line = addVitalCurve(Graph_1, VitalSign::SYS);
-    DIA_line = addVitalCurve(Graph_1, VitalSign::DIA);
+    QCPGraph** curve[] = {&HR_line, &SYS_line, &DIA_line, &SpO2_line, &ETCO2_line};
+    for (const VitalSignInfo& sign : vitalSigns())
+        *curve[int(sign.sign)] = addVitalCurve(charts()[sign.chart], sign.sign);
     QObject::connect(timer.get(), &QTimer::timeout, [this] { update_plot_data(); });
+}
+
+// The timer runs exactly while the session records.
+void Ui_MainWindow::followSession()
+{
+    if (!timer)
+        return;
+    if (!session.isRecording())
+        timer->stop();
+    else if (!timer->isActive())
+        timer->start();
 }
 
 void Ui_MainWindow::Stop_clicked()
 {
-    if (started)
-        timer->stop();
-    recordingStatus->stopped();
+    session.stop();
     showStatus();
 }
 
 void Ui_MainWindow::New_clicked()
 {
+    if (!restart)
+        return;
     // The new run is to offer this recording for recovery, so it lets go of the copy first.
     recovery.suspend();
-    if (!restartProgram())
+    if (!restart())
         recovery.resume();
 }
 
@@ -301,70 +263,23 @@ void Ui_MainWindow::New_clicked()
 // again once the fault is mended.
 void Ui_MainWindow::Export_clicked()
 {
-    Stop_clicked();
-    if (!started) {
-        recordingStatus->nothingToExport();
-        showStatus();
-        return;
-    }
-    const RecordSaveResult result =
-        saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
-    if (result.saved) {
-        recovery.exported(time_short.size());
-        recordingStatus->exported(QDir::current().relativeFilePath(result.path));
-    } else {
-        recordingStatus->exportFailed();
-    }
+    QString reason;
+    const bool saved = session.exportRecord(logTablesOf(Table_1, Table_2), &reason).has_value();
     showStatus();
-    if (!result.saved)
-        reportExportFailure(result.reason);
+    if (!saved && !reason.isEmpty())
+        reportExportFailure(reason);
 }
 
-// An infusion row counts once its name and amount cells hold items, a drug row once its amount
-// cell does; an item emptied again still counts. Selectors are read as they stand now, and the
-// unit is written as the selector shows it.
 OperationRecord Ui_MainWindow::currentRecord() const
 {
-    OperationRecord record = recordedSamples();
-    for (int row = 0; row < table_row; ++row) {
-        if (Table_1->item(row, 0) && Table_1->item(row, 1))
-            record.infusions.append(
-                {cellText(Table_1, row, 0), cellText(Table_1, row, 1), cellText(Table_1, row, 2)});
-        if (Table_2->item(row, 2))
-            record.drugs.append({selectorText(Table_2, row, 0), selectorText(Table_2, row, 1),
-                                 cellText(Table_2, row, 2), cellText(Table_2, row, 3)});
-    }
-    return record;
-}
-
-// The settings and the samples; the lists are shared, not copied.
-OperationRecord Ui_MainWindow::recordedSamples() const
-{
-    OperationRecord record;
-    record.ventilation = vent;
-    record.timeLabels = time_short;
-    record.HR = HR_data;
-    record.SYS = SYS_data;
-    record.DIA = DIA_data;
-    record.SpO2 = SPo2_data;
-    record.ETCO2 = ETCO2_data;
-    return record;
+    return session.recordWith(logTablesOf(Table_1, Table_2));
 }
 
 void Ui_MainWindow::update_plot_data()
 {
-    time_long.append(time_long.last() + interval);
-    time_short.append(timeLabel(time_long.last()));
+    session.tick();
     showClock();
     showLabels();
-    HR_data.append(HR);
-    SPo2_data.append(SpO2);
-    ETCO2_data.append(ETCO2);
-    SYS_data.append(SYS);
-    DIA_data.append(DIA);
-    // On disk before it is drawn.
-    recovery.keepSamples(recordedSamples());
-    parser();
     drawSample();
     showStatus();
 }
@@ -388,35 +303,19 @@ QCPRange Ui_MainWindow::usualRange() const
     return n >= visibleSamples ? QCPRange(n - visibleSamples, n) : QCPRange(0, visibleSamples);
 }
 
-// Each curve with its series, in the order the curves are drawn.
-std::array<std::pair<QCPGraph*, const QVector<int>*>, 5> Ui_MainWindow::curvesWithSeries() const
+std::array<QCPGraph*, 5> Ui_MainWindow::curves() const
 {
-    return {{{HR_line, &HR_data},
-             {SpO2_line, &SPo2_data},
-             {ETCO2_line, &ETCO2_data},
-             {SYS_line, &SYS_data},
-             {DIA_line, &DIA_data}}};
+    return {HR_line, SYS_line, DIA_line, SpO2_line, ETCO2_line};
 }
 
 void Ui_MainWindow::parser()
 {
-    const MonitorRead read = readMonitorExport(monitorExportFile);
-    recordingStatus->monitorRead(read, statusClock());
-    if (read.headerOnly)
-        Stop_clicked();
-    HR = read.reading.HR;
-    SYS = read.reading.SYS;
-    DIA = read.reading.DIA;
-    SpO2 = read.reading.SpO2;
-    ETCO2 = read.reading.ETCO2;
+    session.readMonitor();
 }
 
 void Ui_MainWindow::showStatus()
 {
-    const RecordingPhase phase = !started            ? RecordingPhase::NotStarted
-                                 : timer->isActive() ? RecordingPhase::Running
-                                                     : RecordingPhase::Paused;
-    const StatusLine line = recordingStatus->line(phase, statusClock());
+    const StatusLine line = session.statusLine();
     setCornerText(status, line.text, line.kind == StatusKind::Warning);
 }
 
@@ -427,19 +326,36 @@ void Ui_MainWindow::showClock()
         Time->setText(now);
 }
 
+QString Ui_MainWindow::clockText() const
+{
+    return session.now().toLocalTime().toString("HH:mm");
+}
+
 // Adds the newest sample of every series to its curve and refits the vertical ranges; the
 // curves keep all earlier samples, so a tick costs the same however long the recording runs.
 void Ui_MainWindow::drawSample()
 {
     const int index = HR_data.size() - 1;
-    for (const auto& [curve, series] : curvesWithSeries()) {
-        curve->addData(index, series->last());
-        (curve->parentPlot() == Graph_1 ? range_1 : range_2).include(series->last());
+    const std::array<QCPGraph*, 5> curve = curves();
+    for (const VitalSignInfo& sign : vitalSigns()) {
+        const int value = (session.samples().*sign.series).last();
+        curve[int(sign.sign)]->addData(index, value);
+        ranges[sign.chart].include(value);
     }
-    range_1.apply(Graph_1->yAxis);
-    range_2.apply(Graph_2->yAxis);
-    Graph_1->replot();
-    Graph_2->replot();
+    fitAndDraw();
+}
+
+void Ui_MainWindow::fitAndDraw()
+{
+    for (int chart = 0; chart < 2; ++chart) {
+        ranges[chart].apply(charts()[chart]->yAxis);
+        charts()[chart]->replot();
+    }
+}
+
+std::array<QCustomPlot*, 2> Ui_MainWindow::charts() const
+{
+    return {Graph_1, Graph_2};
 }
 
 void Ui_MainWindow::Table_1_clicked(int row)

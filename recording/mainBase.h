@@ -3,12 +3,11 @@
 
 #pragma once
 
+#include "charts/chartstyle.h"
 #include "record/operationrecord.h"
-#include "recording/chartstyle.h"
-#include "recovery/recordingrecovery.h"
+#include "recording/recordingsession.h"
 #include "shell/screen.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
@@ -30,7 +29,6 @@ class QPushButton;
 class QTableWidget;
 class QTimer;
 class QWidget;
-class RecordingStatus;
 struct RecoveredRecording;
 
 // The recording window: samples the monitor export at every refresh period, plots the five vital
@@ -57,25 +55,28 @@ public:
     QComboBox* Choices_1 = nullptr;
     QComboBox* Choices_2 = nullptr;
 
-    QStringList vent;
-    int interval = 0;
+    // The recording this window shows and whose timer it runs. The members below are views of it.
+    RecordingSession session;
+
+    const QStringList& vent = session.ventilation();
+    const int& interval = session.refreshPeriod();
     int table_row = 50;
-    bool started = false;
-    QVector<qint64> time_long;
-    QStringList time_short;
+    const bool& started = session.hasStarted();
+    const QVector<qint64>& time_long = session.elapsedSeconds();
+    const QStringList& time_short = session.timeLabels();
 
     // The reading held since the last read; the next tick appends it.
-    int HR = 0;
-    int SYS = 0;
-    int DIA = 0;
-    int SpO2 = 0;
-    int ETCO2 = 0;
+    const int& HR = session.heldReading().HR;
+    const int& SYS = session.heldReading().SYS;
+    const int& DIA = session.heldReading().DIA;
+    const int& SpO2 = session.heldReading().SpO2;
+    const int& ETCO2 = session.heldReading().ETCO2;
 
-    QVector<int> HR_data;
-    QVector<int> SYS_data;
-    QVector<int> DIA_data;
-    QVector<int> SPo2_data;
-    QVector<int> ETCO2_data;
+    const QVector<int>& HR_data = session.samples().HR;
+    const QVector<int>& SYS_data = session.samples().SYS;
+    const QVector<int>& DIA_data = session.samples().DIA;
+    const QVector<int>& SPo2_data = session.samples().SpO2;
+    const QVector<int>& ETCO2_data = session.samples().ETCO2;
 
     QCPGraph* HR_line = nullptr;
     QCPGraph* SYS_line = nullptr;
@@ -85,16 +86,14 @@ public:
 
     // The (index, time label) ticks of both bottom axes, one entry per sample from the first tick.
     QSharedPointer<FittingTextTicker> xdict;
+    // Runs while the session records; made at the first Start.
     std::unique_ptr<QTimer> timer;
 
     // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
     std::function<void(const QString& reason)> reportExportFailure;
-    // The clock the status line measures the age of the monitor's data with. Tests swap it.
-    std::function<QDateTime()> statusClock;
 
-    // The copy of the recording kept on disk from the first Start on, so that a crash loses
-    // nothing recorded (recovery/).
-    RecordingRecovery recovery;
+    // The copy of the recording kept on disk from the first Start on (recovery/).
+    RecordingRecovery& recovery = session.recovery;
 
     Ui_MainWindow();
     ~Ui_MainWindow() override;
@@ -123,19 +122,22 @@ public:
     void showStatus();
 
 private:
-    OperationRecord recordedSamples() const;
     void buildTables();
     void prepareCharts();
+    void followSession();
     void showLabels();
     QCPRange usualRange() const;
-    std::array<std::pair<QCPGraph*, const QVector<int>*>, 5> curvesWithSeries() const;
+    // The five curves in the order of vitalSigns().
+    std::array<QCPGraph*, 5> curves() const;
     void stamp(QTableWidget* table, int row, int timeColumn);
     void showClock();
+    QString clockText() const;
+    std::array<QCustomPlot*, 2> charts() const;
     void drawSample();
+    // Fits both charts' vertical ranges to all their values and redraws them.
+    void fitAndDraw();
 
-    ValueRangeFit range_1;
-    ValueRangeFit range_2;
-    std::unique_ptr<RecordingStatus> recordingStatus;
+    std::array<ValueRangeFit, 2> ranges;
     // Receives the log tables' changes for the recovery copy. The screen goes before its window,
     // whose closing may still commit an open cell; with it goes the connection.
     QObject tablesWatch;

@@ -17,8 +17,9 @@ const char* const zerosRecorded = " – zaznamenávají se nuly";
 
 } // namespace
 
-RecordingStatus::RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName)
-    : period(std::max(refreshPeriodSeconds, 0)), fileName(monitorFileName)
+RecordingStatus::RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName,
+                                 const QString& workingFolder)
+    : period(std::max(refreshPeriodSeconds, 0)), fileName(monitorFileName), folder(workingFolder)
 {}
 
 void RecordingStatus::monitorRead(const MonitorRead& current, const QDateTime& now)
@@ -106,7 +107,7 @@ StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now) con
     switch (lastRead.fault) {
     case MonitorFault::Missing:
         return {QString("Soubor %1 nebyl nalezen v %2")
-                        .arg(fileName, QDir::toNativeSeparators(QDir::currentPath())) +
+                        .arg(fileName, QDir::toNativeSeparators(QDir(folder).absolutePath())) +
                     zerosRecorded,
                 StatusKind::Warning};
     case MonitorFault::Unreadable:

@@ -43,8 +43,9 @@ enum class RecordingPhase
 class RecordingStatus
 {
 public:
-    // monitorFileName is the export file's name; it is looked for in the working directory.
-    RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName);
+    // monitorFileName is the export file's name, looked for in workingFolder.
+    RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName,
+                    const QString& workingFolder);
 
     // Every read of the monitor export (first Start, resume, tick), at the window's clock time.
     void monitorRead(const MonitorRead& read, const QDateTime& now);
@@ -77,6 +78,7 @@ private:
 
     int period;
     QString fileName;
+    QString folder;
     bool read = false;
     MonitorRead lastRead;
 

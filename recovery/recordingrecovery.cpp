@@ -6,8 +6,6 @@
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
 
-#include <QDir>
-
 RecordingRecovery::RecordingRecovery() = default;
 RecordingRecovery::~RecordingRecovery() = default;
 RecordingRecovery::RecordingRecovery(RecordingRecovery&&) noexcept = default;
@@ -16,7 +14,7 @@ RecordingRecovery& RecordingRecovery::operator=(RecordingRecovery&&) noexcept = 
 void RecordingRecovery::begin(const OperationRecord& record, const LogTables& tables)
 {
     QString reason;
-    current = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), clock(), record, tables,
+    current = RecoveryCopy::create(recoveryFolderIn(workingFolder), clock(), record, tables,
                                    syncFile, reason);
     if (!current)
         report("Záznam nemá záchrannou kopii: " + reason);

@@ -29,9 +29,11 @@ public:
 
     // Tells the user that the recording has no recovery copy, or no longer a whole one, and why.
     std::function<void(const QString& message)> reportFailure;
-    // How the copy's data reach the disk, and when the recording began; tests swap them.
+    // How the copy's data reach the disk; tests swap it.
     SyncFile syncFile = syncFileToDisk;
-    std::function<QDateTime()> clock = &QDateTime::currentDateTime;
+    // When the recording began, and the folder it records in; the recording sets both.
+    std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
+    QString workingFolder;
 
     // The first Start: a new copy of the record and the tables as they stand.
     void begin(const OperationRecord& record, const LogTables& tables);

@@ -3,8 +3,8 @@
 
 #include "report/reportcharts.h"
 
+#include "charts/chartstyle.h"
 #include "record/recordsummary.h"
-#include "recording/chartstyle.h"
 #include "report/reportfont.h"
 
 #include <qcustomplot.h>
@@ -118,18 +118,15 @@ ReportCharts::ReportCharts(const OperationRecord& record)
     for (auto& chart : charts)
         chart = makeChart(steps);
 
-    ValueRangeFit pressures;
-    addCurve(charts[0].get(), VitalSign::HR, record.HR, sampleSeconds, pressures);
-    addCurve(charts[0].get(), VitalSign::SYS, record.SYS, sampleSeconds, pressures);
-    addCurve(charts[0].get(), VitalSign::DIA, record.DIA, sampleSeconds, pressures);
-    ValueRangeFit gases;
-    addCurve(charts[1].get(), VitalSign::SpO2, record.SpO2, sampleSeconds, gases);
-    addCurve(charts[1].get(), VitalSign::ETCO2, record.ETCO2, sampleSeconds, gases);
+    ValueRangeFit ranges[2];
+    for (const VitalSignInfo& sign : vitalSigns())
+        addCurve(charts[sign.chart].get(), sign.sign, record.*sign.series, sampleSeconds,
+                 ranges[sign.chart]);
     // One vertical range for the whole record, with a little room so no symbol sits on the frame.
-    pressures.apply(charts[0]->yAxis);
-    gases.apply(charts[1]->yAxis);
-    for (auto& chart : charts)
-        chart->yAxis->scaleRange(1.1);
+    for (int chart = 0; chart < 2; ++chart) {
+        ranges[chart].apply(charts[chart]->yAxis);
+        charts[chart]->yAxis->scaleRange(1.1);
+    }
 }
 
 ReportCharts::~ReportCharts() = default;

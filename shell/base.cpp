@@ -71,6 +71,8 @@ int runProgram(int argc, char** argv)
     QApplication app(argc, argv);
     QMainWindow startWindow;
     Ui_Base startScreen;
+    startScreen.workingFolder = QDir::currentPath();
+    startScreen.restart = restartProgram;
     startScreen.setupUi(&startWindow);
     startWindow.show();
     return app.exec();
@@ -127,7 +129,7 @@ void Ui_Base::retranslateUi(QMainWindow* MainWindow)
 
 void Ui_Base::newOperation_clicked()
 {
-    handOff<Ui_Table>(window, MainWindow, ui);
+    handOff<Ui_Table>(*this, window, MainWindow, ui);
 }
 
 void Ui_Base::History_clicked()
@@ -137,11 +139,12 @@ void Ui_Base::History_clicked()
         error->setText("Není CSV soubor");
         return;
     }
-    if (!handOff<Ui_History>(window, MainWindow, ui, path)) {
-        // The file is read once more, only to say why it was refused.
-        QString reason;
-        readRecordFile(path, &reason);
+    QString reason;
+    std::optional<OperationRecord> record = readRecordFile(path, &reason);
+    if (!record) {
         error->setText("Soubor není platný záznam operace" +
                        (reason.isEmpty() ? "" : '\n' + reason));
+        return;
     }
+    handOff<Ui_History>(*this, window, MainWindow, ui, path, std::move(*record));
 }

@@ -8,7 +8,6 @@
 #include "shell/base.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -16,11 +15,6 @@
 #include <QSpacerItem>
 
 namespace {
-
-QString recoveryFolder()
-{
-    return recoveryFolderIn(QDir::currentPath());
-}
 
 QLabel* addLine(QWidget* parent, QGridLayout* layout, const char* name, int row)
 {
@@ -36,7 +30,7 @@ QLabel* addLine(QWidget* parent, QGridLayout* layout, const char* name, int row)
 
 void Ui_Base::offerRecovery()
 {
-    const RecoveryReview review = reviewRecoveryCopies(recoveryFolder());
+    const RecoveryReview review = reviewRecoveryCopies(recoveryFolderIn(workingFolder));
     if (!review.offer && review.problems.isEmpty())
         return;
 
@@ -78,7 +72,7 @@ void Ui_Base::showRecoveryOffer(const RecoveryReview& review)
 // After a recovery or a discard that did not go through: what the folder holds now, and why.
 void Ui_Base::reviewRecoveryAgain(const QString& problem)
 {
-    RecoveryReview review = reviewRecoveryCopies(recoveryFolder());
+    RecoveryReview review = reviewRecoveryCopies(recoveryFolderIn(workingFolder));
     review.problems.prepend(problem);
     showRecoveryOffer(review);
 }
@@ -92,7 +86,7 @@ void Ui_Base::recover_clicked()
         reviewRecoveryAgain("Záznam nelze obnovit: " + recovered.error);
         return;
     }
-    handOff<Ui_MainWindow>(window, MainWindow, ui, std::move(recovered));
+    handOff<Ui_MainWindow>(*this, window, MainWindow, ui, std::move(recovered));
 }
 
 void Ui_Base::discard_clicked()
@@ -101,7 +95,7 @@ void Ui_Base::discard_clicked()
         return;
     QString reason;
     if (discardRecoveryCopy(offered->folder, reason))
-        showRecoveryOffer(reviewRecoveryCopies(recoveryFolder()));
+        showRecoveryOffer(reviewRecoveryCopies(recoveryFolderIn(workingFolder)));
     else
         reviewRecoveryAgain("Záznam nelze zahodit: " + reason);
 }

@@ -132,5 +132,5 @@ void Ui_Table::Next_clicked(QMainWindow* MainWindow)
     }
     vent = QStringList{Rezim->text(), PIP->text(),  V1->text(),   rr->text(),
                        IE->text(),    PEEP->text(), renew->text()};
-    handOff<Ui_MainWindow>(MainWindow, this->MainWindow, ui, renew->text(), vent);
+    handOff<Ui_MainWindow>(*this, MainWindow, this->MainWindow, ui, renew->text(), vent);
 }

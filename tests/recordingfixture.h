@@ -4,10 +4,16 @@
 #pragma once
 
 #include "recording/mainBase.h"
+#include "shell/base.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +34,8 @@ public:
         ui.reset();
         window = std::make_unique<QMainWindow>();
         ui = std::make_unique<Ui_MainWindow>();
+        // As the ventilation form hands them on.
+        ui->restart = restartProgram;
         ui->setupUi(window.get(), period, {"SIMV", "25", "450", "12", "1:2", "5", period});
         window->show();
         return workDir.isValid() && QDir::setCurrent(workDir.path()) &&
@@ -64,6 +72,40 @@ public:
         else
             QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    void click(const char* button) const
+    {
+        QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+    }
+
+    // Writes the monitor export as the monitor's tool does: its header, then the given last line.
+    // An empty line leaves the header alone, as a freshly started export does.
+    void writeMonitor(const QByteArray& lastLine) const
+    {
+        QFile file(monitorFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "\xEF\xBB\xBFTime,ECG_HR,NIBP_Systolic,NIBP_Diastolic,NIBP_Mean,SpO2,ET_CO2\r\n");
+        file.write(lastLine);
+    }
+
+    // Opens the drug table row's selector with a click, walks its list with the arrow keys and
+    // takes the entry with Return, as a user would.
+    void pick(int row, int column, int index) const
+    {
+        auto* selector = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(row, column));
+        QTest::mouseClick(selector, Qt::LeftButton);
+        QAbstractItemView* entries = selector->view();
+        QVERIFY(entries->isVisible());
+        while (entries->currentIndex().row() != index)
+            QTest::keyClick(entries,
+                            entries->currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(entries, Qt::Key_Return);
+        QVERIFY(!entries->isVisible());
+        QCOMPARE(selector->currentIndex(), index);
+        // The offscreen platform leaves the closed popup active; a real one gives focus back.
+        QApplication::setActiveWindow(window.get());
     }
 
     QTemporaryDir workDir;

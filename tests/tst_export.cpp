@@ -5,8 +5,6 @@
 #include "recordingfixture.h"
 #include "recordsamples.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,19 +33,19 @@ private slots:
 
     void writesTheRecordByteForByteIntoANewExportFolder()
     {
-        writeMonitor("15-12-2026 10:00:00,72,120,80,93,98,35\r\n");
-        click("Start");
-        writeMonitor("15-12-2026 10:00:05,74,118,79,93,97,36\r\n");
+        fixture->writeMonitor("15-12-2026 10:00:00,72,120,80,93,98,35\r\n");
+        fixture->click("Start");
+        fixture->writeMonitor("15-12-2026 10:00:05,74,118,79,93,97,36\r\n");
         ui->update_plot_data();
         RecordingFixture::typeIntoCell(ui->Table_1, 0, 0, "Ringer");
         RecordingFixture::typeIntoCell(ui->Table_1, 0, 1, "500 ml");
-        pick(0, 0, 1);
-        pick(0, 1, 4);
+        fixture->pick(0, 0, 1);
+        fixture->pick(0, 1, 4);
         RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "100");
         ui->update_plot_data();
 
         QVERIFY(!QDir("Export").exists());
-        click("Export");
+        fixture->click("Export");
         QVERIFY(failures.isEmpty());
         QCOMPARE(readExport(), exampleBytes);
         QVERIFY(!ui->timer->isActive());
@@ -55,8 +53,8 @@ private slots:
 
     void writesOnlyLoggedRowsInTableOrder()
     {
-        writeMonitor("t,72,120,80,93,98,35\n");
-        click("Start");
+        fixture->writeMonitor("t,72,120,80,93,98,35\n");
+        fixture->click("Start");
         RecordingFixture::typeIntoCell(ui->Table_1, 0, 0, "Ringer");
         RecordingFixture::typeIntoCell(ui->Table_1, 1, 0, "NaCl, 0,9%");
         RecordingFixture::typeIntoCell(ui->Table_1, 1, 1, "500");
@@ -66,17 +64,17 @@ private slots:
         RecordingFixture::typeIntoCell(ui->Table_1, 5, 0, "Plasmalyte \"B\"");
         RecordingFixture::typeIntoCell(ui->Table_1, 5, 1, "1000");
 
-        pick(0, 1, 6);
-        pick(3, 0, 2);
-        pick(3, 1, 8);
+        fixture->pick(0, 1, 6);
+        fixture->pick(3, 0, 2);
+        fixture->pick(3, 1, 8);
         RecordingFixture::typeIntoCell(ui->Table_2, 3, 2, "2");
         RecordingFixture::typeIntoCell(ui->Table_2, 4, 2, "0,5");
         RecordingFixture::typeIntoCell(ui->Table_2, 7, 2, "1");
         RecordingFixture::typeIntoCell(ui->Table_2, 7, 2, "");
         ui->update_plot_data();
-        pick(4, 1, 12);
+        fixture->pick(4, 1, 12);
 
-        click("Export");
+        fixture->click("Export");
         const auto record = readRecordFile(exportPath());
         QVERIFY(record);
         QCOMPARE(record->infusions, (QVector<QStringList>{{"NaCl, 0,9%", "", "00:00"},
@@ -89,7 +87,7 @@ private slots:
 
     void beforeStartNothingIsWritten()
     {
-        click("Export");
+        fixture->click("Export");
         QVERIFY(!ui->started);
         QVERIFY(!ui->timer);
         QVERIFY(!QDir("Export").exists());
@@ -98,15 +96,15 @@ private slots:
 
     void exportPausesAndStartResumesWithoutAGap()
     {
-        writeMonitor("t,72,120,80,93,98,35\n");
-        click("Start");
+        fixture->writeMonitor("t,72,120,80,93,98,35\n");
+        fixture->click("Start");
         ui->update_plot_data();
-        click("Export");
+        fixture->click("Export");
         QVERIFY(!ui->timer->isActive());
-        click("Start");
+        fixture->click("Start");
         QVERIFY(ui->timer->isActive());
         ui->update_plot_data();
-        click("Export");
+        fixture->click("Export");
 
         const auto record = readRecordFile(exportPath());
         QVERIFY(record);
@@ -116,14 +114,14 @@ private slots:
 
     void aFailedWriteIsReportedAndNothingIsLost()
     {
-        writeMonitor("t,72,120,80,93,98,35\n");
-        click("Start");
+        fixture->writeMonitor("t,72,120,80,93,98,35\n");
+        fixture->click("Start");
         ui->update_plot_data();
         QFile blocker("Export");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
 
-        click("Export");
+        fixture->click("Export");
         QCOMPARE(failures.size(), 1);
         QVERIFY(!failures[0].isEmpty());
         QVERIFY(ui->started);
@@ -131,7 +129,7 @@ private slots:
         QCOMPARE(ui->HR_data, QVector<int>({0, 72}));
 
         QVERIFY(blocker.remove());
-        click("Export");
+        fixture->click("Export");
         QCOMPARE(failures.size(), 1);
         const auto record = readRecordFile(exportPath());
         QVERIFY(record);
@@ -142,8 +140,8 @@ private slots:
     {
         fixture->open("5");
         ui = fixture->ui.get();
-        writeMonitor("t,72,120,80,93,98,35\n");
-        click("Start");
+        fixture->writeMonitor("t,72,120,80,93,98,35\n");
+        fixture->click("Start");
         QFile blocker("Export");
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -155,40 +153,11 @@ private slots:
                 box->accept();
             }
         });
-        click("Export");
+        fixture->click("Export");
         QVERIFY(shown.startsWith("Export|Záznam se nepodařilo uložit: "));
     }
 
 private:
-    void click(const char* button)
-    {
-        QTest::mouseClick(fixture->window->findChild<QPushButton*>(button), Qt::LeftButton);
-    }
-    void writeMonitor(const QByteArray& lastLine)
-    {
-        QFile file(fixture->monitorFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(
-            "\xEF\xBB\xBFTime,ECG_HR,NIBP_Systolic,NIBP_Diastolic,NIBP_Mean,SpO2,ET_CO2\r\n");
-        file.write(lastLine);
-    }
-    // Opens the row's selector with a click, walks its list with the arrow keys and takes the
-    // entry with Return, as a user would.
-    void pick(int row, int column, int index)
-    {
-        auto* selector = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(row, column));
-        QTest::mouseClick(selector, Qt::LeftButton);
-        QAbstractItemView* entries = selector->view();
-        QVERIFY(entries->isVisible());
-        while (entries->currentIndex().row() != index)
-            QTest::keyClick(entries,
-                            entries->currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
-        QTest::keyClick(entries, Qt::Key_Return);
-        QVERIFY(!entries->isVisible());
-        QCOMPARE(selector->currentIndex(), index);
-        // The offscreen platform leaves the closed popup active; a real one gives focus back.
-        QApplication::setActiveWindow(fixture->window.get());
-    }
     // The one record file in Export.
     static QString exportPath()
     {

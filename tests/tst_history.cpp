@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "charts/chartstyle.h"
+#include "charts/dosedelegate.h"
 #include "history/history.h"
 #include "record/recordwriter.h"
-#include "recording/chartstyle.h"
-#include "recording/dosedelegate.h"
 #include "shell/base.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
@@ -379,6 +379,8 @@ private:
     {
         window = std::make_unique<QMainWindow>();
         history = std::make_unique<Ui_History>();
+        // As the start screen hands it on.
+        history->restart = restartProgram;
         return history->setupUi(window.get(), path);
     }
     QCustomPlot* chart(const char* name) { return window->findChild<QCustomPlot*>(name); }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "charts/chartlink.h"
 #include "history/history.h"
 #include "record/recordwriter.h"
-#include "recording/chartlink.h"
 #include "recordingfixture.h"
 #include "tests/recordsamples.h"
 

@@ -116,7 +116,7 @@ private slots:
         reports.clear();
         ui->recovery.reportFailure = [this](const QString& message) { reports << message; };
         // Later than every copy the tests leave.
-        ui->recovery.clock = [] { return at(12, 0); };
+        setClock([] { return at(12, 0); });
         ui->reportExportFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
     }
     void cleanup()
@@ -124,6 +124,7 @@ private slots:
         start.reset();
         startWindow.reset();
         fixture.reset();
+        setClock({});
     }
 
     void withNothingToRecoverTheStartScreenIsAsItWas_data()

@@ -43,7 +43,11 @@ private slots:
         fixture = std::make_unique<RecordingFixture>();
         open("5");
     }
-    void cleanup() { fixture.reset(); }
+    void cleanup()
+    {
+        fixture.reset();
+        setClock({});
+    }
 
     void tellsWhatIsRecorded_data()
     {
@@ -192,7 +196,7 @@ private:
         ui = fixture->ui.get();
         // Files written from now on are no older than the clock.
         now = QDateTime::currentDateTime();
-        ui->statusClock = [this] { return now; };
+        setClock([this] { return now; });
         ui->reportExportFailure = [this](const QString&) { ++exportFailures; };
         exportFailures = 0;
         statuses.clear();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "recording/chartstyle.h"
+#include "charts/chartstyle.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,33 +10,13 @@
 
 namespace {
 
-struct SeriesStyle
-{
-    const char* legendName;
-    QColor outline;
-    QColor fill;
-    QColor line;
-};
+// The diameter of a curve's circle symbols, in pixels; every sign draws the same.
+const double symbolSize = vitalSigns()[0].symbolSize;
 
-SeriesStyle seriesStyle(VitalSign sign)
+QColor colour(const Rgb& rgb)
 {
-    switch (sign) {
-    case VitalSign::HR:
-        return {"HR", QColor(0, 0, 255), QColor(0, 0, 255), QColor(0, 0, 255)};
-    case VitalSign::SYS:
-        return {"SYS", QColor(255, 0, 0), QColor(255, 0, 0), QColor(255, 0, 0)};
-    case VitalSign::DIA:
-        return {"DIA", QColor(54, 55, 55), QColor(128, 128, 128), QColor(128, 128, 128)};
-    case VitalSign::SpO2:
-        return {"Sp02", QColor(0, 255, 0), QColor(0, 255, 0), QColor(0, 255, 0)};
-    case VitalSign::ETCO2:
-        return {"ETCO2", QColor(255, 255, 0), QColor(255, 255, 0), QColor(255, 255, 0)};
-    }
-    Q_UNREACHABLE();
+    return QColor(rgb.red, rgb.green, rgb.blue);
 }
-
-// The diameter of a curve's circle symbols, in pixels.
-constexpr double symbolSize = 6;
 
 // Room kept between two drawn labels, as a share of a label's width.
 constexpr double labelGap = 0.1;
@@ -93,13 +73,14 @@ void addLegend(QCustomPlot* chart)
 
 QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)
 {
-    const SeriesStyle style = seriesStyle(sign);
+    const VitalSignInfo& style = vitalSign(sign);
     QCPGraph* curve = chart->addGraph();
-    curve->setName(style.legendName);
-    curve->setPen(QPen(style.line));
+    curve->setName(style.caption);
+    curve->setPen(QPen(colour(style.line)));
     curve->setAdaptiveSampling(true);
-    curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(style.outline),
-                                           QBrush(style.fill), symbolSize));
+    curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
+                                           QPen(colour(style.symbolOutline)),
+                                           QBrush(colour(style.symbolFill)), style.symbolSize));
     return curve;
 }
 

@@ -3,18 +3,12 @@
 
 #pragma once
 
+#include "record/vitalsigns.h"
+
 #include <qcustomplot.h>
 
-// The look of the vital-sign charts, shared by the recording and the history windows.
-
-enum class VitalSign
-{
-    HR,
-    SYS,
-    DIA,
-    SpO2,
-    ETCO2
-};
+// The look of the vital-sign charts, shared by the recording and the history windows and the
+// printed record.
 
 // White background, the thin border, grid lines on both axes, and the x range draggable and
 // wheel-zoomable so a long recording can be looked back at. Every redraw keeps the curves' symbols

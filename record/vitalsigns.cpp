@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/vitalsigns.h"
+
+const std::array<VitalSignInfo, 5>& vitalSigns()
+{
+    static const std::array<VitalSignInfo, 5> signs = {{
+        {VitalSign::HR, 0, "HR", 6, {0, 0, 255}, {0, 0, 255}, {0, 0, 255}, &OperationRecord::HR},
+        {VitalSign::SYS, 0, "SYS", 6, {255, 0, 0}, {255, 0, 0}, {255, 0, 0}, &OperationRecord::SYS},
+        {VitalSign::DIA,
+         0,
+         "DIA",
+         6,
+         {54, 55, 55},
+         {128, 128, 128},
+         {128, 128, 128},
+         &OperationRecord::DIA},
+        {VitalSign::SpO2,
+         1,
+         "Sp02",
+         6,
+         {0, 255, 0},
+         {0, 255, 0},
+         {0, 255, 0},
+         &OperationRecord::SpO2},
+        {VitalSign::ETCO2,
+         1,
+         "ETCO2",
+         6,
+         {255, 255, 0},
+         {255, 255, 0},
+         {255, 255, 0},
+         &OperationRecord::ETCO2},
+    }};
+    return signs;
+}
+
+const VitalSignInfo& vitalSign(VitalSign sign)
+{
+    return vitalSigns()[static_cast<int>(sign)];
+}

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "recording/recordingsession.h"
+
+#include "record/recordwriter.h"
+#include "recording/logentries.h"
+#include "recording/timelabels.h"
+#include "recovery/recoverycopy.h"
+
+#include <QDir>
+
+namespace {
+
+const char* const monitorExportFile = "AS3DataExport.csv";
+
+} // namespace
+
+RecordingSession::RecordingSession() : status(0, monitorExportFile, QString()) {}
+
+RecordingSession::RecordingSession(const QString& workingFolder, int refreshPeriod,
+                                   const QStringList& ventilation, Clock clock)
+    : folder(workingFolder), period(refreshPeriod), clock(std::move(clock)),
+      status(refreshPeriod, monitorExportFile, workingFolder)
+{
+    recorded.ventilation = ventilation;
+    recorded.timeLabels = QStringList{timeLabel(0)};
+    elapsed = {0};
+    recovery.clock = this->clock;
+    recovery.workingFolder = workingFolder;
+}
+
+void RecordingSession::continueRecovered(RecoveredRecording recovered)
+{
+    const OperationRecord& record = recovered.record;
+    const int samples = sampleCount(record);
+    recorded.timeLabels = record.timeLabels.mid(0, samples);
+    for (auto series : {&OperationRecord::HR, &OperationRecord::SYS, &OperationRecord::DIA,
+                        &OperationRecord::SpO2, &OperationRecord::ETCO2})
+        recorded.*series = (record.*series).mid(0, samples);
+    elapsed.resize(samples);
+    for (int i = 0; i < samples; ++i)
+        elapsed[i] = qint64(i) * period;
+    recovery.adopt(std::move(recovered.copy));
+    enter(State::Paused);
+}
+
+void RecordingSession::start(const LogTables& tables)
+{
+    if (!started) {
+        readMonitor();
+        for (auto series : {&OperationRecord::HR, &OperationRecord::SYS, &OperationRecord::DIA,
+                            &OperationRecord::SpO2, &OperationRecord::ETCO2})
+            recorded.*series = {0};
+        enter(State::Recording);
+        runList.append({0, clock()});
+        recovery.begin(recorded, tables);
+        return;
+    }
+    // A resume whose read finds only the export's header pauses again at once.
+    enter(State::Recording);
+    readMonitor();
+    // The next sample comes one period after the press, also when the recording was running.
+    if (isRecording())
+        runList.append({recorded.timeLabels.size(), clock().addSecs(period)});
+}
+
+void RecordingSession::stop()
+{
+    if (started)
+        enter(State::Paused);
+    status.stopped();
+}
+
+void RecordingSession::tick()
+{
+    appendHeldSample();
+    readMonitor();
+}
+
+void RecordingSession::tick(const MonitorRead& read)
+{
+    appendHeldSample();
+    takeReading(read);
+}
+
+// The new sample is on disk before anything else happens to it.
+void RecordingSession::appendHeldSample()
+{
+    elapsed.append(elapsed.last() + period);
+    recorded.timeLabels.append(timeLabel(elapsed.last()));
+    recorded.HR.append(held.HR);
+    recorded.SYS.append(held.SYS);
+    recorded.DIA.append(held.DIA);
+    recorded.SpO2.append(held.SpO2);
+    recorded.ETCO2.append(held.ETCO2);
+    recovery.keepSamples(recorded);
+}
+
+void RecordingSession::readMonitor()
+{
+    takeReading(readMonitorExport(QDir(folder).filePath(monitorExportFile)));
+}
+
+// A header-only export means the monitor began a new file: the recording waits for Start.
+void RecordingSession::takeReading(const MonitorRead& read)
+{
+    status.monitorRead(read, clock());
+    if (read.headerOnly)
+        stop();
+    held = read.reading;
+}
+
+void RecordingSession::keepTables(const LogTables& tables)
+{
+    recovery.keepTables(tables);
+}
+
+std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, QString* reason)
+{
+    stop();
+    if (!started) {
+        status.nothingToExport();
+        return std::nullopt;
+    }
+    const RecordSaveResult result = saveRecord(recordWith(tables), folder, clock());
+    if (!result.saved) {
+        status.exportFailed();
+        if (reason)
+            *reason = result.reason;
+        return std::nullopt;
+    }
+    recovery.exported(recorded.timeLabels.size());
+    status.exported(QDir(folder).relativeFilePath(result.path));
+    enter(State::Exported);
+    return result.path;
+}
+
+OperationRecord RecordingSession::recordWith(const LogTables& tables) const
+{
+    OperationRecord record = recorded;
+    appendLogRows(record, tables);
+    return record;
+}
+
+StatusLine RecordingSession::statusLine() const
+{
+    const RecordingPhase phase = current == State::Ready       ? RecordingPhase::NotStarted
+                                 : current == State::Recording ? RecordingPhase::Running
+                                                               : RecordingPhase::Paused;
+    return status.line(phase, clock());
+}
+
+void RecordingSession::enter(State next)
+{
+    if (next == current)
+        return;
+    current = next;
+    started = next != State::Ready;
+    if (stateChanged)
+        stateChanged(next);
+}

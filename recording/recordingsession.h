@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "record/operationrecord.h"
+#include "recording/clock.h"
+#include "recording/monitorexport.h"
+#include "recording/recordingstatus.h"
+#include "recovery/logtables.h"
+#include "recovery/recordingrecovery.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+#include <optional>
+
+struct RecoveredRecording;
+
+// One recording of one operation, without any window: the samples and their time labels, the
+// reading held for the next sample, the runs between Start and Stop, the recovery copy and what
+// the status line says. The recording window shows it and runs its timer; the soak run, the
+// benchmark and the tests drive it directly.
+//
+// Recording time counts ticks, not the clock: each tick adds one refresh period, so a pause leaves
+// no gap in the labels. Each tick appends the reading held since the last read and then reads the
+// monitor export again; so sample 0 is all zeros at 00:00, and every later sample holds the
+// reading taken one period before it. A read that finds only the export's header pauses the
+// recording, except at the first Start.
+class RecordingSession
+{
+public:
+    enum class State
+    {
+        Ready,     // before the first Start
+        Recording, // sampling at every tick
+        Paused,    // after Stop, or a new monitor export file
+        Exported   // paused by an Export that saved the record
+    };
+
+    // A run of the recording between a Start and the next pause: the index of its first sample and
+    // the clock time (UTC) at which that sample was taken.
+    struct Run
+    {
+        int firstSample = 0;
+        QDateTime firstSampleTime;
+    };
+
+    // Not set up; the recording window replaces it as it is built.
+    RecordingSession();
+    // A new recording in workingFolder, where the monitor's export is read and Export/ written.
+    // refreshPeriod is the period in whole seconds.
+    RecordingSession(const QString& workingFolder, int refreshPeriod,
+                     const QStringList& ventilation, Clock clock = clockNow);
+
+    // The first Start begins the recording with sample 0 and its copy of the record and of the
+    // tables; a later one resumes. Either takes a new reading.
+    void start(const LogTables& tables);
+    void stop();
+    // One period has passed: the held reading becomes the next sample, then the export is read.
+    void tick();
+    // Takes the newest reading of the monitor export (the read a tick or Start makes).
+    void readMonitor();
+    // The same with a reading already made, as a tick needs it.
+    void tick(const MonitorRead& read);
+    void takeReading(const MonitorRead& read);
+
+    // Goes on with a recording recovered after a crash, paused as after Stop: Start continues from
+    // its last sample and the copy it was recovered from is kept up to date. Only for a session
+    // that has not started.
+    void continueRecovered(RecoveredRecording recovered);
+
+    // The log tables changed: the recovery copy keeps them.
+    void keepTables(const LogTables& tables);
+
+    // Pauses and writes the whole record with the tables' rows to Export/ in the working folder;
+    // gives the file written. Before the first Start there is nothing to write: no file and no
+    // reason. A failed write leaves the recording paused with all its data, and says why.
+    std::optional<QString> exportRecord(const LogTables& tables, QString* reason = nullptr);
+
+    State state() const { return current; }
+    bool isRecording() const { return current == State::Recording; }
+    // What the status line says now.
+    StatusLine statusLine() const;
+    QDateTime now() const { return clock(); }
+
+    // The settings and every sample, with no log rows.
+    const OperationRecord& samples() const { return recorded; }
+    // The whole record as an export writes it now: the samples and the rows the tables hold.
+    OperationRecord recordWith(const LogTables& tables) const;
+    const QStringList& ventilation() const { return recorded.ventilation; }
+    const QStringList& timeLabels() const { return recorded.timeLabels; }
+    // Recording time of every sample, in seconds.
+    const QVector<qint64>& elapsedSeconds() const { return elapsed; }
+    const MonitorReading& heldReading() const { return held; }
+    const QVector<Run>& runs() const { return runList; }
+    const int& refreshPeriod() const { return period; }
+    const bool& hasStarted() const { return started; }
+    const QString& workingFolder() const { return folder; }
+
+    // The recovery copy; the window tells its failures to the user.
+    RecordingRecovery recovery;
+    // Called whenever the session pauses or resumes itself or is told to; the window's timer
+    // follows it.
+    std::function<void(State)> stateChanged;
+
+private:
+    void enter(State next);
+    void appendHeldSample();
+
+    QString folder;
+    int period = 0;
+    Clock clock = clockNow;
+    OperationRecord recorded;
+    QVector<qint64> elapsed;
+    MonitorReading held;
+    QVector<Run> runList;
+    RecordingStatus status;
+    State current = State::Ready;
+    // Mirrors current != Ready, for those who keep a reference to it.
+    bool started = false;
+};

@@ -1,0 +1,205 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+// A whole recording driven without any window: the session alone, on a clock of the test's own,
+// in a working folder that is not the process's current directory.
+
+#include "record/recordreader.h"
+#include "record/recordwriter.h"
+#include "recording/recordingsession.h"
+#include "recovery/recoverycopy.h"
+#include "recovery/recoveryfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList ventilation = {"SIMV", "25", "450", "12", "1:2", "5", "5"};
+
+LogTables oneInfusion()
+{
+    LogTables tables;
+    tables.cells << LogTables::Cell{LogTables::Infusions, 0, 0, "Ringer"}
+                 << LogTables::Cell{LogTables::Infusions, 0, 1, "500 ml"}
+                 << LogTables::Cell{LogTables::Infusions, 0, 2, "00:05"}
+                 << LogTables::Cell{LogTables::Drugs, 1, 2, "150"}
+                 << LogTables::Cell{LogTables::Drugs, 1, 3, "00:10"};
+    tables.selectors << LogTables::Selector{1, 0, 1} << LogTables::Selector{1, 1, 4};
+    return tables;
+}
+
+} // namespace
+
+class RecordingSessionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        // Each test records in a folder of its own, and nothing may land in the process's current
+        // directory.
+        folderDir = std::make_unique<QTemporaryDir>();
+        elsewhereDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(elsewhere().isValid() && folder().isValid());
+        QVERIFY(QDir::setCurrent(elsewhere().path()));
+        now = QDateTime(QDate(2026, 12, 16), QTime(9, 30), Qt::UTC);
+        states.clear();
+    }
+
+    void recordsAWholeOperationWithoutAWindow()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        session.stateChanged = [this](RecordingSession::State state) { states << state; };
+        QCOMPARE(session.state(), RecordingSession::State::Ready);
+        QCOMPARE(session.timeLabels(), QStringList{"00:00"});
+        QVERIFY(session.samples().HR.isEmpty());
+
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        QCOMPARE(session.state(), RecordingSession::State::Recording);
+        QCOMPARE(session.samples().HR, QVector<int>{0});
+        QCOMPARE(session.heldReading(), (MonitorReading{72, 120, 80, 98, 35}));
+        QCOMPARE(session.runs().size(), 1);
+        QCOMPARE(session.runs()[0].firstSample, 0);
+        QCOMPARE(session.runs()[0].firstSampleTime, now);
+
+        advance();
+        writeMonitor("10:00:05,74,-,79,93,97,36\r\n");
+        session.tick();
+        QCOMPARE(session.timeLabels(), (QStringList{"00:00", "00:05"}));
+        QCOMPARE(session.samples().SYS, (QVector<int>{0, 120}));
+        QCOMPARE(session.heldReading().SYS, 0);
+
+        // The monitor's file goes missing: zeros are recorded, and the line says where it was
+        // looked for.
+        QVERIFY(QFile::remove(monitorFile()));
+        advance();
+        session.tick();
+        advance();
+        session.tick();
+        QCOMPARE(session.samples().HR, (QVector<int>{0, 72, 74, 0}));
+        QVERIFY2(session.statusLine().text.contains(QDir::toNativeSeparators(folder().path())),
+                 qPrintable(session.statusLine().text));
+        QCOMPARE(session.statusLine().kind, StatusKind::Warning);
+
+        // The monitor restarts its export: the tick records what it held, then pauses.
+        writeMonitor("");
+        advance();
+        session.tick();
+        QCOMPARE(session.samples().HR.size(), 5);
+        QCOMPARE(session.state(), RecordingSession::State::Paused);
+        QCOMPARE(states.last(), RecordingSession::State::Paused);
+
+        // Start again ten minutes later: the labels go on without a gap, the clock times do not.
+        now = now.addSecs(600);
+        writeMonitor("10:10:00,80,130,85,93,99,33\n");
+        session.start(oneInfusion());
+        QCOMPARE(session.state(), RecordingSession::State::Recording);
+        QCOMPARE(session.runs().size(), 2);
+        QCOMPARE(session.runs()[1].firstSample, 5);
+        QCOMPARE(session.runs()[1].firstSampleTime, now.addSecs(5));
+        advance();
+        session.tick();
+        QCOMPARE(session.timeLabels().last(), QString("00:25"));
+        QCOMPARE(session.samples().HR.last(), 80);
+
+        session.stop();
+        QCOMPARE(session.state(), RecordingSession::State::Paused);
+        session.start(oneInfusion());
+        advance();
+        session.tick();
+
+        QString reason;
+        const std::optional<QString> written = session.exportRecord(oneInfusion(), &reason);
+        QVERIFY2(written, qPrintable(reason));
+        QCOMPARE(session.state(), RecordingSession::State::Exported);
+        QCOMPARE(QFileInfo(*written).absolutePath(), QDir(folder().path()).filePath("Export"));
+        QCOMPARE(QFileInfo(*written).fileName(), recordFileName(now));
+        QCOMPARE(session.statusLine().text, "Uloženo: Export/" + recordFileName(now));
+        QFile exported(*written);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        QCOMPARE(exported.readAll(), writeRecord(session.recordWith(oneInfusion())));
+        const std::optional<OperationRecord> record = readRecordFile(*written);
+        QVERIFY(record);
+        QCOMPARE(record->infusions, (QVector<QStringList>{{"Ringer", "500 ml", "00:05"}}));
+        QCOMPARE(record->drugs, (QVector<QStringList>{{"mg", "Propofol", "150", "00:10"}}));
+        QVERIFY(QDir(elsewhere().path()).isEmpty());
+
+        // What the copy kept comes back whole in a session of its own, paused until Start.
+        const QString copyFolder = session.recovery.copy()->folder();
+        QVERIFY(copyFolder.startsWith(recoveryFolderIn(folder().path())));
+        advance();
+        session.start(oneInfusion());
+        advance();
+        session.tick();
+        session.recovery.suspend();
+        RecoveredRecording recovered = recoverRecording(copyFolder, syncFileToDisk);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.tables, oneInfusion());
+        RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
+        continued.continueRecovered(std::move(recovered));
+        QCOMPARE(continued.state(), RecordingSession::State::Paused);
+        QCOMPARE(continued.samples(), session.samples());
+        QCOMPARE(continued.elapsedSeconds(), session.elapsedSeconds());
+        continued.start(oneInfusion());
+        advance();
+        continued.tick();
+        QCOMPARE(continued.timeLabels().last(), QString("00:40"));
+    }
+
+    void exportBeforeStartWritesNothing()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        QString reason;
+        QVERIFY(!session.exportRecord(oneInfusion(), &reason));
+        QVERIFY(reason.isEmpty());
+        QCOMPARE(session.state(), RecordingSession::State::Ready);
+        QVERIFY(!QDir(folder().path()).exists("Export"));
+        QCOMPARE(session.statusLine().text, QString("Není co uložit – záznam ještě nezačal"));
+    }
+
+    void aFailedExportKeepsEverythingAndSaysWhy()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        session.tick();
+        // A file where the folder should be.
+        QFile blocker(QDir(folder().path()).filePath("Export"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QString reason;
+        QVERIFY(!session.exportRecord(oneInfusion(), &reason));
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(session.state(), RecordingSession::State::Paused);
+        QCOMPARE(session.samples().HR, (QVector<int>{0, 72}));
+        QCOMPARE(session.statusLine().kind, StatusKind::Warning);
+    }
+
+private:
+    QString monitorFile() const { return QDir(folder().path()).filePath("AS3DataExport.csv"); }
+    void writeMonitor(const QByteArray& lastLine)
+    {
+        QFile file(monitorFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Time,ECG_HR,NIBP_Systolic,NIBP_Diastolic,NIBP_Mean,SpO2,ET_CO2\r\n" + lastLine);
+    }
+    void advance() { now = now.addSecs(5); }
+
+    const QTemporaryDir& folder() const { return *folderDir; }
+    const QTemporaryDir& elsewhere() const { return *elsewhereDir; }
+
+    std::unique_ptr<QTemporaryDir> folderDir;
+    std::unique_ptr<QTemporaryDir> elsewhereDir;
+    QDateTime now;
+    QVector<RecordingSession::State> states;
+};
+
+QTEST_MAIN(RecordingSessionTest)
+#include "tst_recordingsession.moc"
