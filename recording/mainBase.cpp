@@ -32,6 +32,9 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const char* const monitorExportFile = "AS3DataExport.csv";
@@ -311,7 +314,11 @@ void Ui_MainWindow::Export_clicked()
         saveRecord(currentRecord(), QDir::currentPath(), QDateTime::currentDateTime());
     if (result.saved) {
         recovery.exported(time_short.size());
-        recordingStatus->exported(QDir::current().relativeFilePath(result.path));
+        recordingStatus->exported(QDir::current().relativeFilePath(result.path), statusClock());
+        // Nothing else redraws the line while paused; it turns to a warning after a while.
+        const qint64 warnAfter = 1000 * recordingStatus->pausedAfterExportWarnsAfterSeconds() + 1;
+        QTimer::singleShot(int(std::min<qint64>(warnAfter, std::numeric_limits<int>::max())),
+                           &tablesWatch, [this] { showStatus(); });
     } else {
         recordingStatus->exportFailed();
     }
