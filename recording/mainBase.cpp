@@ -7,10 +7,12 @@
 #include "recording/chartlink.h"
 #include "recording/cornerlabel.h"
 #include "recording/dosedelegate.h"
+#include "recording/drugrowmarks.h"
 #include "recording/logtablestate.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
+#include "recording/selectorguard.h"
 #include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
 #include "shell/base.h"
@@ -150,6 +152,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
 
     buildTables();
     showDosesWithUnits(Table_2, [this](int row) { return selectorText(Table_2, row, 0); });
+    markDrugRows(Table_2);
 
     retranslateUi(MainWindow);
 
@@ -226,10 +229,12 @@ void Ui_MainWindow::buildTables()
     for (int row = 0; row < table_row; ++row) {
         Choices_2 = new QComboBox();
         Choices_2->addItems(units);
+        guardSelector(Choices_2);
         Choices_2->installEventFilter(selectorFocus);
         Table_2->setCellWidget(row, 0, Choices_2);
         Choices_1 = new QComboBox();
         Choices_1->addItems(drugs);
+        guardSelector(Choices_1);
         Choices_1->installEventFilter(selectorFocus);
         Table_2->setCellWidget(row, 1, Choices_1);
     }
