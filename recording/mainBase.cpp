@@ -11,6 +11,7 @@
 #include "recording/logtablestate.h"
 #include "recording/logtablestyle.h"
 #include "recording/monitorexport.h"
+#include "recording/notice.h"
 #include "recording/recordingstatus.h"
 #include "recording/selectorguard.h"
 #include "recording/timelabels.h"
@@ -171,11 +172,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     statusClock = [] { return QDateTime::currentDateTimeUtc(); };
     recordingStatus = std::make_unique<RecordingStatus>(this->interval, monitorExportFile);
     recovery.reportFailure = [MainWindow](const QString& message) {
-        // Not waited for: the recording goes on under it.
-        auto* box = new QMessageBox(QMessageBox::Warning, "Záchranná kopie", message,
-                                    QMessageBox::Ok, MainWindow);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        showNotice(MainWindow, "Záchranná kopie", message);
     };
     watchLogTables(Table_1, Table_2, &tablesWatch,
                    [this] { recovery.keepTables(logTablesOf(Table_1, Table_2)); });

@@ -11,6 +11,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -434,6 +436,31 @@ private slots:
         QTRY_COMPARE(ui->Table_2->item(4, 2)->text(), QString("5"));
         QVERIFY(ui->Table_2->item(4, 2)->toolTip().isEmpty());
         QCOMPARE(ui->Table_2->item(4, 2)->background().style(), Qt::NoBrush);
+    }
+
+    // A warning raised while a cell is being typed into takes none of the typed keys.
+    void warningLeavesTheTypingAlone()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        RecordingFixture::clickCell(ui->Table_1, 0, 0);
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = RecordingFixture::openEditor(ui->Table_1)));
+        QTest::keyClicks(editor, "Rin");
+        ui->recovery.reportFailure("Záchrannou kopii záznamu nelze zapsat.");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window->findChild<QMessageBox*>()) && box->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(QApplication::focusWidget(), "ger");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(stampOf(ui->Table_1, 0, 0), QString("Ringer"));
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains("Záchrannou kopii záznamu nelze zapsat."));
+        const QPointer<QMessageBox> shown = box;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!shown);
     }
 
     void noCurrentRowStampsNothing()
