@@ -19,15 +19,11 @@
 
 namespace {
 
-QString periodMessage()
-{
-    return "Obnova musí být celé kladné číslo";
-}
-
 // The sampling timer counts milliseconds in an int.
 constexpr int longestRefreshPeriod = std::numeric_limits<int>::max() / 1000;
 
 const char* const missingMessage = "Něco si nevyplnil";
+const char* const periodMessage = "Obnova musí být celé kladné číslo";
 
 } // namespace
 
@@ -36,7 +32,7 @@ QString refreshPeriodProblem(const QString& renew)
     bool isNumber = false;
     const int seconds = renew.trimmed().toInt(&isNumber);
     if (!isNumber || seconds < 1 || seconds > longestRefreshPeriod)
-        return periodMessage();
+        return periodMessage;
     return {};
 }
 
@@ -103,7 +99,7 @@ void Ui_Table::setupUi(QMainWindow* MainWindow)
     error->ensurePolished();
     const QFontMetrics metrics = error->fontMetrics();
     error->setMinimumSize(std::max(metrics.horizontalAdvance(missingMessage),
-                                   metrics.horizontalAdvance(periodMessage())),
+                                   metrics.horizontalAdvance(periodMessage)),
                           metrics.height());
 
     QWidget::setTabOrder(Rezim, PIP);
@@ -116,7 +112,7 @@ void Ui_Table::setupUi(QMainWindow* MainWindow)
 
     QObject::connect(Next, &QPushButton::clicked, MainWindow,
                      [this, MainWindow] { Next_clicked(MainWindow); });
-    // Enter in any field goes on as "Pokračovat" does.
+    // In every field Enter goes on as "Pokračovat" does, and an edit may mend a mark.
     for (QLineEdit* field : {Rezim, PIP, V1, rr, IE, PEEP, renew}) {
         reserveRoomForEntryMark(field);
         QObject::connect(field, &QLineEdit::returnPressed, Next, &QPushButton::click);
