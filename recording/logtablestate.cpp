@@ -3,6 +3,8 @@
 
 #include "recording/logtablestate.h"
 
+#include "recording/selectorguard.h"
+
 #include <QComboBox>
 #include <QTableWidget>
 
@@ -30,8 +32,9 @@ LogTables logTablesOf(const QTableWidget* infusions, const QTableWidget* drugs)
     for (int row = 0; row < drugs->rowCount(); ++row) {
         for (int column = 0; column < 2; ++column) {
             const QComboBox* selector = selectorAt(drugs, row, column);
-            if (selector && selector->currentIndex() > 0)
-                tables.selectors.append({row, column, selector->currentIndex()});
+            if (selector && (selector->currentIndex() > 0 || selectorChosen(selector)))
+                tables.selectors.append(
+                    {row, column, selector->currentIndex(), selectorChosen(selector)});
         }
     }
     return tables;
@@ -39,6 +42,16 @@ LogTables logTablesOf(const QTableWidget* infusions, const QTableWidget* drugs)
 
 void restoreLogTables(QTableWidget* infusions, QTableWidget* drugs, const LogTables& tables)
 {
+    // Selectors first: a row's marks are worked out as its amount comes back.
+    for (const LogTables::Selector& selector : tables.selectors) {
+        if (selector.row >= drugs->rowCount())
+            continue;
+        QComboBox* combo = selectorAt(drugs, selector.row, selector.column);
+        if (combo && selector.index < combo->count()) {
+            combo->setCurrentIndex(selector.index);
+            setSelectorChosen(combo, selector.chosen);
+        }
+    }
     for (const LogTables::Cell& cell : tables.cells) {
         QTableWidget* table = cell.table == LogTables::Infusions ? infusions : drugs;
         if (cell.row >= table->rowCount() || cell.column >= table->columnCount() ||
@@ -50,13 +63,6 @@ void restoreLogTables(QTableWidget* infusions, QTableWidget* drugs, const LogTab
             item->setFlags(Qt::ItemIsEnabled);
         table->setItem(cell.row, cell.column, item);
     }
-    for (const LogTables::Selector& selector : tables.selectors) {
-        if (selector.row >= drugs->rowCount())
-            continue;
-        QComboBox* combo = selectorAt(drugs, selector.row, selector.column);
-        if (combo && selector.index < combo->count())
-            combo->setCurrentIndex(selector.index);
-    }
 }
 
 void watchLogTables(QTableWidget* infusions, QTableWidget* drugs, QObject* context,
@@ -66,9 +72,12 @@ void watchLogTables(QTableWidget* infusions, QTableWidget* drugs, QObject* conte
         QObject::connect(table, &QTableWidget::itemChanged, context, changed);
     for (int row = 0; row < drugs->rowCount(); ++row) {
         for (int column = 0; column < 2; ++column) {
-            if (QComboBox* selector = selectorAt(drugs, row, column))
+            if (QComboBox* selector = selectorAt(drugs, row, column)) {
                 QObject::connect(selector, qOverload<int>(&QComboBox::currentIndexChanged), context,
                                  changed);
+                // Choosing the entry shown changes no index, but the selector counts as chosen.
+                QObject::connect(selector, qOverload<int>(&QComboBox::activated), context, changed);
+            }
         }
     }
 }

@@ -7,8 +7,11 @@
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
+#include "recording/drugrowmarks.h"
 #include "recording/logentries.h"
 #include "recording/logtablestate.h"
+#include "recording/notice.h"
+#include "recording/selectorguard.h"
 #include "recovery/recoverycopy.h"
 
 #include <QComboBox>
@@ -24,6 +27,9 @@
 #include <QTimer>
 
 #include <qcustomplot.h>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -118,6 +124,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
 
     buildTables();
     showDosesWithUnits(Table_2, [this](int row) { return selectorText(Table_2, row, 0); });
+    markDrugRows(Table_2);
 
     retranslateUi(MainWindow);
 
@@ -135,11 +142,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
 
     session.stateChanged = [this](RecordingSession::State) { followSession(); };
     recovery.reportFailure = [MainWindow](const QString& message) {
-        // Not waited for: the recording goes on under it.
-        auto* box = new QMessageBox(QMessageBox::Warning, "Záchranná kopie", message,
-                                    QMessageBox::Ok, MainWindow);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->open();
+        showNotice(MainWindow, "Záchranná kopie", message);
     };
     watchLogTables(Table_1, Table_2, &tablesWatch,
                    [this] { session.keepTables(logTablesOf(Table_1, Table_2)); });
@@ -180,10 +183,12 @@ void Ui_MainWindow::buildTables()
     for (int row = 0; row < table_row; ++row) {
         Choices_2 = new QComboBox();
         Choices_2->addItems(unitChoices());
+        guardSelector(Choices_2);
         Choices_2->installEventFilter(selectorFocus);
         Table_2->setCellWidget(row, 0, Choices_2);
         Choices_1 = new QComboBox();
         Choices_1->addItems(drugChoices());
+        guardSelector(Choices_1);
         Choices_1->installEventFilter(selectorFocus);
         Table_2->setCellWidget(row, 1, Choices_1);
     }
@@ -265,6 +270,12 @@ void Ui_MainWindow::Export_clicked()
 {
     QString reason;
     const bool saved = session.exportRecord(logTablesOf(Table_1, Table_2), &reason).has_value();
+    if (saved) {
+        // Nothing else redraws the line while paused; it turns to a warning after a while.
+        const qint64 warnAfter = 1000 * session.pausedAfterExportWarnsAfterSeconds() + 1;
+        QTimer::singleShot(int(std::min<qint64>(warnAfter, std::numeric_limits<int>::max())),
+                           &tablesWatch, [this] { showStatus(); });
+    }
     showStatus();
     if (!saved && !reason.isEmpty())
         reportExportFailure(reason);

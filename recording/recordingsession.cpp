@@ -131,7 +131,7 @@ std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, Q
         return std::nullopt;
     }
     recovery.exported(recorded.timeLabels.size());
-    status.exported(QDir(folder).relativeFilePath(result.path));
+    status.exported(QDir(folder).relativeFilePath(result.path), clock());
     enter(State::Exported);
     return result.path;
 }

@@ -85,6 +85,11 @@ public:
     bool isRecording() const { return current == State::Recording; }
     // What the status line says now.
     StatusLine statusLine() const;
+    // How long after an Export the paused recording's line turns to a warning.
+    qint64 pausedAfterExportWarnsAfterSeconds() const
+    {
+        return status.pausedAfterExportWarnsAfterSeconds();
+    }
     QDateTime now() const { return clock(); }
 
     // The settings and every sample, with no log rows.

@@ -60,10 +60,11 @@ void RecordingStatus::stopped()
     exportNote = ExportNote::None;
 }
 
-void RecordingStatus::exported(const QString& shownPath)
+void RecordingStatus::exported(const QString& shownPath, const QDateTime& now)
 {
     exportNote = ExportNote::Saved;
     savedPath = shownPath;
+    savedAt = now.toMSecsSinceEpoch();
 }
 
 void RecordingStatus::exportFailed()
@@ -86,6 +87,11 @@ qint64 RecordingStatus::ageShownAfterSeconds() const
     return std::max<qint64>(10, 2 * qint64(period));
 }
 
+qint64 RecordingStatus::pausedAfterExportWarnsAfterSeconds() const
+{
+    return 2 * qint64(period);
+}
+
 StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now) const
 {
     if (phase == RecordingPhase::NotStarted) {
@@ -94,8 +100,12 @@ StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now) con
         return {"Připraveno – stiskněte Start", StatusKind::Neutral};
     }
     if (phase == RecordingPhase::Paused) {
-        if (exportNote == ExportNote::Saved)
-            return {"Uloženo: " + savedPath, StatusKind::Neutral};
+        if (exportNote == ExportNote::Saved) {
+            const bool longPaused =
+                now.toMSecsSinceEpoch() - savedAt > 1000 * pausedAfterExportWarnsAfterSeconds();
+            return {"Uloženo: " + savedPath + " – záznam pozastaven, pokračujte tlačítkem Start",
+                    longPaused ? StatusKind::Warning : StatusKind::Neutral};
+        }
         if (exportNote == ExportNote::Failed)
             return {"Záznam nebyl uložen – pozastaveno", StatusKind::Warning};
         if (read && lastRead.headerOnly)

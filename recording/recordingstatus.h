@@ -51,8 +51,9 @@ public:
     void monitorRead(const MonitorRead& read, const QDateTime& now);
     // Stop pressed; an export's outcome is no longer news.
     void stopped();
-    // Export saved the record as shownPath / failed / had nothing to save before the first Start.
-    void exported(const QString& shownPath);
+    // Export saved the record as shownPath at the clock time now / failed / had nothing to save
+    // before the first Start.
+    void exported(const QString& shownPath, const QDateTime& now);
     void exportFailed();
     void nothingToExport();
 
@@ -64,6 +65,9 @@ public:
     qint64 staleAfterSeconds() const;
     // Younger data are shown without their age: 10 s, or two refresh periods when that is longer.
     qint64 ageShownAfterSeconds() const;
+    // A recording left paused after an Export for longer than this is a warning: two refresh
+    // periods, so that the anaesthetist sees that nothing is recorded before much is missed.
+    qint64 pausedAfterExportWarnsAfterSeconds() const;
 
 private:
     enum class ExportNote
@@ -88,4 +92,5 @@ private:
     qint64 lastReadAt = 0;
     ExportNote exportNote = ExportNote::None;
     QString savedPath;
+    qint64 savedAt = 0;
 };

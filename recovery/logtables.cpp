@@ -10,7 +10,8 @@ bool LogTables::Cell::operator==(const Cell& other) const
 
 bool LogTables::Selector::operator==(const Selector& other) const
 {
-    return row == other.row && column == other.column && index == other.index;
+    return row == other.row && column == other.column && index == other.index &&
+           chosen == other.chosen;
 }
 
 bool LogTables::operator==(const LogTables& other) const

@@ -8,7 +8,8 @@
 
 // The infusion and drug tables of a recording as the window holds them, so they can be put back
 // exactly: every cell that holds an item (an item with an empty text counts, as it does for the
-// export), time stamps included, and every selector of the drug table not at its first entry.
+// export), time stamps included, and every selector of the drug table that is not at its first
+// entry or that the user chose.
 struct LogTables
 {
     enum Table
@@ -26,12 +27,15 @@ struct LogTables
         bool operator==(const Cell& other) const;
     };
 
-    // In the drug table: column 0 is the unit selector, column 1 the drug selector.
+    // In the drug table: column 0 is the unit selector, column 1 the drug selector. A selector
+    // the user never operated shows its entry without anyone having chosen it; a selector left
+    // out was neither moved nor chosen.
     struct Selector
     {
         int row = 0;
         int column = 0;
         int index = 0;
+        bool chosen = false;
         bool operator==(const Selector& other) const;
     };
 

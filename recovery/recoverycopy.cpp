@@ -70,7 +70,8 @@ QByteArray stateBytes(const CopyState& state)
         cells.append(QJsonArray{cell.table, cell.row, cell.column, cell.text});
     QJsonArray selectors;
     for (const LogTables::Selector& selector : state.tables.selectors)
-        selectors.append(QJsonArray{selector.row, selector.column, selector.index});
+        selectors.append(
+            QJsonArray{selector.row, selector.column, selector.index, selector.chosen});
     const QJsonObject object{{"format", stateFormat},
                              {"exportedSamples", state.exportedSamples},
                              {"tablesExported", state.tablesExported},
@@ -116,9 +117,13 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
     for (const QJsonValue& value : object.value("selectors").toArray()) {
         const QJsonArray fields = value.toArray();
         LogTables::Selector selector;
-        if (fields.size() != 3 || !wholeNumber(fields[0], selector.row) ||
-            !wholeNumber(fields[1], selector.column) || !wholeNumber(fields[2], selector.index))
+        // A copy written before the program kept what was chosen has three fields: its
+        // selectors count as never chosen, so their rows are marked for checking.
+        if ((fields.size() != 3 && fields.size() != 4) || !wholeNumber(fields[0], selector.row) ||
+            !wholeNumber(fields[1], selector.column) || !wholeNumber(fields[2], selector.index) ||
+            (fields.size() == 4 && !fields[3].isBool()))
             return std::nullopt;
+        selector.chosen = fields.size() == 4 && fields[3].toBool();
         state.tables.selectors.append(selector);
     }
     return state;

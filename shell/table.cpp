@@ -3,6 +3,7 @@
 
 #include "shell/table.h"
 
+#include "charts/entrymark.h"
 #include "recording/mainBase.h"
 
 #include <QCoreApplication>
@@ -13,12 +14,16 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 // The sampling timer counts milliseconds in an int.
 constexpr int longestRefreshPeriod = std::numeric_limits<int>::max() / 1000;
+
+const char* const missingMessage = "Něco si nevyplnil";
+const char* const periodMessage = "Obnova musí být celé kladné číslo";
 
 } // namespace
 
@@ -27,7 +32,7 @@ QString refreshPeriodProblem(const QString& renew)
     bool isNumber = false;
     const int seconds = renew.trimmed().toInt(&isNumber);
     if (!isNumber || seconds < 1 || seconds > longestRefreshPeriod)
-        return "Obnova musí být celé kladné číslo";
+        return periodMessage;
     return {};
 }
 
@@ -90,6 +95,13 @@ void Ui_Table::setupUi(QMainWindow* MainWindow)
 
     retranslateUi(MainWindow);
 
+    // Room for the longest message from the start, so that nothing moves when one appears.
+    error->ensurePolished();
+    const QFontMetrics metrics = error->fontMetrics();
+    error->setMinimumSize(std::max(metrics.horizontalAdvance(missingMessage),
+                                   metrics.horizontalAdvance(periodMessage)),
+                          metrics.height());
+
     QWidget::setTabOrder(Rezim, PIP);
     QWidget::setTabOrder(PIP, V1);
     QWidget::setTabOrder(V1, rr);
@@ -100,6 +112,13 @@ void Ui_Table::setupUi(QMainWindow* MainWindow)
 
     QObject::connect(Next, &QPushButton::clicked, MainWindow,
                      [this, MainWindow] { Next_clicked(MainWindow); });
+    // In every field Enter goes on as "Pokračovat" does, and an edit may mend a mark.
+    for (QLineEdit* field : {Rezim, PIP, V1, rr, IE, PEEP, renew}) {
+        reserveRoomForEntryMark(field);
+        QObject::connect(field, &QLineEdit::returnPressed, Next, &QPushButton::click);
+        QObject::connect(field, &QLineEdit::textChanged, MainWindow,
+                         [this, field] { fieldEdited(field); });
+    }
 }
 
 void Ui_Table::retranslateUi(QMainWindow* MainWindow)
@@ -119,18 +138,49 @@ void Ui_Table::retranslateUi(QMainWindow* MainWindow)
 
 void Ui_Table::Next_clicked(QMainWindow* MainWindow)
 {
-    for (const QLineEdit* required : {Rezim, PIP, V1, IE, PEEP, renew}) {
+    bool missing = false;
+    for (QLineEdit* required : {Rezim, PIP, V1, IE, PEEP, renew}) {
         if (required->text().isEmpty()) {
-            error->setText("Něco si nevyplnil");
-            return;
+            markField(required, "Vyplňte toto pole", false);
+            missing = true;
         }
+    }
+    if (missing) {
+        error->setText(missingMessage);
+        return;
     }
     const QString periodProblem = refreshPeriodProblem(renew->text());
     if (!periodProblem.isEmpty()) {
+        markField(renew, periodProblem, true);
         error->setText(periodProblem);
         return;
     }
     vent = QStringList{Rezim->text(), PIP->text(),  V1->text(),   rr->text(),
                        IE->text(),    PEEP->text(), renew->text()};
     handOff<Ui_MainWindow>(*this, MainWindow, this->MainWindow, ui, renew->text(), vent);
+}
+
+void Ui_Table::markField(QLineEdit* field, const QString& reason, bool needsPeriod)
+{
+    marked[field] = needsPeriod;
+    showEntryMark(field, true);
+    field->setToolTip(reason);
+}
+
+// A marked field loses its mark once it holds what it lacked, and the message goes with the last
+// mark.
+void Ui_Table::fieldEdited(QLineEdit* field)
+{
+    const auto mark = marked.find(field);
+    if (mark == marked.end())
+        return;
+    const bool mended =
+        *mark ? refreshPeriodProblem(field->text()).isEmpty() : !field->text().isEmpty();
+    if (!mended)
+        return;
+    marked.erase(mark);
+    showEntryMark(field, false);
+    field->setToolTip(QString());
+    if (marked.isEmpty())
+        error->clear();
 }

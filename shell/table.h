@@ -5,6 +5,7 @@
 
 #include "shell/screen.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -56,4 +57,12 @@ public:
     void setupUi(QMainWindow* MainWindow);
     void retranslateUi(QMainWindow* MainWindow);
     void Next_clicked(QMainWindow* MainWindow);
+
+private:
+    void markField(QLineEdit* field, const QString& reason, bool needsPeriod);
+    void fieldEdited(QLineEdit* field);
+
+    // The fields the last Next found wanting: true for one that needs a valid refresh period,
+    // false for one that was empty.
+    QMap<QLineEdit*, bool> marked;
 };

@@ -2,14 +2,22 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "charts/dosedelegate.h"
+#include "recording/dosecheck.h"
+#include "recording/logtablestate.h"
 #include "recordingfixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
+
+const char* const unchosenWarning = "Lék / jednotka nebyly vybrány – zkontrolujte";
 
 class LogTablesTest : public QObject
 {
@@ -228,8 +236,8 @@ private slots:
         QTRY_VERIFY(ui->Table_2->item(0, 2));
         auto* unit = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(0, 0));
         auto* drug = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(0, 1));
-        QCOMPARE(unit->toolTip(), QString("%"));
-        QCOMPARE(drug->toolTip(), QString("Ephedrin"));
+        QCOMPARE(unit->toolTip(), QString("%\n") + unchosenWarning);
+        QCOMPARE(drug->toolTip(), QString("Ephedrin\n") + unchosenWarning);
         QCOMPARE(shownDose(ui->Table_2, 0), QString("150 %"));
         QTest::keyClick(unit, Qt::Key_Down);
         QTest::keyClick(drug, Qt::Key_End);
@@ -242,6 +250,219 @@ private slots:
         QCOMPARE(ui->Table_2->columnWidth(2), 70);
     }
 
+    // A logged row keeps its drug and unit however the wheel passes over them: only a selector
+    // with the keyboard focus turns, and over the others the wheel scrolls the table.
+    void wheelTurnsOnlyAFocusedSelector_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("exported");
+        QTest::addColumn<bool>("scrolls");
+        const QString logged = "mg,Propofol,150,00:05";
+        QTest::newRow("unit, no focus") << 0 << "no focus" << logged << true;
+        QTest::newRow("drug, no focus") << 1 << "no focus" << logged << true;
+        QTest::newRow("unit, focused")
+            << 0 << "focused" << QString::fromUtf8("μg,Propofol,150,00:05") << false;
+        QTest::newRow("drug, focused") << 1 << "focused"
+                                       << "mg,Thiopental,150,00:05" << false;
+        QTest::newRow("unit, popup open") << 0 << "popup open" << logged << false;
+        QTest::newRow("drug, popup open") << 1 << "popup open" << logged << false;
+    }
+    void wheelTurnsOnlyAFocusedSelector()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, state);
+        QFETCH(QString, exported);
+        QFETCH(bool, scrolls);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tick(1);
+        auto* unit = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(0, 0));
+        auto* drug = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(0, 1));
+        QTest::keyClick(unit, Qt::Key_Down);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(drug, Qt::Key_Down);
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "150");
+        QTRY_VERIFY(ui->Table_2->item(0, 2));
+
+        auto* selector = column == 0 ? unit : drug;
+        if (state == "focused" || state == "popup open") {
+            QTest::mouseClick(selector, Qt::LeftButton);
+            QTRY_VERIFY(selector->view()->isVisible());
+            if (state == "focused") {
+                QTest::keyClick(selector->view(), Qt::Key_Escape);
+                QTRY_VERIFY(!selector->view()->isVisible());
+                QVERIFY(selector->hasFocus());
+            }
+        } else {
+            QVERIFY(!selector->hasFocus());
+        }
+        wheel(selector, 1);
+        if (state == "popup open") {
+            wheel(selector->view()->viewport(), 2);
+            QTest::keyClick(selector->view(), Qt::Key_Escape);
+            QTRY_VERIFY(!selector->view()->isVisible());
+        }
+        QCOMPARE(ui->Table_2->verticalScrollBar()->value() > 0, scrolls);
+
+        QTest::mouseClick(window->findChild<QPushButton*>("Export"), Qt::LeftButton);
+        const QStringList files = QDir("Export").entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile file("Export/" + files.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split("\r\n");
+        const int header = lines.indexOf("Unit,Drug,Dosage,TimeStamp");
+        QVERIFY(header > 0);
+        QCOMPARE(lines.mid(header + 1), QStringList({exported, ""}));
+    }
+
+    // A dose typed in a row whose selectors nobody chose marks them; operating one, even choosing
+    // the entry it shows, takes its mark away. The record writes what they show.
+    void unchosenSelectorsAreMarked()
+    {
+        auto* unit = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(2, 0));
+        auto* drug = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(2, 1));
+        QVERIFY(!framed(unit) && !framed(drug));
+        RecordingFixture::typeIntoCell(ui->Table_2, 2, 2, "10");
+        QTRY_VERIFY(ui->Table_2->item(2, 2));
+        QVERIFY(framed(unit) && framed(drug));
+        QCOMPARE(drug->toolTip(), QString("Ephedrin\n") + unchosenWarning);
+
+        QTest::keyClick(unit, Qt::Key_Down);
+        QVERIFY(!framed(unit));
+        QCOMPARE(unit->toolTip(), QString("mg"));
+        QVERIFY(framed(drug));
+
+        QTest::keyClick(drug, Qt::Key_F4);
+        QTRY_VERIFY(drug->view()->isVisible());
+        QTest::keyClick(drug->view(), Qt::Key_Return);
+        QTRY_VERIFY(!drug->view()->isVisible());
+        QCOMPARE(drug->currentIndex(), 0);
+        QVERIFY(!framed(drug));
+        QCOMPARE(drug->toolTip(), QString("Ephedrin"));
+        QCOMPARE(ui->currentRecord().drugs.first(), QStringList({"mg", "Ephedrin", "10", "00:00"}));
+
+        // Chosen before the dose: nothing to mark.
+        auto* chosenUnit = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(3, 0));
+        auto* chosenDrug = qobject_cast<QComboBox*>(ui->Table_2->cellWidget(3, 1));
+        QTest::keyClick(chosenUnit, Qt::Key_Down);
+        QTest::keyClick(chosenDrug, Qt::Key_Down);
+        RecordingFixture::typeIntoCell(ui->Table_2, 3, 2, "5");
+        QTRY_VERIFY(ui->Table_2->item(3, 2));
+        QVERIFY(!framed(chosenUnit) && !framed(chosenDrug));
+    }
+
+    // What was chosen goes to the recovery copy with the tables and comes back with them.
+    void chosenSelectorsComeBack()
+    {
+        RecordingFixture::typeIntoCell(ui->Table_2, 1, 2, "10");
+        QTRY_VERIFY(ui->Table_2->item(1, 2));
+        QTest::keyClick(ui->Table_2->cellWidget(1, 0), Qt::Key_Down);
+        QTest::keyClick(ui->Table_2->cellWidget(1, 0), Qt::Key_Up);
+        const LogTables tables = logTablesOf(ui->Table_1, ui->Table_2);
+        QCOMPARE(tables.selectors, QVector<LogTables::Selector>({{1, 0, 0, true}}));
+
+        RecordingFixture other;
+        QVERIFY(other.open("5"));
+        restoreLogTables(other.ui->Table_1, other.ui->Table_2, tables);
+        QCOMPARE(logTablesOf(other.ui->Table_1, other.ui->Table_2), tables);
+        QVERIFY(!framed(qobject_cast<QComboBox*>(other.ui->Table_2->cellWidget(1, 0))));
+        QVERIFY(framed(qobject_cast<QComboBox*>(other.ui->Table_2->cellWidget(1, 1))));
+    }
+
+    void dosesAreChecked_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("reason");
+        const QString notANumber = "Množství není číslo (desetinná čárka nebo tečka je v pořádku)";
+        const QString negative = "Množství je záporné";
+        const QString unit = "Množství obsahuje jednotku – jednotku vyberte v prvním sloupci";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("whole") << "150"
+                               << "";
+        QTest::newRow("decimal comma") << "0,5"
+                                       << "";
+        QTest::newRow("decimal point") << "0.5"
+                                       << "";
+        QTest::newRow("leading comma") << ",5"
+                                       << "";
+        QTest::newRow("spaces around") << " 5 "
+                                       << "";
+        QTest::newRow("word") << "abc" << notANumber;
+        QTest::newRow("range") << "5-10" << notANumber;
+        QTest::newRow("two commas") << "1,2,3" << notANumber;
+        QTest::newRow("negative") << "-10" << negative;
+        QTest::newRow("minus sign") << QString::fromUtf8("−10") << negative;
+        QTest::newRow("unit after") << "5 mg" << unit;
+        QTest::newRow("unit joined") << "100mg" << unit;
+        QTest::newRow("two units") << QString::fromUtf8("5 mg µg") << unit;
+        QTest::newRow("unit before") << "mg 5" << unit;
+        QTest::newRow("percent") << "2%" << unit;
+        QTest::newRow("negative with unit") << "-10 mg" << negative + "; " + unit;
+    }
+    void dosesAreChecked()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, reason);
+        QString given = "(none)";
+        QCOMPARE(plausibleDose(amount, &given), reason.isEmpty());
+        QCOMPARE(given, reason.isEmpty() ? QString("(none)") : reason);
+    }
+
+    void implausibleDoseIsMarkedAndKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("word") << "abc" << true;
+        QTest::newRow("unit") << "5 mg" << true;
+        QTest::newRow("dose") << "0,5" << false;
+    }
+    void implausibleDoseIsMarkedAndKept()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, marked);
+        RecordingFixture::typeIntoCell(ui->Table_2, 4, 2, typed);
+        QTRY_VERIFY(ui->Table_2->item(4, 2));
+        const QTableWidgetItem* amount = ui->Table_2->item(4, 2);
+        QCOMPARE(amount->text(), typed);
+        QCOMPARE(ui->currentRecord().drugs.first()[2], typed);
+        QString reason;
+        plausibleDose(typed, &reason);
+        QCOMPARE(amount->toolTip(), reason);
+        QCOMPARE(amount->background().color() == QColor(255, 176, 0), marked);
+
+        RecordingFixture::typeIntoCell(ui->Table_2, 4, 2, "5");
+        QTRY_COMPARE(ui->Table_2->item(4, 2)->text(), QString("5"));
+        QVERIFY(ui->Table_2->item(4, 2)->toolTip().isEmpty());
+        QCOMPARE(ui->Table_2->item(4, 2)->background().style(), Qt::NoBrush);
+    }
+
+    // A warning raised while a cell is being typed into takes none of the typed keys.
+    void warningLeavesTheTypingAlone()
+    {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        RecordingFixture::clickCell(ui->Table_1, 0, 0);
+        QTest::keyClick(ui->Table_1->viewport(), Qt::Key_F2);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = RecordingFixture::openEditor(ui->Table_1)));
+        QTest::keyClicks(editor, "Rin");
+        ui->recovery.reportFailure("Záchrannou kopii záznamu nelze zapsat.");
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = window->findChild<QMessageBox*>()) && box->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QTest::keyClicks(QApplication::focusWidget(), "ger");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(stampOf(ui->Table_1, 0, 0), QString("Ringer"));
+        QVERIFY(box->isVisible());
+        QVERIFY(box->text().contains("Záchrannou kopii záznamu nelze zapsat."));
+        const QPointer<QMessageBox> shown = box;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        QTRY_VERIFY(!shown);
+    }
+
     void noCurrentRowStampsNothing()
     {
         ui->Table_1_clicked(-1);
@@ -251,6 +472,20 @@ private slots:
     }
 
 private:
+    // Notches of the wheel over a widget, downwards.
+    static void wheel(QWidget* target, int notches)
+    {
+        const QPoint at = target->rect().center();
+        QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+    }
+    // An amber frame around the selector.
+    static bool framed(QComboBox* selector)
+    {
+        return selector->grab().toImage().pixelColor(0, selector->height() / 2) ==
+               QColor(255, 176, 0);
+    }
     void tick(int count)
     {
         if (!ui->started)

@@ -46,7 +46,7 @@ LogTables someTables()
                     {LogTables::Infusions, 0, 2, "00:05"},
                     {LogTables::Drugs, 4, 2, "0,5"},
                     {LogTables::Drugs, 4, 3, "00:10"}};
-    tables.selectors = {{4, 0, 2}, {4, 1, 12}};
+    tables.selectors = {{4, 0, 2, true}, {4, 1, 12, false}, {5, 1, 0, true}};
     return tables;
 }
 
@@ -116,6 +116,27 @@ private slots:
         QCOMPARE(recovered.record, firstSamples(record, 9));
         QCOMPARE(recovered.tables, changed);
         QCOMPARE(recovered.started, started);
+    }
+
+    // Copies kept before the tables held what was chosen list a selector without it: it counts as
+    // never chosen, so its row is marked for checking once recovered.
+    void selectorsOfAnOlderCopyCountAsNeverChosen()
+    {
+        auto copy = create(firstSamples(record, 3), someTables());
+        QVERIFY(copy);
+        const QString path = copy->folder();
+        copy.reset();
+        const QStringList states = QDir(path).entryList({"state-*.json"}, QDir::Files);
+        QCOMPARE(states.size(), 1);
+        QFile state(QDir(path).filePath(states.first()));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(R"({"format": 1, "exportedSamples": 0, "tablesExported": false,
+                        "cells": [[2, 4, 2, "0,5"]], "selectors": [[4, 0, 2], [4, 1, 12]]})");
+        state.close();
+        const CopyContents contents = readRecoveryCopy(path);
+        QVERIFY(contents.state);
+        QCOMPARE(contents.state->tables.selectors,
+                 QVector<LogTables::Selector>({{4, 0, 2, false}, {4, 1, 12, false}}));
     }
 
     void aTornLastLineIsLeftOutAndCutOffWhenRecovered()

@@ -26,6 +26,8 @@ const char* const newFile =
     "Monitor začal nový soubor – záznam pozastaven, pokračujte tlačítkem Start";
 const char* const missing =
     "Soubor AS3DataExport.csv nebyl nalezen v %folder – zaznamenávají se nuly";
+const char* const exportedAndPaused =
+    "Uloženo: %export – záznam pozastaven, pokračujte tlačítkem Start";
 const char* const lineNotReadable =
     "Poslední řádek souboru AS3DataExport.csv nelze přečíst – zaznamenávají se nuly";
 
@@ -110,7 +112,19 @@ private slots:
             true, 2);
         row("unreadable", {"folder", "Start", "tick"},
             "Soubor AS3DataExport.csv nelze číst – zaznamenávají se nuly", true, true, 2);
-        row("exported", {"data", "Start", "tick", "Export"}, "Uloženo: %export", false, false, 2);
+        row("exported", {"data", "Start", "tick", "Export"}, exportedAndPaused, false, false, 2);
+        row("paused two periods after an export", {"data", "Start", "Export", "wait 10", "look"},
+            exportedAndPaused, false, false, 1);
+        row("paused longer than two periods after an export",
+            {"data", "Start", "Export", "wait 11", "look"}, exportedAndPaused, true, false, 1);
+        row("period 20 s: paused 39 s after an export",
+            {"data", "Start", "Export", "wait 39", "look"}, exportedAndPaused, false, false, 1,
+            "20");
+        row("period 20 s: paused 41 s after an export",
+            {"data", "Start", "Export", "wait 41", "look"}, exportedAndPaused, true, false, 1,
+            "20");
+        row("export again after a long pause", {"data", "Start", "Export", "wait 60", "Export"},
+            exportedAndPaused, false, false, 1);
         row("Start after an export", {"data", "Start", "tick", "Export", "Start"}, running, false,
             true, 2);
         row("Stop after an export", {"data", "Start", "Export", "Stop"}, "Pozastaveno", false,
@@ -165,6 +179,19 @@ private slots:
         QCOMPARE(recording(), usual);
         QVERIFY(statuses != usualStatuses);
         QVERIFY(statuses.filter("Monitor neposílá nová data").size() > 0);
+    }
+
+    // Paused after an export, nothing else redraws the line: it turns to a warning by itself.
+    void pauseAfterAnExportTurnsToAWarning()
+    {
+        open("1");
+        setClock({});
+        run({"data", "Start", "Export"});
+        QLabel* status = statusLabel();
+        QCOMPARE(status->property("kind").toString(), QString("neutral"));
+        QTRY_COMPARE_WITH_TIMEOUT(status->property("kind").toString(), QString("warning"), 5000);
+        QVERIFY(status->text().endsWith("záznam pozastaven, pokračujte tlačítkem Start"));
+        QVERIFY(!ui->timer->isActive());
     }
 
     void sitsOverTheFirstChartsTopRightCorner()
@@ -223,6 +250,8 @@ private:
                 writeFile("Export");
             else if (step == "tick")
                 ui->update_plot_data();
+            else if (step == "look")
+                ui->showStatus();
             else if (step.startsWith("wait "))
                 now = now.addSecs(step.mid(5).toInt());
             else if (step.startsWith("dated "))

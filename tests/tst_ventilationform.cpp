@@ -139,7 +139,95 @@ private slots:
         QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
     }
 
+    void enterInAnyFieldGoesOn_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        for (const QString& name : fieldNames)
+            QTest::newRow(qPrintable(name)) << name << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << "PEEP" << int(Qt::Key_Enter);
+    }
+    void enterInAnyFieldGoesOn()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        const QStringList typed{"SIMV", "25", "450", "12", "1:2", "5", "5"};
+        fillAll(typed);
+        QTest::keyClick(field(name), Qt::Key(key));
+        QCOMPARE(form->vent, typed);
+        QVERIFY(form->MainWindow && form->MainWindow->isVisible());
+        QVERIFY(!window->isVisible());
+    }
+
+    // Enter on an incomplete form marks exactly the missing fields; filling a field takes its
+    // mark away, and the message goes with the last mark.
+    void missingFieldsAreMarkedUntilFilled()
+    {
+        fillAll({"SIMV", "", "450", "", "1:2", "", "5"});
+        QTest::keyClick(field("renew"), Qt::Key_Return);
+        QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
+        QVERIFY(!form->MainWindow);
+        for (const QString& name : fieldNames)
+            QCOMPARE(marked(name), name == "PIP" || name == "PEEP");
+
+        QTest::keyClicks(field("PIP"), "25");
+        QVERIFY(!marked("PIP"));
+        QVERIFY(marked("PEEP"));
+        QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
+        QTest::keyClicks(field("PEEP"), "5");
+        QVERIFY(!marked("PEEP"));
+        QVERIFY(label("error")->text().isEmpty());
+
+        QTest::keyClick(field("PEEP"), Qt::Key_Return);
+        QCOMPARE(form->vent, QStringList({"SIMV", "25", "450", "", "1:2", "5", "5"}));
+    }
+
+    void badPeriodIsMarkedUntilMended()
+    {
+        fillAll({"SIMV", "25", "450", "12", "1:2", "5", "0"});
+        QTest::keyClick(field("renew"), Qt::Key_Return);
+        QCOMPARE(label("error")->text(), QString("Obnova musí být celé kladné číslo"));
+        QVERIFY(marked("renew"));
+        QCOMPARE(field("renew")->toolTip(), QString("Obnova musí být celé kladné číslo"));
+        QTest::keyClick(field("renew"), Qt::Key_Minus);
+        QVERIFY(marked("renew"));
+        QTest::keyClick(field("renew"), Qt::Key_Backspace);
+        QTest::keyClick(field("renew"), Qt::Key_Backspace);
+        QTest::keyClicks(field("renew"), "10");
+        QVERIFY(!marked("renew"));
+        QVERIFY(label("error")->text().isEmpty());
+    }
+
+    void nothingMovesWhenTheMessageAppears_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::newRow("field missing") << "";
+        QTest::newRow("bad period") << "0";
+    }
+    void nothingMovesWhenTheMessageAppears()
+    {
+        QFETCH(QString, period);
+        fillAll({"", "25", "450", "12", "1:2", "5", period});
+        QMap<QString, QRect> before;
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            before[widget->objectName()] = widget->geometry();
+        QTest::mouseClick(button(), Qt::LeftButton);
+        QVERIFY(!label("error")->text().isEmpty());
+        QCoreApplication::processEvents();
+        for (QWidget* widget : window->findChildren<QWidget*>())
+            QCOMPARE(widget->geometry(), before.value(widget->objectName()));
+        // The whole message is in sight.
+        QVERIFY(label("error")->width() >=
+                label("error")->fontMetrics().horizontalAdvance(label("error")->text()));
+    }
+
 private:
+    // An amber frame around the field.
+    bool marked(const QString& name)
+    {
+        QLineEdit* edit = field(name);
+        return edit->grab().toImage().pixelColor(0, edit->height() / 2) == QColor(255, 176, 0);
+    }
     QLineEdit* field(const QString& name) { return window->findChild<QLineEdit*>(name); }
     QLabel* label(const char* name) { return window->findChild<QLabel*>(name); }
     QPushButton* button() { return window->findChild<QPushButton*>("Next"); }

@@ -9,6 +9,7 @@
 #include "shell/table.h"
 #include "tools/monitor-sim/monitorsim.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
@@ -142,7 +143,13 @@ void logDrug(Ui_MainWindow* recording, int row, const QString& unit, const QStri
         auto* selector = static_cast<QComboBox*>(recording->Table_2->cellWidget(row, column));
         const int index = selector->findText(text);
         check(index >= 0, "no selector entry " + text);
-        selector->setCurrentIndex(index);
+        // Chosen in the popup as a user would, so the row carries no mark of an unchosen entry.
+        QTest::keyClick(selector, Qt::Key_F4);
+        QTest::keyClick(selector->view(), Qt::Key_Home);
+        for (int step = 0; step < index; ++step)
+            QTest::keyClick(selector->view(), Qt::Key_Down);
+        QTest::keyClick(selector->view(), Qt::Key_Return);
+        check(selector->currentIndex() == index, "selector entry " + text + " was not chosen");
     }
 }
 
