@@ -184,6 +184,10 @@ void Ui_History::Print_clicked()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(reportPageLayout());
     printer.setDocName(QFileInfo(filename).fileName());
+    // Printing to a file offers the record's own folder and name; the native format keeps a
+    // printer, where there is one, as the dialog's first choice.
+    printer.setOutputFileName(QFileInfo(pdfPathBeside(filename)).absoluteFilePath());
+    printer.setOutputFormat(QPrinter::NativeFormat);
     if (!askForPrinter(&printer))
         return;
     if (!RecordReport(shownRecord, filename).print(&printer) ||
