@@ -6,12 +6,28 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 QVariant WorkstationSettings::value(const QString& key)
 {
-    // The user scope falls back to the system scope for every key it does not set.
-    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, "velmora", "velmora");
-    return settings.value(key);
+    // The user's configuration folder comes first, then the system's ($XDG_CONFIG_DIRS, by
+    // default /etc/xdg); the first file that sets the key gives it.
+    const QStringList folders =
+        QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    for (const QString& folder : folders) {
+        const QString path = folder + "/velmora/velmora.conf";
+        if (!QFileInfo::exists(path))
+            continue;
+        QSettings settings(path, QSettings::IniFormat);
+        // Qt 6 reads INI files as UTF-8 always; Qt 5 must be told, or a folder named with Czech
+        // letters would be read as Latin-1.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        settings.setIniCodec("UTF-8");
+#endif
+        if (settings.contains(key))
+            return settings.value(key);
+    }
+    return {};
 }
 
 bool enterConfiguredWorkingFolder(QString* reason)

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-// The workstation's settings file, velmora.conf in INI format: the administrator's
+// The workstation's settings file, velmora.conf in INI format (UTF-8): the administrator's
 // /etc/xdg/velmora/velmora.conf for every user, overridden key by key by the user's
 // ~/.config/velmora/velmora.conf ($XDG_CONFIG_HOME). Without either, every key is unset and the
 // program behaves as it always has.

@@ -92,6 +92,16 @@ DriverRun runDriver(const QString& startFolder, const QString& configHome,
     return run;
 }
 
+// The heart rate every tick read, or -1 when they differ; the sample drawn at Start, before the
+// first tick, holds zeros.
+int tickedHeartRates(const QVector<int>& samples)
+{
+    const QVector<int> ticked = samples.mid(1);
+    if (ticked.isEmpty() || ticked.count(ticked[0]) != ticked.size())
+        return -1;
+    return ticked[0];
+}
+
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -106,22 +116,25 @@ class WorkstationTest : public QObject
 private slots:
     void recordsAndExportsInTheConfiguredFolder()
     {
-        QTemporaryDir start, config, monitorFolder;
+        QTemporaryDir start, config, monitorParent;
+        // Named with Czech letters, as the settings file gives them in UTF-8.
+        const QString monitorFolder = monitorParent.filePath("monitor-záznamy");
+        QVERIFY(QDir().mkpath(monitorFolder));
         MonitorExport elsewhere(start.path(), 66);
-        MonitorExport monitor(monitorFolder.path(), 71);
+        MonitorExport monitor(monitorFolder, 71);
 
         const DriverRun run =
             runDriver(start.path(), config.path(),
-                      "[paths]\nworkingFolder=" + monitorFolder.path().toUtf8() + "\n");
+                      "# a comment\n[paths]\nworkingFolder=" + monitorFolder.toUtf8() + "\n");
 
         QVERIFY2(!run.exported.isEmpty(), qPrintable(run.output));
         QVERIFY(run.message.isEmpty());
         QVERIFY(run.heartRates.size() >= 3);
-        QCOMPARE(run.heartRates, QVector<int>(run.heartRates.size(), 71));
-        QCOMPARE(QFileInfo(run.exported).absolutePath(), monitorFolder.filePath("Export"));
+        QCOMPARE(tickedHeartRates(run.heartRates), 71);
+        QCOMPARE(QFileInfo(run.exported).absolutePath(), QDir(monitorFolder).filePath("Export"));
         const std::optional<OperationRecord> record = readRecordFile(run.exported);
         QVERIFY(record);
-        QCOMPARE(record->HR, QVector<int>(record->HR.size(), 71));
+        QCOMPARE(tickedHeartRates(record->HR), 71);
         QCOMPARE(entries(start.path()), QStringList("AS3DataExport.csv"));
     }
 
@@ -150,7 +163,7 @@ private slots:
                                   .arg(named, problem, start.path()));
         // The start screen goes on to a recording in the folder the program started in.
         QVERIFY2(!run.exported.isEmpty(), qPrintable(run.output));
-        QCOMPARE(run.heartRates, QVector<int>(run.heartRates.size(), 72));
+        QCOMPARE(tickedHeartRates(run.heartRates), 72);
         QCOMPARE(QFileInfo(run.exported).absolutePath(), start.filePath("Export"));
     }
 
