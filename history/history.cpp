@@ -29,10 +29,10 @@ namespace {
 
 void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
 {
-    const int shown = std::min(rows.size(), table->rowCount());
+    const int shown = std::min<qsizetype>(rows.size(), table->rowCount());
     for (int row = 0; row < shown; ++row) {
         // Fields beyond the last column are dropped; a short row fills the cells it has.
-        const int cells = std::min(rows[row].size(), table->columnCount());
+        const int cells = std::min<qsizetype>(rows[row].size(), table->columnCount());
         for (int column = 0; column < cells; ++column)
             table->setItem(row, column, new QTableWidgetItem(rows[row][column]));
     }
@@ -205,6 +205,10 @@ void Ui_History::Print_clicked()
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(reportPageLayout());
     printer.setDocName(QFileInfo(filename).fileName());
+    // Printing to a file offers the record's own folder and name; the native format keeps a
+    // printer, where there is one, as the dialog's first choice.
+    printer.setOutputFileName(QFileInfo(pdfPathBeside(filename)).absoluteFilePath());
+    printer.setOutputFormat(QPrinter::NativeFormat);
     if (!askForPrinter(&printer))
         return;
     if (!RecordReport(shownRecord, filename).print(&printer) ||

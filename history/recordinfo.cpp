@@ -5,6 +5,7 @@
 
 #include "record/recordsummary.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -23,4 +24,10 @@ QString recordInfoText(const QString& path, const OperationRecord& record)
     else
         parts << QString("vzorků: %1").arg(samples);
     return parts.join(" · ") + '\n' + ventilationText(record.ventilation);
+}
+
+QString pdfPathBeside(const QString& recordPath)
+{
+    const QFileInfo record(recordPath);
+    return record.dir().filePath(record.completeBaseName() + ".pdf");
 }

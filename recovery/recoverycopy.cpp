@@ -242,7 +242,7 @@ QDateTime copyStartTime(const QString& folder)
     const QString number = name.mid(nameLength);
     bool numbered = number.isEmpty();
     if (number.startsWith('-'))
-        number.midRef(1).toUInt(&numbered);
+        static_cast<void>(QStringView(number).mid(1).toUInt(&numbered));
     if (name.size() < nameLength || name[8] != 'T' || name[15] != 'Z' || !date.isValid() ||
         !time.isValid() || !numbered)
         return QDateTime();

@@ -5,8 +5,10 @@
 
 #include "history/history.h"
 #include "record/recordreader.h"
+#include "settings/workstationsettings.h"
 #include "shell/commandline.h"
 #include "shell/table.h"
+#include "shell/toolkittranslation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -69,12 +72,18 @@ int runProgram(int argc, char** argv)
         return 0;
     rememberProgramArguments(argc, argv);
     QApplication app(argc, argv);
+    installToolkitTranslation();
+    // Before the start screen, which looks for a recovery copy in the working directory.
+    QString folderProblem;
+    const bool folderEntered = enterConfiguredWorkingFolder(&folderProblem);
     QMainWindow startWindow;
     Ui_Base startScreen;
     startScreen.workingFolder = QDir::currentPath();
     startScreen.restart = restartProgram;
     startScreen.setupUi(&startWindow);
     startWindow.show();
+    if (!folderEntered)
+        QMessageBox::warning(&startWindow, startWindow.windowTitle(), folderProblem);
     return app.exec();
 }
 

@@ -13,12 +13,20 @@
 //   selector <row> <column> <index>                          once the selector is moved
 //   error <what>                                             and the run ends with code 2
 // A test can kill the process at any moment and know what had been recorded until then.
+//
+// A message box the program shows at start is told and closed first:
+//   message <text, its lines joined by spaces>
+// With VELMORA_TEST_DRIVER_EXPORT set, the driver clicks Export after the log edits and ends the
+// run once the record is written:
+//   exported <path of the record, absolute>
 #include "shell/base.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -129,6 +137,17 @@ void pick(QTableWidget* drugs, int row, int column, int index)
     say(QString("selector %1 %2 %3").arg(row).arg(column).arg(index));
 }
 
+void exportAndQuit()
+{
+    click(visible<QPushButton>("Export"));
+    const QDir exports("Export");
+    const QStringList records = exports.entryList({"*.csv"}, QDir::Files);
+    if (records.size() != 1)
+        giveUp(QString("%1 records in Export").arg(records.size()));
+    say("exported " + exports.absoluteFilePath(records[0]));
+    QCoreApplication::exit(0);
+}
+
 void logAfterSecondTick(SampleReporter* samples)
 {
     if (samples->reported < 3) {
@@ -142,6 +161,8 @@ void logAfterSecondTick(SampleReporter* samples)
     typeIntoCell(drugs, 2, 1, 2, "0,5");
     pick(drugs, 1, 0, 2);
     pick(drugs, 1, 1, 8);
+    if (qEnvironmentVariableIsSet("VELMORA_TEST_DRIVER_EXPORT"))
+        exportAndQuit();
 }
 
 void drive()
@@ -160,10 +181,24 @@ void drive()
     logAfterSecondTick(samples);
 }
 
+// Runs once an event loop has started, with the start screen shown: the message box's, when the
+// program shows one at start.
+void closeStartMessageThenDrive()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box && box->isVisible()) {
+            say("message " + box->text().replace('\n', ' '));
+            click(qobject_cast<QPushButton*>(box->button(QMessageBox::Ok)));
+            break;
+        }
+    }
+    QTimer::singleShot(0, drive);
+}
+
 void startDriver()
 {
-    // Runs once the event loop has started, with the start screen shown.
-    QTimer::singleShot(0, drive);
+    QTimer::singleShot(0, closeStartMessageThenDrive);
 }
 
 } // namespace

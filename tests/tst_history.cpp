@@ -12,7 +12,9 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
@@ -342,6 +344,19 @@ private slots:
         const QString pdf = dir.filePath("zruseno.pdf");
         QCOMPARE(clickPrint(pdf, false), QStringList());
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    void printingToAFileOffersThePdfBesideTheRecord()
+    {
+        QVERIFY(open(exampleRecord()));
+        QString offered;
+        history->askForPrinter = [&offered](QPrinter* printer) {
+            const QPrintDialog dialog(printer);
+            offered = dialog.findChild<QLineEdit*>("filename")->text();
+            return false;
+        };
+        QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
+        QCOMPARE(offered, dir.filePath("zaznam.pdf"));
     }
 
     void showsWhyAPrintoutFailed()

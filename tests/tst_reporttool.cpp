@@ -123,6 +123,19 @@ private slots:
         QVERIFY(QFile(dir.filePath("zaznam.pdf")).size() > 0);
     }
 
+    void runsFromCronWithoutAWord()
+    {
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        // All that cron gives a job: no display, no session, no runtime folder.
+        QProcessEnvironment cron;
+        for (const char* variable : {"HOME", "LOGNAME", "PATH", "SHELL"})
+            cron.insert(variable, qEnvironmentVariable(variable));
+        QCOMPARE(run({dir.filePath("zaznam.csv")}, cron), 0);
+        QCOMPARE(errors, QString());
+        QCOMPARE(output, QString());
+        QVERIFY(QFile(dir.filePath("zaznam.pdf")).size() > 0);
+    }
+
     void answersHelpAndVersion()
     {
         QCOMPARE(run({"--help"}), 0);

@@ -4,9 +4,34 @@
 
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# What building the program needs, from Debian's packages, and a font: the offscreen platform the
-# tests and the screenshots render on finds none of its own.
-build_packages=(cmake make g++ pkg-config qtbase5-dev libqcustomplot-dev fonts-dejavu-core)
+# The Qt the scripts build with: 5 is Debian 12's Qt 5.15, which the packages are built with, in
+# build/; 6 is Qt 6 in build-qt6/. A script's --qt N, or VELMORA_QT=N in the environment, chooses.
+qt_version=${VELMORA_QT:-5}
+# Sets the Qt to build with, 5 or 6; says so and fails for anything else.
+choose_qt() {
+    case $1 in
+        5|6) qt_version=$1 ;;
+        *) echo "The Qt version is 5 or 6, not '$1'" >&2; return 2 ;;
+    esac
+}
+# The chosen Qt's development packages, and Qt's own Czech texts for its dialogs.
+qt_packages() {
+    if [ "$qt_version" = 6 ]; then
+        echo qt6-base-dev qt6-translations-l10n
+    else
+        echo qtbase5-dev qttranslations5-l10n
+    fi
+}
+# The build folder of the chosen Qt: build/ (or build-<kind>/) for Qt 5, with -qt6 for Qt 6.
+qt_build_dir() {
+    local name=${1:-build}
+    [ "$qt_version" = 6 ] && name+=-qt6
+    echo "$repo_root/$name"
+}
+
+# What building the program needs, from Debian's packages (QCustomPlot for both Qt versions), and
+# a font: the offscreen platform the tests and the screenshots render on finds none of its own.
+build_packages=(cmake make g++ pkg-config libqcustomplot-dev fonts-dejavu-core)
 # What building and checking the Debian packages needs (packaging/check-deb, a test of the suite):
 # dpkg-shlibdeps and dpkg-parsechangelog, lintian, the AppStream and desktop entry validators, and
 # man with lexgrog.
@@ -22,6 +47,9 @@ fuzz_packages=(clang-14 libclang-rt-14-dev)
 sanitizer_asan_options=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
 sanitizer_lsan_options=suppressions=$repo_root/scripts/lib/lsan.supp:print_suppressions=0
 sanitizer_ubsan_options=halt_on_error=1:print_stacktrace=1
+
+# Checks VELMORA_QT from the environment.
+choose_qt "$qt_version" || exit
 
 # Installs those of the named Debian packages that are not installed yet, and says which.
 ensure_packages() {
@@ -54,7 +82,8 @@ fi
 build_project() {
     local build_dir=$1 build_type=$2
     shift 2
-    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" "${strict_options[@]}" "$@"
+    cmake -S "$repo_root" -B "$build_dir" -DCMAKE_BUILD_TYPE="$build_type" -DVELMORA_QT="$qt_version" \
+        "${strict_options[@]}" "$@"
     cmake --build "$build_dir" --parallel "$(nproc)"
 }
 

@@ -3,6 +3,7 @@
 
 // velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
 
+#include "history/recordinfo.h"
 #include "record/recordreader.h"
 #include "report/reportpdf.h"
 
@@ -10,7 +11,10 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
+
+#include <optional>
 
 namespace {
 
@@ -27,13 +31,6 @@ int usageError(const QString& message)
     complain(message);
     QTextStream(stderr) << "Try '" << QCoreApplication::applicationName() << " --help'.\n";
     return usageFailure;
-}
-
-// The record's path with .pdf in place of its extension.
-QString pdfBeside(const QString& recordPath)
-{
-    const QFileInfo record(recordPath);
-    return record.dir().filePath(record.completeBaseName() + ".pdf");
 }
 
 bool sameFile(const QString& one, const QString& other)
@@ -74,6 +71,11 @@ int main(int argc, char* argv[])
     // The pages are drawn without any window, so no display is needed unless a platform is chosen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The toolkit's start looks into the session's runtime folder, which a job run by cron has
+    // none of, and warns; a private one for this run, removed at its end, is all it needs.
+    std::optional<QTemporaryDir> runtimeFolder;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeFolder.emplace().isValid())
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder->path()));
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName("velmora-report");
     QCoreApplication::setApplicationVersion(VELMORA_VERSION);
@@ -113,7 +115,7 @@ int main(int argc, char* argv[])
 
     int status = 0;
     for (const QString& record : records) {
-        const QString pdf = parser.isSet(output) ? parser.value(output) : pdfBeside(record);
+        const QString pdf = parser.isSet(output) ? parser.value(output) : pdfPathBeside(record);
         if (!writeReport(record, pdf))
             status = failure;
     }
