@@ -543,9 +543,9 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
     std::vector<double> durations;
     for (int run = 0; run < sizes.runs; ++run) {
         durations.push_back(millisecondsOf([&] {
-            const ReportWriteResult result = writeReportPdf(record, recordName, pdf);
-            if (!result.written)
-                fail("cannot write " + pdf + ": " + result.reason);
+            QString reason;
+            if (!writeReportPdf(record, recordName, pdf, &reason))
+                fail("cannot write " + pdf + ": " + reason);
         }));
     }
     const qint64 bytes = QFileInfo(pdf).size();

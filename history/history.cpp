@@ -11,6 +11,7 @@
 #include "recording/dosedelegate.h"
 #include "recording/logtablestyle.h"
 #include "report/recordreport.h"
+#include "report/reportpdf.h"
 #include "shell/base.h"
 
 #include <QFileInfo>
@@ -186,6 +187,13 @@ void Ui_History::Print_clicked()
     printer.setDocName(QFileInfo(filename).fileName());
     if (!askForPrinter(&printer))
         return;
+    // Printing to a PDF file writes it as velmora-report does, every write checked.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QString reason;
+        if (!writeReportPdf(shownRecord, filename, printer.outputFileName(), &reason))
+            reportPrintFailure(reason);
+        return;
+    }
     if (!RecordReport(shownRecord, filename).print(&printer) ||
         printer.printerState() == QPrinter::Error)
         reportPrintFailure(printer.outputFileName().isEmpty()

@@ -3,6 +3,7 @@
 
 // The start screen's offer of a recording that was not exported (recovery/). It is built only
 // when there is something to offer or to report, so that otherwise the screen is as it always is.
+#include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recovery/recoverycopy.h"
 #include "shell/base.h"
@@ -59,6 +60,9 @@ void Ui_Base::offerRecovery()
     confirmDiscard = [this](const QString& question) {
         return QMessageBox::question(window, "Zahodit záznam", question) == QMessageBox::Yes;
     };
+    tellPartlyRecovered = [this](const QString& message) {
+        QMessageBox::warning(window, "Obnovit záznam", message);
+    };
     QObject::connect(recover, &QPushButton::clicked, window, [this] { recover_clicked(); });
     QObject::connect(discard, &QPushButton::clicked, window, [this] { discard_clicked(); });
     showRecoveryOffer(review);
@@ -92,6 +96,9 @@ void Ui_Base::recover_clicked()
         reviewRecoveryAgain("Záznam nelze obnovit: " + recovered.error);
         return;
     }
+    if (recovered.unreadableRows > 0)
+        tellPartlyRecovered(
+            partlyRecoveredText(sampleCount(recovered.record), recovered.unreadableRows));
     handOff<Ui_MainWindow>(window, MainWindow, ui, std::move(recovered));
 }
 

@@ -349,7 +349,10 @@ private slots:
         QVERIFY(open(exampleRecord()));
         QVERIFY(writeFile(dir.filePath("soubor"), "not a folder"));
         const QString pdf = dir.filePath("soubor/tisk.pdf");
-        QCOMPARE(clickPrint(pdf, true), QStringList({"soubor " + pdf + " nelze zapsat."}));
+        const QStringList failures = clickPrint(pdf, true);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].startsWith("Soubor " + QDir::toNativeSeparators(pdf) + " nelze "),
+                 qPrintable(failures[0]));
         QVERIFY(!QFile::exists(pdf));
     }
 
