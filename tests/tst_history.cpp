@@ -6,6 +6,7 @@
 #include "recording/chartstyle.h"
 #include "recording/dosedelegate.h"
 #include "shell/base.h"
+#include "tests/filesizelimit.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
@@ -344,6 +345,26 @@ private slots:
         QVERIFY(!QFile::exists(pdf));
     }
 
+#ifdef Q_OS_UNIX
+    // Printing to a PDF file that does not fit leaves the earlier file and says why.
+    void aPrintoutToAFullDiskKeepsTheEarlierPdf()
+    {
+        QVERIFY(open(exampleRecord()));
+        const QString pdf = dir.filePath("tisk.pdf");
+        QVERIFY(writeFile(pdf, "earlier"));
+        QStringList failures;
+        {
+            FileSizeLimit full(2000);
+            failures = clickPrint(pdf, true);
+        }
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].contains("větší, než systém dovoluje"), qPrintable(failures[0]));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier"));
+    }
+#endif
+
     void showsWhyAPrintoutFailed()
     {
         QVERIFY(open(exampleRecord()));
@@ -384,8 +405,14 @@ private:
         history = std::make_unique<Ui_History>();
         return history->setupUi(window.get(), path);
     }
-    QCustomPlot* chart(const char* name) { return window->findChild<QCustomPlot*>(name); }
-    QTableWidget* table(const char* name) { return window->findChild<QTableWidget*>(name); }
+    QCustomPlot* chart(const char* name)
+    {
+        return window->findChild<QCustomPlot*>(name);
+    }
+    QTableWidget* table(const char* name)
+    {
+        return window->findChild<QTableWidget*>(name);
+    }
     static QStringList headers(QTableWidget* table)
     {
         QStringList texts;

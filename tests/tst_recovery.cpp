@@ -299,6 +299,31 @@ private slots:
         QVERIFY(QFileInfo(linkPath).isSymLink());
     }
 
+    // A row that cannot be read: "Obnovit záznam" brings back the samples before it and says how
+    // many rows after it are lost.
+    void aBadRowIsToldOfAndTheSamplesBeforeItComeBack()
+    {
+        const QString copy = leaveCopy(at(10, 32));
+        const QString samples = QDir(copy).filePath(RecoveryFiles::samples);
+        QFile file(samples);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        bytes.replace("00:15,", "00:15,x");
+        QVERIFY(writeFile(samples, bytes));
+
+        openStartScreen();
+        QVERIFY(start->recover && start->recover->isVisibleTo(startWindow.get()));
+        QStringList told;
+        start->tellPartlyRecovered = [&told](const QString& message) { told << message; };
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        QCOMPARE(told, QStringList{partlyRecoveredText(3, 2)});
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        QCOMPARE(recovered->currentRecord().timeLabels, fourTicks().timeLabels.mid(0, 3));
+        QVERIFY(QFileInfo::exists(samples + ".unreadable"));
+    }
+
     void exportDecidesWhatIsOffered_data()
     {
         QTest::addColumn<QString>("afterExport");
