@@ -164,7 +164,8 @@ bool openCopyFile(QFile& file, const QString& path, QString& problem)
 }
 
 // The bytes of a file of the copy, or why they cannot be had.
-std::optional<QByteArray> readCopyFile(const QString& path, QString& problem)
+std::optional<QByteArray> readCopyFile(const QString& path, QString& problem,
+                                       const ReadProgress& progress = {})
 {
     QFile file;
     if (!openCopyFile(file, path, problem))
@@ -174,7 +175,21 @@ std::optional<QByteArray> readCopyFile(const QString& path, QString& problem)
         problem = "soubor je příliš velký, program ho nedokáže načíst";
         return std::nullopt;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (progress) {
+        // A block at a time, each told as it comes in.
+        constexpr qint64 block = 8 << 20;
+        bytes.resize(int(file.size()));
+        qint64 done = 0;
+        for (qint64 got;
+             done < bytes.size() &&
+             (got = file.read(bytes.data() + done, std::min(block, bytes.size() - done))) > 0;
+             done += got)
+            progress(done + got, bytes.size());
+        bytes.truncate(int(done));
+    } else {
+        bytes = file.readAll();
+    }
     if (bytes.isEmpty()) {
         problem = file.size() > 0 ? "soubor nelze přečíst" : "soubor je prázdný";
         return std::nullopt;
@@ -218,9 +233,9 @@ void acceptSamples(std::optional<OperationRecord> read, CopyContents& contents)
     contents.record = std::move(read);
 }
 
-void readSamples(const QString& path, CopyContents& contents)
+void readSamples(const QString& path, CopyContents& contents, const ReadProgress& progress)
 {
-    std::optional<QByteArray> bytes = readCopyFile(path, contents.problem);
+    std::optional<QByteArray> bytes = readCopyFile(path, contents.problem, progress);
     if (!bytes)
         return;
     contents.fileLength = bytes->size();
@@ -308,7 +323,8 @@ bool CopyContents::allExported() const
     return record && state && state->tablesExported && state->exportedSamples >= samples;
 }
 
-CopyContents readRecoveryCopy(const QString& folder, CopyReading reading)
+CopyContents readRecoveryCopy(const QString& folder, CopyReading reading,
+                              const ReadProgress& progress)
 {
     const QDir dir(folder);
     CopyContents contents;
@@ -317,7 +333,7 @@ CopyContents readRecoveryCopy(const QString& folder, CopyReading reading)
                      !QFileInfo(dir.filePath(RecoveryFiles::samples)).isSymLink() &&
                      stateFiles(folder).isEmpty();
     if (reading == CopyReading::Whole)
-        readSamples(dir.filePath(RecoveryFiles::samples), contents);
+        readSamples(dir.filePath(RecoveryFiles::samples), contents, progress);
     else
         outlineSamples(dir.filePath(RecoveryFiles::samples), contents);
     readState(folder, contents);
@@ -620,14 +636,15 @@ bool RecoveryCopy::fail(const QString& reason)
 
 // --- Recovery ------------------------------------------------------------------------------------
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync)
+RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
+                                    const ReadProgress& progress)
 {
     RecoveredRecording recovered;
     const QString path = QDir(folder).absolutePath();
     std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, recovered.error);
     if (!lock)
         return recovered;
-    const CopyContents contents = readRecoveryCopy(path);
+    const CopyContents contents = readRecoveryCopy(path, CopyReading::Whole, progress);
     const QString samplesPath = QDir(path).filePath(RecoveryFiles::samples);
     if (!contents.record) {
         recovered.error = contents.problem;

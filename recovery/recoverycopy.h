@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,8 +80,12 @@ enum class CopyReading
     Outline
 };
 
+// Told as samples.csv is read whole: the bytes read so far of all of them.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Reads the copy in the folder without touching it.
-CopyContents readRecoveryCopy(const QString& folder, CopyReading reading = CopyReading::Whole);
+CopyContents readRecoveryCopy(const QString& folder, CopyReading reading = CopyReading::Whole,
+                              const ReadProgress& progress = {});
 
 // A symbolic link in the copy: its folder, the folders above it up to .velmora, or an entry in
 // it; empty when there is none.
@@ -135,7 +140,8 @@ public:
     QString errorString() const { return error; }
 
 private:
-    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);
+    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
+                                               const ReadProgress& progress);
 
     RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
                  const CopyState& state, qint64 stateNumber, int samples, qint64 samplesLength);
@@ -172,4 +178,5 @@ struct RecoveredRecording
     QString error; // why nothing was recovered, when copy is null
 };
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);
+RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
+                                    const ReadProgress& progress = {});

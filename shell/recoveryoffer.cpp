@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpacerItem>
 
@@ -91,7 +92,15 @@ void Ui_Base::recover_clicked()
 {
     if (!offered)
         return;
-    RecoveredRecording recovered = recoverRecording(offered->folder, syncFileToDisk);
+    // A long copy shows how far its reading is, once it takes more than half a second.
+    QProgressDialog reading("Načítám záchrannou kopii…", QString(), 0, 1000, window);
+    reading.setWindowModality(Qt::WindowModal);
+    reading.setMinimumDuration(500);
+    RecoveredRecording recovered =
+        recoverRecording(offered->folder, syncFileToDisk, [&reading](qint64 done, qint64 total) {
+            reading.setValue(int(done * 999 / std::max<qint64>(total, 1)));
+        });
+    reading.reset();
     if (!recovered.copy) {
         reviewRecoveryAgain("Záznam nelze obnovit: " + recovered.error);
         return;

@@ -354,6 +354,26 @@ private slots:
                  firstSamples(record, 8));
     }
 
+    // Recovery tells how far the reading of samples.csv is, up to the whole file.
+    void recoveryTellsHowFarItHasRead()
+    {
+        auto copy = create(firstSamples(record, 40));
+        const QString path = copy->folder();
+        copy.reset();
+        const qint64 length = QFileInfo(QDir(path).filePath(RecoveryFiles::samples)).size();
+        QVector<qint64> told;
+        RecoveredRecording recovered =
+            recoverRecording(path, noSync, [&](qint64 done, qint64 total) {
+                QCOMPARE(total, length);
+                told << done;
+            });
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.record, firstSamples(record, 40));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), length);
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    }
+
     // State files numbered past 32 bits go on counting, and the newest is read back.
     void stateNumbersGoOnPastThirtyTwoBits()
     {
