@@ -12,6 +12,7 @@
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
+#include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
 #include "report/recordreport.h"
@@ -36,6 +37,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -51,6 +53,7 @@ struct Sizes
     QVector<qint64> monitorBytes{1000, 10000000, 200000000};
     int recordSamples = 86400;
     int logRows = 50;
+    qint64 copyRows = 10000000;
 };
 
 struct Figure
@@ -561,9 +564,9 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
     std::vector<double> durations;
     for (int run = 0; run < sizes.runs; ++run) {
         durations.push_back(millisecondsOf([&] {
-            const ReportWriteResult result = writeReportPdf(record, recordName, pdf);
-            if (!result.written)
-                fail("cannot write " + pdf + ": " + result.reason);
+            QString reason;
+            if (!writeReportPdf(record, recordName, pdf, &reason))
+                fail("cannot write " + pdf + ": " + reason);
         }));
     }
     const qint64 bytes = QFileInfo(pdf).size();
@@ -704,6 +707,65 @@ QVector<Figure> recoveryOpenFigures(const Sizes& sizes, const QDir& work)
              QString(), QString(), false}};
 }
 
+// The start screen over a copy of copyRows samples, against the same screen with nothing to offer:
+// the offer reads the copy's head and counts its lines, whatever its length.
+QVector<Figure> hugeCopyOfferFigures(const Sizes& sizes, const QDir& work)
+{
+    const QString startFolder = QDir::currentPath();
+    const QString empty = work.filePath("nothing-to-offer");
+    const QString huge = work.filePath("huge-copy");
+    if (!QDir().mkpath(empty) || !QDir().mkpath(huge) || !QDir::setCurrent(huge))
+        fail("cannot make " + huge);
+    QString reason;
+    auto copy = RecoveryCopy::create(recoveryFolderIn(huge), QDateTime::currentDateTime(),
+                                     longRecord(1, 0), LogTables(), syncFileToDisk, reason);
+    if (!copy)
+        fail("cannot make a recovery copy: " + reason);
+    const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
+    // Let go of as a crash leaves it, for the start screen to offer.
+    copy->suspend();
+    QFile file(samples);
+    if (!file.open(QIODevice::Append))
+        fail("cannot write " + samples);
+    QByteArray block;
+    for (qint64 row = 1; row < sizes.copyRows; ++row) {
+        block += timeLabel(row).toLatin1() + ",72,120,80,98,35\r\n";
+        if (block.size() > (1 << 22) || row + 1 == sizes.copyRows) {
+            if (file.write(block) != block.size())
+                fail("cannot write " + samples);
+            block.clear();
+        }
+    }
+    file.close();
+    const auto startScreen = [](const QString& folder) {
+        QDir::setCurrent(folder);
+        QMainWindow startWindow;
+        Ui_Base start;
+        const double time = millisecondsOf([&] {
+            start.setupUi(&startWindow);
+            showAndWait(startWindow);
+        });
+        if ((start.recover != nullptr) != (folder.endsWith("huge-copy")))
+            fail("the start screen in " + folder + " did not offer what it should");
+        return time;
+    };
+    std::vector<double> offers, nothing;
+    for (int run = 0; run < sizes.runs; ++run) {
+        offers.push_back(startScreen(huge));
+        nothing.push_back(startScreen(empty));
+    }
+    QDir::setCurrent(startFolder);
+    const qint64 bytes = QFileInfo(samples).size();
+    copy.reset();
+    QDir(huge).removeRecursively();
+    const double extra = median(offers) - median(nothing);
+    return {{QString("Start screen offering a copy of %1 samples (%2), until shown")
+                 .arg(count(int(std::min<qint64>(sizes.copyRows, INT_MAX))))
+                 .arg(bytesText(bytes)),
+             ms(median(offers)), "nothing to offer: " + ms(median(nothing)),
+             QString("+%1").arg(ms(extra)), "≤ +500 ms", extra <= 500}};
+}
+
 // --- Start-up ------------------------------------------------------------------------------------
 
 Figure startupFigure(const Sizes& sizes, const QDir& work)
@@ -762,13 +824,16 @@ Sizes parseSizes(const QStringList& arguments)
     const QCommandLineOption samples("record-samples", "Samples of the opened and exported record.",
                                      "n", "86400");
     const QCommandLineOption rows("log-rows", "Rows of each log in that record.", "n", "50");
-    parser.addOptions({runs, ticks, monitor, samples, rows});
+    const QCommandLineOption copyRows("copy-rows", "Samples of the copy the start screen offers.",
+                                      "n", "10000000");
+    parser.addOptions({runs, ticks, monitor, samples, rows, copyRows});
     parser.process(arguments);
     sizes.runs = numberList<int>(parser.value(runs), 1).first();
     sizes.ticks = numberList<int>(parser.value(ticks), 3);
     sizes.monitorBytes = numberList<qint64>(parser.value(monitor), 3);
     sizes.recordSamples = numberList<int>(parser.value(samples), 1).first();
     sizes.logRows = numberList<int>(parser.value(rows), 1).first();
+    sizes.copyRows = numberList<qint64>(parser.value(copyRows), 1).first();
     return sizes;
 }
 
@@ -815,6 +880,7 @@ int main(int argc, char** argv)
         figures += recoveryTickFigures(sizes, *recordings.back());
         figures += logEditFigure(sizes, *recordings.front(), *recordings.back());
         figures += recoveryOpenFigures(sizes, work);
+        figures += hugeCopyOfferFigures(sizes, work);
         figures += monitorFigures(sizes, work);
         const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
         figures += historyFigures(sizes, work, record);

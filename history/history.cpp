@@ -11,6 +11,7 @@
 #include "history/recordinfo.h"
 #include "record/recordreader.h"
 #include "report/recordreport.h"
+#include "report/reportpdf.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -211,6 +212,13 @@ void Ui_History::Print_clicked()
     printer.setOutputFormat(QPrinter::NativeFormat);
     if (!askForPrinter(&printer))
         return;
+    // Printing to a PDF file writes it as velmora-report does, every write checked.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QString reason;
+        if (!writeReportPdf(shownRecord, filename, printer.outputFileName(), &reason))
+            reportPrintFailure(reason);
+        return;
+    }
     if (!RecordReport(shownRecord, filename).print(&printer) ||
         printer.printerState() == QPrinter::Error)
         reportPrintFailure(printer.outputFileName().isEmpty()

@@ -3,9 +3,10 @@
 
 #include "record/recordwriter.h"
 
+#include "files/filewriting.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -152,42 +153,17 @@ QString recordFileName(const QDateTime& when)
 RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
                             const QDateTime& when)
 {
-    const QString folder = QDir(workingDirectory).filePath("Export");
-    const QString path = QDir(folder).filePath(recordFileName(when));
+    const QDir folder(QDir(workingDirectory).filePath("Export"));
+    const QString name = recordFileName(when);
+    QString path = folder.filePath(name);
+    for (int number = 2; QFileInfo(path).exists() || QFileInfo(path).isSymLink(); ++number) {
+        if (isOwnPlainFile(path))
+            break;
+        path = folder.filePath(
+            QString("%1-%2.csv").arg(QFileInfo(name).completeBaseName()).arg(number));
+    }
     QString reason;
-    if (!makeFolder(folder, reason) || !saveFileWhole(path, writeRecord(record), reason))
+    if (!makeFolder(folder.path(), &reason) || !saveFileWhole(path, writeRecord(record), &reason))
         return notSaved(path, reason);
     return {true, path, QString()};
-}
-
-bool makeFolder(const QString& folder, QString& reason)
-{
-    const QFileInfo folderInfo(folder);
-    if (folderInfo.exists() && !folderInfo.isDir()) {
-        reason = QString("%1 není složka.").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    if (!QDir().mkpath(folder)) {
-        reason = QString("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folder));
-        return false;
-    }
-    return true;
-}
-
-bool saveFileWhole(const QString& path, const QByteArray& bytes, QString& reason)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        reason = QString("Soubor %1 nelze otevřít pro zápis (%2).")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    // Qt 5.15's commit misses a write that failed while its buffer was flushed, as on a full
-    // disk, and would put the cut file in place; flushing first catches it.
-    if (!writeWhole(file, bytes) || !file.flush() || !file.commit()) {
-        reason = QString("Soubor %1 nelze zapsat (%2).")
-                     .arg(QDir::toNativeSeparators(path), file.errorString());
-        return false;
-    }
-    return true;
 }

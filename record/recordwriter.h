@@ -44,14 +44,9 @@ struct RecordSaveResult
 };
 
 // Writes the record into Export/<recordFileName(when)> under workingDirectory, creating the
-// folder when missing. The file is replaced only by a complete record, never left half written.
+// folder when missing (Export itself may be a link, to an archive share). The file is replaced
+// only by a complete record, never left half written (saveFileWhole). A name taken by anything
+// but an earlier export of the same second, a link, a folder or another user's file, is left
+// alone: the record goes to "<name>-2.csv", "-3", … instead.
 RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
                             const QDateTime& when);
-
-// Replaces the file at path by the bytes, or leaves it as it was: they are written to a temporary
-// file, synced to disk and renamed into place. When not saved, the reason in Czech.
-bool saveFileWhole(const QString& path, const QByteArray& bytes, QString& reason);
-
-// Makes the folder with the folders above it when missing; false, with the reason in Czech, when
-// it cannot be made or a file stands in its way.
-bool makeFolder(const QString& folder, QString& reason);

@@ -5,25 +5,9 @@
 
 #include <QFile>
 
+#include <QFileInfo>
+
 #include <utility>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-bool syncFileToDisk(int descriptor)
-{
-#if defined(Q_OS_WIN)
-    return _commit(descriptor) == 0;
-#elif defined(Q_OS_LINUX)
-    // The data and the length, without the times the file was used.
-    return fdatasync(descriptor) == 0;
-#else
-    return fsync(descriptor) == 0;
-#endif
-}
 
 BackgroundSync::BackgroundSync(SyncFile sync, std::chrono::milliseconds gap)
     : sync(std::move(sync)), gap(gap), worker([this] { run(); })
@@ -109,10 +93,11 @@ void BackgroundSync::run()
     }
 }
 
-// Opened for writing, which some systems need for a sync, but nothing is written.
+// Opened for writing, which some systems need for a sync, but nothing is written. The folder
+// follows, for the new file's name.
 bool BackgroundSync::syncPath(const QString& path)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly) &&
-           sync(int(file.handle()));
+    QFile file;
+    return openWithoutLinks(file, path, QIODevice::WriteOnly | QIODevice::Append) &&
+           sync(int(file.handle())) && syncFolder(QFileInfo(path).absolutePath());
 }

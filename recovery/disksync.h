@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "files/filewriting.h"
+
 #include <QString>
 
 #include <chrono>
@@ -10,10 +12,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-// Brings the data written to an open file (a descriptor as QFile::handle gives it) from the
-// system's cache to the disk; true when done.
-bool syncFileToDisk(int descriptor);
 
 using SyncFile = std::function<bool(int descriptor)>;
 
@@ -35,8 +33,8 @@ public:
     BackgroundSync& operator=(const BackgroundSync&) = delete;
 
     void request(int descriptor);
-    // Syncs the file at the path and then, once it is on the disk, runs `afterwards` on the
-    // sync's thread.
+    // Syncs the file at the path and its folder and then, once both are on the disk, runs
+    // `afterwards` on the sync's thread.
     void requestFile(const QString& path, std::function<void()> afterwards);
     // Returns once every request made so far has been carried out.
     void wait();

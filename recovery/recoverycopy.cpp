@@ -3,6 +3,7 @@
 
 #include "recovery/recoverycopy.h"
 
+#include "files/filewriting.h"
 #include "record/recordreader.h"
 #include "record/recordwriter.h"
 
@@ -13,9 +14,12 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace RecoveryFiles {
@@ -31,28 +35,42 @@ constexpr int stateFormat = 1;
 // The samples reach the disk a tick or two after they are written, so a power cut takes no more.
 constexpr std::chrono::milliseconds samplesSyncGap(2000);
 
-QString stateFileName(int number)
+// The settings header, the settings row and the samples header come before the first sample row.
+constexpr int headLines = 3;
+// A state file is written at most at every edit: numbers up to this one last for ever, and the
+// next number never overflows, whatever number a file found in the folder bears.
+constexpr qint64 largestStateNumber = qint64(1) << 62;
+
+QString stateFileName(qint64 number)
 {
     return QString("state-%1.json").arg(number);
 }
 
 // The number of a state file, 0 for any other file.
-int stateNumberOf(const QString& path)
+qint64 stateNumberOf(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     bool isNumber = false;
-    const int number = name.mid(6, name.size() - 11).toInt(&isNumber);
-    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 ? number
-                                                                                         : 0;
+    const qint64 number = name.mid(6, name.size() - 11).toLongLong(&isNumber);
+    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 &&
+                   number <= largestStateNumber
+               ? number
+               : 0;
 }
 
 // Removes the state files before the one of the given number, which is on the disk.
-void removeStatesBefore(const QString& folder, int number)
+void removeStatesBefore(const QString& folder, qint64 number)
 {
     for (const QString& path : stateFiles(folder)) {
-        if (stateNumberOf(path) < number)
+        if (stateNumberOf(path) < number && !QFileInfo(path).isSymLink())
             QFile::remove(path);
     }
+}
+
+QString linkReason(const QString& link)
+{
+    return QString("%1 je symbolický odkaz, program ho nesleduje")
+        .arg(QDir::toNativeSeparators(QDir::current().relativeFilePath(link)));
 }
 
 QString copyName(const QDateTime& started, int number)
@@ -131,42 +149,84 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
 
 // --- Reading -------------------------------------------------------------------------------------
 
-// The bytes of a file of the copy, or why they cannot be had.
-std::optional<QByteArray> readCopyFile(const QString& path, QString& problem)
+// A file of the copy opened for reading, never through a link; false, with the problem, when not.
+bool openCopyFile(QFile& file, const QString& path, QString& problem)
 {
     const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         problem = "soubor chybí";
-        return std::nullopt;
+        return false;
     }
-    if (info.isDir()) {
+    if (info.isDir() && !info.isSymLink()) {
         problem = "na místě souboru je složka";
+        return false;
+    }
+    if (!openWithoutLinks(file, path, QIODevice::ReadOnly, &problem)) {
+        problem = QString("soubor nelze otevřít: %1").arg(problem);
+        return false;
+    }
+    return true;
+}
+
+// The bytes of a file of the copy, or why they cannot be had.
+std::optional<QByteArray> readCopyFile(const QString& path, QString& problem,
+                                       const ReadProgress& progress = {})
+{
+    QFile file;
+    if (!openCopyFile(file, path, problem))
+        return std::nullopt;
+    // Past what one block of memory holds, the file cannot be read whole.
+    if (file.size() >= std::numeric_limits<int>::max() - 64) {
+        problem = "soubor je příliš velký, program ho nedokáže načíst";
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = QString("soubor nelze otevřít: %1").arg(file.errorString());
-        return std::nullopt;
+    QByteArray bytes;
+    if (progress) {
+        // A block at a time, each told as it comes in.
+        constexpr qint64 block = 8 << 20;
+        bytes.resize(int(file.size()));
+        qint64 done = 0;
+        for (qint64 got;
+             done < bytes.size() &&
+             (got = file.read(bytes.data() + done, std::min(block, bytes.size() - done))) > 0;
+             done += got)
+            progress(done + got, bytes.size());
+        bytes.truncate(int(done));
+    } else {
+        bytes = file.readAll();
     }
-    const QByteArray bytes = file.readAll();
     if (bytes.isEmpty()) {
-        problem = "soubor je prázdný";
+        problem = file.size() > 0 ? "soubor nelze přečíst" : "soubor je prázdný";
         return std::nullopt;
     }
     return bytes;
 }
 
-void readSamples(const QString& path, CopyContents& contents)
+// The settings and samples of whole lines of samples.csv, read as the record file they begin.
+std::optional<OperationRecord> readSampleLines(QByteArray lines, QString* refusal = nullptr)
 {
-    const std::optional<QByteArray> bytes = readCopyFile(path, contents.problem);
-    if (!bytes)
-        return;
-    contents.fileLength = bytes->size();
-    // A line the crash cut short is left out; everything before it was written whole.
-    contents.wholeLines = bytes->lastIndexOf('\n') + 1;
-    QByteArray record = bytes->left(int(contents.wholeLines));
-    appendRecordTail(record, {}, {});
-    std::optional<OperationRecord> read = readRecord(record);
+    appendRecordTail(lines, {}, {});
+    return readRecord(lines, refusal);
+}
+
+// The line a refusal names ("řádek 14: …"), 0 when none.
+int refusedLine(const QString& refusal)
+{
+    static const QRegularExpression pattern("^řádek (\\d+):");
+    return pattern.match(refusal).captured(1).toInt();
+}
+
+// Where the line of the number begins (the copy's lines end in LF).
+qint64 lineStart(const QByteArray& bytes, int line)
+{
+    qint64 at = 0;
+    for (int passed = 1; passed < line && at >= 0; ++passed)
+        at = bytes.indexOf('\n', int(at)) + 1;
+    return at;
+}
+
+void acceptSamples(std::optional<OperationRecord> read, CopyContents& contents)
+{
     if (!read || read->ventilation.size() != RecordSections::ventilation().size()) {
         contents.problem = "není to čitelný záznam";
         return;
@@ -176,6 +236,68 @@ void readSamples(const QString& path, CopyContents& contents)
         return;
     }
     contents.record = std::move(read);
+}
+
+void readSamples(const QString& path, CopyContents& contents, const ReadProgress& progress)
+{
+    std::optional<QByteArray> bytes = readCopyFile(path, contents.problem, progress);
+    if (!bytes)
+        return;
+    contents.fileLength = bytes->size();
+    // A line the crash cut short is left out; everything before it was written whole.
+    contents.wholeLines = bytes->lastIndexOf('\n') + 1;
+    bytes->truncate(int(contents.wholeLines));
+    contents.readableLength = contents.wholeLines;
+    QString refusal;
+    std::optional<OperationRecord> read = readSampleLines(*bytes, &refusal);
+    const int badLine = read ? 0 : refusedLine(refusal);
+    if (badLine > headLines) {
+        // The samples before the first row that cannot be read are given back; that row and those
+        // after it are counted.
+        contents.readableLength = lineStart(*bytes, badLine);
+        contents.unreadableRows = bytes->count('\n') - (badLine - 1);
+        contents.unreadableLine = badLine;
+        bytes->truncate(int(contents.readableLength));
+        read = readSampleLines(*bytes);
+    }
+    acceptSamples(std::move(read), contents);
+    if (contents.record)
+        contents.samples = sampleCount(*contents.record);
+}
+
+// What the offer shows, at the same cost for any length: the settings and the first sample are
+// read, and the line ends of the rest counted, a block at a time.
+void outlineSamples(const QString& path, CopyContents& contents)
+{
+    QFile file;
+    if (!openCopyFile(file, path, contents.problem))
+        return;
+    constexpr qint64 longestHeadLine = 64 * 1024;
+    QByteArray head;
+    for (int line = 0; line <= headLines && !file.atEnd(); ++line)
+        head += file.readLine(longestHeadLine);
+    qint64 lines = 0;
+    qint64 at = 0;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    file.seek(0);
+    for (qint64 got; (got = file.read(block.data(), block.size())) > 0; at += got) {
+        const char* const begin = block.constData();
+        for (const char* end = begin;
+             (end = static_cast<const char*>(std::memchr(end, '\n', size_t(begin + got - end))));
+             ++end) {
+            ++lines;
+            contents.wholeLines = at + (end - begin) + 1;
+        }
+    }
+    contents.fileLength = at;
+    contents.readableLength = contents.wholeLines;
+    if (at == 0) {
+        contents.problem = "soubor je prázdný";
+        return;
+    }
+    head.truncate(head.lastIndexOf('\n') + 1);
+    acceptSamples(readSampleLines(head), contents);
+    contents.samples = std::max<qint64>(lines - headLines, 0);
 }
 
 // The newest state file that reads whole; a newer one a crash cut short is passed over.
@@ -203,20 +325,40 @@ void readState(const QString& folder, CopyContents& contents)
 
 bool CopyContents::allExported() const
 {
-    return record && state && state->tablesExported &&
-           state->exportedSamples >= sampleCount(*record);
+    return record && state && state->tablesExported && state->exportedSamples >= samples;
 }
 
-CopyContents readRecoveryCopy(const QString& folder)
+CopyContents readRecoveryCopy(const QString& folder, CopyReading reading,
+                              const ReadProgress& progress)
 {
     const QDir dir(folder);
     CopyContents contents;
     contents.started = copyStartTime(folder);
-    contents.empty =
-        !QFileInfo::exists(dir.filePath(RecoveryFiles::samples)) && stateFiles(folder).isEmpty();
-    readSamples(dir.filePath(RecoveryFiles::samples), contents);
+    contents.empty = !QFileInfo(dir.filePath(RecoveryFiles::samples)).exists() &&
+                     !QFileInfo(dir.filePath(RecoveryFiles::samples)).isSymLink() &&
+                     stateFiles(folder).isEmpty();
+    if (reading == CopyReading::Whole)
+        readSamples(dir.filePath(RecoveryFiles::samples), contents, progress);
+    else
+        outlineSamples(dir.filePath(RecoveryFiles::samples), contents);
     readState(folder, contents);
     return contents;
+}
+
+QString linkInCopy(const QString& folder)
+{
+    const QString path = QDir(folder).absolutePath();
+    // The copy's folder, the recovery folder and .velmora above them.
+    QString link = firstLinkBetween(QFileInfo(QFileInfo(path).path()).path(), path);
+    if (!link.isEmpty())
+        return link;
+    const QFileInfoList entries = QDir(path).entryInfoList(QDir::AllEntries | QDir::System |
+                                                           QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink())
+            return entry.filePath();
+    }
+    return QString();
 }
 
 QStringList stateFiles(const QString& folder)
@@ -252,11 +394,41 @@ QDateTime copyStartTime(const QString& folder)
 std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
                                             bool* heldByAnother)
 {
+    if (heldByAnother)
+        *heldByAnother = false;
+    const QString link = linkInCopy(folder);
+    if (!link.isEmpty()) {
+        reason = linkReason(link);
+        return nullptr;
+    }
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
     // A recording holds its copy for hours; only a lock whose program is gone is stale.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
+    // The lock's lines: the process, the program and the machine that hold it.
+    QFile lockFile;
+    const QStringList holder =
+        lock->error() == QLockFile::LockFailedError &&
+                openWithoutLinks(lockFile, QDir(folder).filePath(RecoveryFiles::lock),
+                                 QIODevice::ReadOnly)
+            ? QString::fromUtf8(lockFile.read(4096)).split('\n')
+            : QStringList();
+    lockFile.close();
+    bool isProcess = false;
+    if (holder.size() >= 3)
+        holder[0].toLongLong(&isProcess);
+    if (lock->error() == QLockFile::LockFailedError && !isProcess) {
+        // The program writes its lock whole as it makes it; one that names no program was cut
+        // short by a crash, and no running program holds it.
+        if (lock->removeStaleLockFile() && lock->tryLock(0))
+            return lock;
+    } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
+        reason = QString("zámek kopie drží počítač %1; neběží-li tam program, smažte soubor "
+                         "zámku a kopii nabídne příští start")
+                     .arg(holder[2]);
+        return nullptr;
+    }
     if (heldByAnother)
         *heldByAnother = lock->error() == QLockFile::LockFailedError;
     switch (lock->error()) {
@@ -275,6 +447,9 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reas
 
 void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock)
 {
+    // Never through a link: a copy with one keeps everything.
+    if (!linkInCopy(folder).isEmpty())
+        return;
     QFile::remove(QDir(folder).filePath(RecoveryFiles::samples));
     for (const QString& path : stateFiles(folder))
         QFile::remove(path);
@@ -292,17 +467,20 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
                                                    QString& reason)
 {
     const QDir parent(QDir(recoveryFolder).absolutePath());
-    if (!makeFolder(parent.path(), reason))
+    if (!makeFolder(parent.path(), &reason))
         return nullptr;
+    const QString link = firstLinkBetween(QFileInfo(parent.path()).path(), parent.path());
+    if (!link.isEmpty()) {
+        reason = "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.';
+        return nullptr;
+    }
     QString folder;
     for (int number = 1; folder.isEmpty(); ++number) {
         const QString candidate = parent.filePath(copyName(started, number));
-        if (QDir().mkdir(candidate)) {
+        if (makeNewFolder(candidate, &reason))
             folder = candidate;
-        } else if (!QFileInfo::exists(candidate)) {
-            reason = QString("Složku %1 nelze vytvořit.").arg(QDir::toNativeSeparators(candidate));
+        else if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
             return nullptr;
-        }
     }
     std::unique_ptr<QLockFile> lock = lockRecoveryCopy(folder, reason);
     if (!lock) {
@@ -314,7 +492,7 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
     QByteArray head;
     appendRecordHead(head, record.ventilation);
     appendSampleRows(head, record, 0, samples);
-    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, reason)) {
+    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, &reason)) {
         removeRecoveryCopy(folder, std::move(lock));
         return nullptr;
     }
@@ -331,12 +509,11 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
 }
 
 RecoveryCopy::RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
-                           const CopyState& state, int stateNumber, int samples,
+                           const CopyState& state, qint64 stateNumber, int samples,
                            qint64 samplesLength)
-    : folderPath(folder), lock(std::move(lock)),
-      samplesFile(QDir(folder).filePath(RecoveryFiles::samples)), state(state),
-      stateNumber(stateNumber), knownSamples(samples), writtenSamples(samples),
-      writtenLength(samplesLength), sync(std::move(sync), samplesSyncGap)
+    : folderPath(folder), lock(std::move(lock)), state(state), stateNumber(stateNumber),
+      knownSamples(samples), writtenSamples(samples), writtenLength(samplesLength),
+      sync(std::move(sync), samplesSyncGap)
 {}
 
 RecoveryCopy::~RecoveryCopy()
@@ -349,11 +526,12 @@ RecoveryCopy::~RecoveryCopy()
 
 bool RecoveryCopy::openSamples()
 {
-    if (!samplesFile.exists() ||
-        !samplesFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    QString reason;
+    if (!openWithoutLinks(samplesFile, samplesPath(),
+                          QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                          &reason))
         return fail(QString("Soubor %1 nelze otevřít pro zápis (%2).")
-                        .arg(QDir::toNativeSeparators(samplesFile.fileName()),
-                             samplesFile.exists() ? samplesFile.errorString() : "chybí"));
+                        .arg(QDir::toNativeSeparators(samplesPath()), reason));
     return true;
 }
 
@@ -362,8 +540,8 @@ bool RecoveryCopy::appendSamples(const OperationRecord& record)
     knownSamples = sampleCount(record);
     bool kept = stateWritten || writeState();
     if (!samplesFile.isOpen())
-        return fail(QString("Soubor %1 už nelze zapisovat.")
-                        .arg(QDir::toNativeSeparators(samplesFile.fileName())));
+        return fail(
+            QString("Soubor %1 už nelze zapisovat.").arg(QDir::toNativeSeparators(samplesPath())));
     if (knownSamples > writtenSamples) {
         QByteArray rows;
         appendSampleRows(rows, record, writtenSamples, knownSamples);
@@ -372,9 +550,9 @@ bool RecoveryCopy::appendSamples(const OperationRecord& record)
             writtenLength += rows.size();
             sync.request(int(samplesFile.handle()));
         } else {
-            kept = fail(QString("Soubor %1 nelze zapsat (%2).")
-                            .arg(QDir::toNativeSeparators(samplesFile.fileName()),
-                                 samplesFile.errorString()));
+            kept =
+                fail(QString("Soubor %1 nelze zapsat (%2).")
+                         .arg(QDir::toNativeSeparators(samplesPath()), samplesFile.errorString()));
             // What went in of the rows is cut off, so the next try appends whole rows to whole
             // rows. Should that fail too, the torn row stays last and nothing follows it.
             if (samplesFile.resize(writtenLength)) {
@@ -388,7 +566,7 @@ bool RecoveryCopy::appendSamples(const OperationRecord& record)
     }
     if (sync.takeFailure())
         kept = fail(QString("Soubor %1 se nepodařilo uložit na disk.")
-                        .arg(QDir::toNativeSeparators(samplesFile.fileName())));
+                        .arg(QDir::toNativeSeparators(samplesPath())));
     return kept;
 }
 
@@ -432,24 +610,22 @@ bool RecoveryCopy::resume(QString& reason)
 // once the new one is on the disk.
 bool RecoveryCopy::writeState()
 {
-    const int number = stateNumber + 1;
-    QFile file(QDir(folderPath).filePath(stateFileName(number)));
-    const QByteArray bytes = stateBytes(state);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
+    const qint64 number = stateNumber + 1;
+    const QString path = QDir(folderPath).filePath(stateFileName(number));
+    QString reason;
+    if (!writeNewFile(path, stateBytes(state), &reason)) {
         stateWritten = false;
-        const QString reason =
-            QString("Soubor %1 nelze zapsat (%2).")
-                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
-        file.remove();
         return fail(reason);
     }
-    file.close();
     stateNumber = number;
     stateWritten = true;
-    sync.requestFile(file.fileName(),
-                     [folder = folderPath, number] { removeStatesBefore(folder, number); });
+    sync.requestFile(path, [folder = folderPath, number] { removeStatesBefore(folder, number); });
     return true;
+}
+
+QString RecoveryCopy::samplesPath() const
+{
+    return QDir(folderPath).filePath(RecoveryFiles::samples);
 }
 
 bool RecoveryCopy::allExported() const
@@ -465,24 +641,38 @@ bool RecoveryCopy::fail(const QString& reason)
 
 // --- Recovery ------------------------------------------------------------------------------------
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync)
+RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
+                                    const ReadProgress& progress)
 {
     RecoveredRecording recovered;
     const QString path = QDir(folder).absolutePath();
     std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, recovered.error);
     if (!lock)
         return recovered;
-    const CopyContents contents = readRecoveryCopy(path);
-    const QDir dir(path);
+    const CopyContents contents = readRecoveryCopy(path, CopyReading::Whole, progress);
+    const QString samplesPath = QDir(path).filePath(RecoveryFiles::samples);
     if (!contents.record) {
         recovered.error = contents.problem;
         return recovered;
     }
-    // The rows the recording appends are to follow whole rows.
-    if (contents.wholeLines < contents.fileLength &&
-        !QFile::resize(dir.filePath(RecoveryFiles::samples), contents.wholeLines)) {
-        recovered.error = "konec souboru nelze opravit";
-        return recovered;
+    if (contents.unreadableRows > 0) {
+        // The whole file is kept for inspection; the recording goes on from its readable rows.
+        QFile whole;
+        QString reason;
+        if (!openWithoutLinks(whole, samplesPath, QIODevice::ReadOnly, &reason) ||
+            !QFile::rename(samplesPath, samplesPath + ".unreadable") ||
+            !saveFileWhole(samplesPath, whole.read(contents.readableLength), &reason)) {
+            recovered.error = "čitelné řádky nelze uložit zvlášť: " + reason;
+            return recovered;
+        }
+    } else if (contents.wholeLines < contents.fileLength) {
+        // The rows the recording appends are to follow whole rows.
+        QFile samples;
+        if (!openWithoutLinks(samples, samplesPath, QIODevice::ReadWrite) ||
+            !samples.resize(contents.wholeLines)) {
+            recovered.error = "konec souboru nelze opravit";
+            return recovered;
+        }
     }
     if (!contents.state) {
         // What could not be read is kept for inspection; the copy gets a new state file.
@@ -493,7 +683,7 @@ RecoveredRecording recoverRecording(const QString& folder, SyncFile sync)
     const int samples = sampleCount(*contents.record);
     std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(path, std::move(lock), std::move(sync),
                                                         state, contents.stateNumber, samples,
-                                                        contents.wholeLines));
+                                                        contents.readableLength));
     if ((!contents.state && !copy->writeState()) || !copy->openSamples()) {
         recovered.error = copy->errorString();
         return recovered;
@@ -501,6 +691,7 @@ RecoveredRecording recoverRecording(const QString& folder, SyncFile sync)
     recovered.record = *contents.record;
     recovered.tables = state.tables;
     recovered.started = contents.started;
+    recovered.unreadableRows = contents.unreadableRows;
     recovered.copy = std::move(copy);
     return recovered;
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,12 +23,15 @@ struct RecoveredRecording;
 // a second recording begun in the same second), and holds
 // - samples.csv: the settings and every sample, the record file's sections 1 and 2 byte for byte,
 //   made whole at the first Start and then only appended to, a row per tick;
-// - state-<n>.json: the log tables and what the last successful export held, written whole as a
+// - state-<n>.json (n 64-bit): the log tables and what the last successful export held, written
+// whole as a
 //   new file of the next number n whenever they change. The newest one that reads whole counts;
 //   older ones are removed once a newer one is on the disk, so a write cut by a crash or a power
 //   cut falls back to the one before;
 // - lock: a QLockFile held by the program that owns the copy; one left by a crash is stale and
-//   taken over.
+//   taken over, and so is one that names no program (a crash cut it short as it was made).
+// Nothing in the copy, nor the copy's folder or those above it up to .velmora, is ever read,
+// written or removed through a symbolic link: a copy with one is left as it is.
 namespace RecoveryFiles {
 extern const char* const samples;
 extern const char* const lock;
@@ -49,13 +53,19 @@ struct CopyContents
 {
     QDateTime started;  // from the folder's name; invalid when the name is no start time
     bool empty = false; // neither samples.csv nor a state file: a crash while the copy was made
-    // The settings and samples, a torn last line left out; nullopt when samples.csv cannot be read.
+    // The settings and samples, a torn last line left out, and the rows before the first that
+    // cannot be read (read in outline: the first sample alone); nullopt when samples.csv cannot
+    // be read.
     std::optional<OperationRecord> record;
-    QString problem;       // why not
-    qint64 wholeLines = 0; // the length of samples.csv up to the end of its last whole line
-    qint64 fileLength = 0; // and its whole length
+    QString problem;           // why not
+    qint64 samples = 0;        // the sample rows (in outline: the whole lines after the head)
+    qint64 unreadableRows = 0; // from the first row that cannot be read to the end
+    int unreadableLine = 0;    // that row's line
+    qint64 wholeLines = 0;     // the length of samples.csv up to the end of its last whole line
+    qint64 readableLength = 0; // up to the first row that cannot be read, or wholeLines
+    qint64 fileLength = 0;     // and its whole length
     std::optional<CopyState> state; // from the newest state file that reads whole
-    int stateNumber = 0;            // the number of the newest state file, 0 when there is none
+    qint64 stateNumber = 0;         // the number of the newest state file, 0 when there is none
     QString stateFile;              // that file, or where it would be
     QString stateProblem;           // why no state file can be read
 
@@ -63,15 +73,31 @@ struct CopyContents
     bool allExported() const;
 };
 
+// How much of samples.csv is read: everything, or what the start screen's offer shows.
+enum class CopyReading
+{
+    Whole,
+    Outline
+};
+
+// Told as samples.csv is read whole: the bytes read so far of all of them.
+using ReadProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Reads the copy in the folder without touching it.
-CopyContents readRecoveryCopy(const QString& folder);
+CopyContents readRecoveryCopy(const QString& folder, CopyReading reading = CopyReading::Whole,
+                              const ReadProgress& progress = {});
+
+// A symbolic link in the copy: its folder, the folders above it up to .velmora, or an entry in
+// it; empty when there is none.
+QString linkInCopy(const QString& folder);
 
 // The start time a copy's folder name gives, invalid for any other name.
 QDateTime copyStartTime(const QString& folder);
 
-// Locks the copy in the folder for this program, taking over a lock its crashed owner left; null,
-// with the reason in Czech, when another running program holds it (then heldByAnother is set) or
-// the lock cannot be made.
+// Locks the copy in the folder for this program, taking over a lock its crashed owner left or one
+// that names no program; null, with the reason in Czech, when another running program on this
+// machine holds it (then heldByAnother is set), the lock names another machine, the copy has a
+// link in it, or the lock cannot be made.
 std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
                                             bool* heldByAnother = nullptr);
 
@@ -114,20 +140,22 @@ public:
     QString errorString() const { return error; }
 
 private:
-    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);
+    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
+                                               const ReadProgress& progress);
 
     RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
-                 const CopyState& state, int stateNumber, int samples, qint64 samplesLength);
+                 const CopyState& state, qint64 stateNumber, int samples, qint64 samplesLength);
     bool openSamples();
     bool writeState();
     bool allExported() const;
+    QString samplesPath() const;
     bool fail(const QString& reason);
 
     QString folderPath;
     std::unique_ptr<QLockFile> lock;
     QFile samplesFile;
     CopyState state;
-    int stateNumber = 0;    // of the newest state file
+    qint64 stateNumber = 0; // of the newest state file
     int knownSamples = 0;   // the samples of the recording as last seen
     int writtenSamples = 0; // those in samples.csv
     qint64 writtenLength = 0;
@@ -138,14 +166,17 @@ private:
 
 // A copy taken over for recovery: locked by this program, the torn last line cut off, ready to be
 // appended to by the recording that continues it. Tables that cannot be read are left empty, and
-// their file is kept aside for inspection.
+// their file is kept aside for inspection; so is samples.csv with a row that cannot be read
+// (samples.csv.unreadable), and the recording goes on from the rows before it.
 struct RecoveredRecording
 {
     OperationRecord record; // the settings and the samples
     LogTables tables;
     QDateTime started;
+    qint64 unreadableRows = 0; // the rows of samples.csv from the first that cannot be read
     std::unique_ptr<RecoveryCopy> copy;
     QString error; // why nothing was recovered, when copy is null
 };
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync);
+RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
+                                    const ReadProgress& progress = {});

@@ -3,6 +3,7 @@
 
 #include "recovery/recoveryfolder.h"
 
+#include "files/filewriting.h"
 #include "record/recordsummary.h"
 #include "recovery/recoverycopy.h"
 
@@ -28,9 +29,21 @@ QString unreadableCopyLine(const QString& path, const QString& reason)
     return QString("Záchrannou kopii nelze přečíst: %1 (%2)").arg(shownPath(path), reason);
 }
 
+QString linkLine(const QString& link)
+{
+    return QString("%1 je symbolický odkaz; program ho nesleduje a nechává, jak je")
+        .arg(shownPath(link));
+}
+
 RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
 {
     RecoveryReview review;
+    // .velmora and its recovery folder
+    const QString link = firstLinkBetween(QFileInfo(recoveryFolder).path(), recoveryFolder);
+    if (!link.isEmpty()) {
+        review.problems << linkLine(link);
+        return review;
+    }
     // The names are the start times, so the newest comes first, a second copy of the same second
     // before the first.
     const QFileInfoList folders =
@@ -41,6 +54,11 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
         const QString path = folder.absoluteFilePath();
         if (!copyStartTime(path).isValid())
             continue;
+        const QString copyLink = linkInCopy(path);
+        if (!copyLink.isEmpty()) {
+            review.problems << linkLine(copyLink);
+            continue;
+        }
         QString reason;
         bool heldByAnother = false;
         std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, reason, &heldByAnother);
@@ -50,7 +68,7 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
                                                       reason);
             continue;
         }
-        const CopyContents contents = readRecoveryCopy(path);
+        const CopyContents contents = readRecoveryCopy(path, CopyReading::Outline);
         if (contents.empty || contents.allExported()) {
             removeRecoveryCopy(path, std::move(lock));
             continue;
@@ -62,7 +80,8 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
         }
         if (review.offer)
             continue;
-        review.offer = RecoveryOffer{path, contents.started, recordingSeconds(*contents.record)};
+        review.offer = RecoveryOffer{path, contents.started,
+                                     contents.samples * refreshPeriod(*contents.record)};
         if (!contents.state)
             review.problems << QString("Infuze a léky záchranné kopie nelze přečíst: %1 (%2); "
                                        "záznam se obnoví bez nich")
@@ -91,4 +110,12 @@ bool discardRecoveryCopy(const QString& folder, QString& reason)
         return false;
     removeRecoveryCopy(folder, std::move(lock));
     return true;
+}
+
+QString partlyRecoveredText(qint64 samples, qint64 unreadableRows)
+{
+    return QString("Obnoveno %1 měření. Dalších %2 řádků záchranné kopie nelze přečíst; celý "
+                   "soubor zůstává ke kontrole jako samples.csv.unreadable.")
+        .arg(samples)
+        .arg(unreadableRows);
 }

@@ -29,10 +29,12 @@ struct RecoveryReview
     QStringList problems;               // a line for each copy that cannot be read, naming its file
 };
 
-// Looks through the copies, newest first, and leaves untouched those a running program holds.
-// A copy whose data are all in an export is removed, and so is the empty folder a crash while a
-// copy was being made leaves; nothing else is ever removed here. A copy that cannot be read is
-// kept for inspection and named in a problem line.
+// Looks through the copies, newest first, and leaves untouched those a running program on this
+// machine holds. A copy whose data are all in an export is removed, and so is the empty folder a
+// crash while a copy was being made leaves; nothing else is ever removed here. A copy that cannot
+// be read, whose lock names another machine, or that has a symbolic link in it (or .velmora or
+// the recovery folder being one) is kept as it is and named in a problem line. Of samples.csv
+// only what the offer shows is read: the settings, the first sample and the number of lines.
 RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder);
 
 // "Neuložený záznam z 16. 12. 2026 10:32, 2 h 15 min"
@@ -46,3 +48,6 @@ bool discardRecoveryCopy(const QString& folder, QString& reason);
 
 // A line saying that the named file of a copy cannot be read, and why.
 QString unreadableCopyLine(const QString& path, const QString& reason);
+
+// What the recording recovered from a copy with a row that cannot be read lacks.
+QString partlyRecoveredText(qint64 samples, qint64 unreadableRows);

@@ -3,30 +3,40 @@
 
 #include "report/reportpdf.h"
 
+#include "files/filewriting.h"
 #include "report/recordreport.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QPdfWriter>
-#include <QSaveFile>
 
-ReportWriteResult writeReportPdf(const OperationRecord& record, const QString& recordPath,
-                                 const QString& outputPath)
+std::optional<QByteArray> reportPdf(const OperationRecord& record, const QString& recordPath,
+                                    QString* reason)
 {
-    QSaveFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
+    // QPdfWriter does not tell of a write its device refused; a buffer refuses none, and the
+    // file is then written with every write checked.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setPageLayout(reportPageLayout());
         pdf.setTitle("Anesteziologický záznam " + QFileInfo(recordPath).fileName());
         pdf.setCreator("Velmora");
         RecordReport report(record, recordPath);
         if (!report.print(&pdf)) {
-            file.cancelWriting();
-            return {false, "the pages could not be drawn"};
+            if (reason)
+                *reason = "stránky záznamu nelze vykreslit";
+            return std::nullopt;
         }
     }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, QString()};
+    buffer.close();
+    return bytes;
+}
+
+bool writeReportPdf(const OperationRecord& record, const QString& recordPath,
+                    const QString& outputPath, QString* reason)
+{
+    const std::optional<QByteArray> bytes = reportPdf(record, recordPath, reason);
+    return bytes && saveFileWhole(outputPath, *bytes, reason);
 }

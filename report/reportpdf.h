@@ -5,15 +5,17 @@
 
 #include "record/operationrecord.h"
 
+#include <QByteArray>
 #include <QString>
 
-struct ReportWriteResult
-{
-    bool written = false;
-    QString reason; // why not, as the system says it
-};
+#include <optional>
 
-// Writes the printed record (RecordReport) as a PDF file of A4 landscape pages. The file is
-// replaced only by a complete PDF, never left half written.
-ReportWriteResult writeReportPdf(const OperationRecord& record, const QString& recordPath,
-                                 const QString& outputPath);
+// The printed record (RecordReport) as the bytes of a PDF of A4 landscape pages, drawn in memory;
+// nullopt, with the reason in Czech, when the pages cannot be drawn.
+std::optional<QByteArray> reportPdf(const OperationRecord& record, const QString& recordPath,
+                                    QString* reason = nullptr);
+
+// Writes reportPdf's bytes to outputPath through saveFileWhole: the file is replaced only by a
+// complete PDF, never through a link; false, with the reason in Czech, when it is not.
+bool writeReportPdf(const OperationRecord& record, const QString& recordPath,
+                    const QString& outputPath, QString* reason = nullptr);

@@ -3,6 +3,7 @@
 
 // The start screen's offer of a recording that was not exported (recovery/). It is built only
 // when there is something to offer or to report, so that otherwise the screen is as it always is.
+#include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recovery/recoverycopy.h"
 #include "shell/base.h"
@@ -11,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpacerItem>
 
@@ -53,6 +55,9 @@ void Ui_Base::offerRecovery()
     confirmDiscard = [this](const QString& question) {
         return QMessageBox::question(window, "Zahodit záznam", question) == QMessageBox::Yes;
     };
+    tellPartlyRecovered = [this](const QString& message) {
+        QMessageBox::warning(window, "Obnovit záznam", message);
+    };
     QObject::connect(recover, &QPushButton::clicked, window, [this] { recover_clicked(); });
     QObject::connect(discard, &QPushButton::clicked, window, [this] { discard_clicked(); });
     showRecoveryOffer(review);
@@ -81,11 +86,22 @@ void Ui_Base::recover_clicked()
 {
     if (!offered)
         return;
-    RecoveredRecording recovered = recoverRecording(offered->folder, syncFileToDisk);
+    // A long copy shows how far its reading is, once it takes more than half a second.
+    QProgressDialog reading("Načítám záchrannou kopii…", QString(), 0, 1000, window);
+    reading.setWindowModality(Qt::WindowModal);
+    reading.setMinimumDuration(500);
+    RecoveredRecording recovered =
+        recoverRecording(offered->folder, syncFileToDisk, [&reading](qint64 done, qint64 total) {
+            reading.setValue(int(done * 999 / std::max<qint64>(total, 1)));
+        });
+    reading.reset();
     if (!recovered.copy) {
         reviewRecoveryAgain("Záznam nelze obnovit: " + recovered.error);
         return;
     }
+    if (recovered.unreadableRows > 0)
+        tellPartlyRecovered(
+            partlyRecoveredText(sampleCount(recovered.record), recovered.unreadableRows));
     handOff<Ui_MainWindow>(*this, window, MainWindow, ui, std::move(recovered));
 }
 

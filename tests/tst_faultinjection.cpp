@@ -173,7 +173,7 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::newRow("Export is a file") << "Export is a file";
-        QTest::newRow("record name taken by a folder") << "record name taken by a folder";
+        QTest::newRow("Export a dangling link") << "Export a dangling link";
 #ifdef Q_OS_UNIX
         QTest::newRow("disk full") << "disk full";
 #endif
@@ -193,14 +193,10 @@ private slots:
         const QVector<QStringList> logged{{"Ringer, laktát", "500 ml", "05:00"}};
         QCOMPARE(recorded.infusions, logged);
 
-        const QDateTime now = QDateTime::currentDateTime();
         if (fault == "Export is a file")
             writeFile("Export", "not a folder");
-        if (fault == "record name taken by a folder") {
-            // Every name the export may take within the next seconds.
-            for (int second = -1; second < 10; ++second)
-                QVERIFY(QDir().mkpath("Export/" + recordFileName(now.addSecs(second))));
-        }
+        if (fault == "Export a dangling link")
+            QVERIFY(QFile::link("chybi", "Export"));
 #ifdef Q_OS_UNIX
         {
             std::optional<FileSizeLimit> full;
@@ -229,8 +225,8 @@ private slots:
         // The fault goes away; the same recording exports whole.
         if (fault == "Export is a file")
             QVERIFY(QFile::remove("Export"));
-        if (fault == "record name taken by a folder")
-            QVERIFY(QDir("Export").removeRecursively());
+        if (fault == "Export a dangling link")
+            QVERIFY(QFile::remove("Export"));
         failures.clear();
         QCOMPARE(exportAndReadBack(), recorded);
         QCOMPARE(failures, QStringList());

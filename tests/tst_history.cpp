@@ -6,6 +6,7 @@
 #include "history/history.h"
 #include "record/recordwriter.h"
 #include "shell/base.h"
+#include "tests/filesizelimit.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
@@ -359,12 +360,35 @@ private slots:
         QCOMPARE(offered, dir.filePath("zaznam.pdf"));
     }
 
+#ifdef Q_OS_UNIX
+    // Printing to a PDF file that does not fit leaves the earlier file and says why.
+    void aPrintoutToAFullDiskKeepsTheEarlierPdf()
+    {
+        QVERIFY(open(exampleRecord()));
+        const QString pdf = dir.filePath("tisk.pdf");
+        QVERIFY(writeFile(pdf, "earlier"));
+        QStringList failures;
+        {
+            FileSizeLimit full(2000);
+            failures = clickPrint(pdf, true);
+        }
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].contains("větší, než systém dovoluje"), qPrintable(failures[0]));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier"));
+    }
+#endif
+
     void showsWhyAPrintoutFailed()
     {
         QVERIFY(open(exampleRecord()));
         QVERIFY(writeFile(dir.filePath("soubor"), "not a folder"));
         const QString pdf = dir.filePath("soubor/tisk.pdf");
-        QCOMPARE(clickPrint(pdf, true), QStringList({"soubor " + pdf + " nelze zapsat."}));
+        const QStringList failures = clickPrint(pdf, true);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY2(failures[0].startsWith("Soubor " + QDir::toNativeSeparators(pdf) + " nelze "),
+                 qPrintable(failures[0]));
         QVERIFY(!QFile::exists(pdf));
     }
 
@@ -398,8 +422,14 @@ private:
         history->restart = restartProgram;
         return history->setupUi(window.get(), path);
     }
-    QCustomPlot* chart(const char* name) { return window->findChild<QCustomPlot*>(name); }
-    QTableWidget* table(const char* name) { return window->findChild<QTableWidget*>(name); }
+    QCustomPlot* chart(const char* name)
+    {
+        return window->findChild<QCustomPlot*>(name);
+    }
+    QTableWidget* table(const char* name)
+    {
+        return window->findChild<QTableWidget*>(name);
+    }
     static QStringList headers(QTableWidget* table)
     {
         QStringList texts;

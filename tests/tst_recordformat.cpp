@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 Q_DECLARE_METATYPE(OperationRecord)
 
 class RecordFormatTest : public QObject
@@ -269,6 +273,64 @@ private slots:
         QCOMPARE(contents(second.path), exampleBytes);
     }
 
+    // Whatever stands at the record's name but an earlier export of the same second, a link above
+    // all (another user's file behind it), is left as it is: the record takes the next name.
+    void aNameTakenByAnythingElseIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link to a file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("second name of a file") << "hard link";
+    }
+    void aNameTakenByAnythingElseIsLeftAlone()
+    {
+        QFETCH(QString, taken);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString decoy = dir.filePath("cizi.txt");
+        QVERIFY(writeFile(decoy, "someone else's"));
+        QVERIFY(QDir(dir.path()).mkdir("Export"));
+        const QString name = dir.filePath("Export/20261215-140307.csv");
+        if (taken == "folder")
+            QVERIFY(QDir().mkdir(name));
+        if (taken == "link")
+            QVERIFY(QFile::link(decoy, name));
+        if (taken == "dangling")
+            QVERIFY(QFile::link(dir.filePath("chybi.txt"), name));
+#ifdef Q_OS_UNIX
+        if (taken == "hard link")
+            QCOMPARE(
+                ::link(QFile::encodeName(decoy).constData(), QFile::encodeName(name).constData()),
+                0);
+#else
+        if (taken == "hard link")
+            QSKIP("a second name of a file is made on POSIX systems alone");
+#endif
+
+        const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
+        const RecordSaveResult result = saveRecord(exampleRecord(), dir.path(), when);
+        QVERIFY2(result.saved, qPrintable(result.reason));
+        QCOMPARE(result.path, dir.filePath("Export/20261215-140307-2.csv"));
+        QCOMPARE(contents(result.path), exampleBytes);
+        QCOMPARE(contents(decoy), QByteArray("someone else's"));
+        QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
+        QVERIFY(!QFileInfo::exists(dir.filePath("chybi.txt")));
+    }
+
+    // An administrator may point Export at an archive share.
+    void anExportFolderThatIsALinkIsWrittenInto()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir("archiv"));
+        QVERIFY(QFile::link(dir.filePath("archiv"), dir.filePath("Export")));
+        const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
+        const RecordSaveResult result = saveRecord(exampleRecord(), dir.path(), when);
+        QVERIFY2(result.saved, qPrintable(result.reason));
+        QCOMPARE(contents(dir.filePath("archiv/20261215-140307.csv")), exampleBytes);
+    }
+
     void reportsWhyItCouldNotSave_data()
     {
         QTest::addColumn<QString>("blocker");       // made a file, relative to the working folder
@@ -280,9 +342,9 @@ private slots:
         QTest::newRow("working folder under a file") << ""
                                                      << "soubor/pod"
                                                      << "";
-        QTest::newRow("target is a folder") << ""
-                                            << ""
-                                            << "Export/20261215-140307.csv";
+        QTest::newRow("Export a dangling link") << ""
+                                                << ""
+                                                << "";
     }
     void reportsWhyItCouldNotSave()
     {
@@ -297,6 +359,8 @@ private slots:
             QVERIFY(writeFile(QDir(working).filePath(blocker), "x"));
         if (!folderBlocker.isEmpty())
             QVERIFY(QDir(working).mkpath(folderBlocker));
+        if (QTest::currentDataTag() == QByteArray("Export a dangling link"))
+            QVERIFY(QFile::link(dir.filePath("chybi"), QDir(working).filePath("Export")));
 
         const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
         const RecordSaveResult result = saveRecord(exampleRecord(), working, when);

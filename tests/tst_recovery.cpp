@@ -11,7 +11,10 @@
 #include "tests/recordsamples.h"
 
 #include <QComboBox>
+#include <QDirIterator>
 #include <QGridLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLockFile>
 #include <QMessageBox>
@@ -241,6 +244,85 @@ private slots:
         if (damage != "state file missing")
             QCOMPARE(QDir(copy).entryList({"*.unreadable"}, QDir::AllEntries).size(),
                      tablesRead ? 0 : 1);
+    }
+
+    // A copy, its folder, the recovery folder or .velmora a symbolic link to somewhere else: the
+    // start screen names the link in one line, offers nothing through it and removes nothing, and
+    // a recording writes nothing there, though the copy looks exported and would otherwise go.
+    void noLinkInTheProgramsFolderIsFollowed_data()
+    {
+        QTest::addColumn<QString>("moved"); // relative to the copy's folder; "" the copy itself
+        QTest::addColumn<QString>("link");  // relative to the working folder
+        QTest::newRow(".velmora") << "../.."
+                                  << ".velmora";
+        QTest::newRow("recovery folder") << ".."
+                                         << ".velmora/recovery";
+        QTest::newRow("copy folder") << ""
+                                     << "copy";
+        QTest::newRow("samples.csv") << "samples.csv"
+                                     << "copy/samples.csv";
+        QTest::newRow("state file") << "state-1.json"
+                                    << "copy/state-1.json";
+        QTest::newRow("lock, dangling") << "lock"
+                                        << "copy/lock";
+    }
+    void noLinkInTheProgramsFolderIsFollowed()
+    {
+        QFETCH(QString, moved);
+        QFETCH(QString, link);
+        const QString copy = leaveCopy(at(10, 32));
+        markAllExported(copy);
+        QTemporaryDir outside;
+        const QString from = QDir::cleanPath(QDir(copy).filePath(moved.isEmpty() ? "." : moved));
+        const QString linkPath = QDir::current().absoluteFilePath(
+            QString(link).replace("copy", QDir::current().relativeFilePath(copy)));
+        const QString target = outside.filePath("elsewhere");
+        if (moved == "lock")
+            QVERIFY(QFile::link(target, linkPath)); // dangling: nothing may be made through it
+        else
+            QVERIFY(QDir().rename(from, target) && QFile::link(target, linkPath));
+        const QMap<QString, QByteArray> before = filesIn(outside.path());
+
+        openStartScreen();
+        QVERIFY(!start->recover || !start->recover->isVisibleTo(startWindow.get()));
+        const QString line = start->recoveryProblems->text();
+        QVERIFY2(
+            line.contains(QDir::toNativeSeparators(QDir::current().relativeFilePath(linkPath)) +
+                          " je symbolický odkaz"),
+            qPrintable(line));
+        QCOMPARE(line.count('\n'), 0);
+        record(2);
+        if (start->discard)
+            QTest::mouseClick(start->discard, Qt::LeftButton);
+        start.reset();
+
+        QCOMPARE(filesIn(outside.path()), before);
+        QVERIFY(QFileInfo(linkPath).isSymLink());
+    }
+
+    // A row that cannot be read: "Obnovit záznam" brings back the samples before it and says how
+    // many rows after it are lost.
+    void aBadRowIsToldOfAndTheSamplesBeforeItComeBack()
+    {
+        const QString copy = leaveCopy(at(10, 32));
+        const QString samples = QDir(copy).filePath(RecoveryFiles::samples);
+        QFile file(samples);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        bytes.replace("00:15,", "00:15,x");
+        QVERIFY(writeFile(samples, bytes));
+
+        openStartScreen();
+        QVERIFY(start->recover && start->recover->isVisibleTo(startWindow.get()));
+        QStringList told;
+        start->tellPartlyRecovered = [&told](const QString& message) { told << message; };
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        QCOMPARE(told, QStringList{partlyRecoveredText(3, 2)});
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        QCOMPARE(recovered->currentRecord().timeLabels, fourTicks().timeLabels.mid(0, 3));
+        QVERIFY(QFileInfo::exists(samples + ".unreadable"));
     }
 
     void exportDecidesWhatIsOffered_data()
@@ -552,6 +634,35 @@ private:
     void writeMonitor(const QByteArray& line)
     {
         QVERIFY(writeFile(fixture->monitorFile(), monitorHeader + line));
+    }
+    // Every file below the folder, by its path, without following links.
+    static QMap<QString, QByteArray> filesIn(const QString& folder)
+    {
+        QMap<QString, QByteArray> files;
+        QDirIterator entries(folder,
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            QFile file(path);
+            files.insert(path, entries.fileInfo().isFile() && file.open(QIODevice::ReadOnly)
+                                   ? file.readAll()
+                                   : QByteArray("(folder)"));
+        }
+        return files;
+    }
+    // The copy's state then says that an export holds everything in it.
+    static void markAllExported(const QString& copy)
+    {
+        const QString path = stateFiles(copy).value(0);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        state["exportedSamples"] = 100;
+        state["tablesExported"] = true;
+        QVERIFY(writeFile(path, QJsonDocument(state).toJson()));
+        QVERIFY(readRecoveryCopy(copy).allExported());
     }
     void click(const char* button)
     {

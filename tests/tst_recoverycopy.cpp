@@ -4,6 +4,7 @@
 #include "record/recordreader.h"
 #include "record/recordwriter.h"
 #include "recovery/recoverycopy.h"
+#include "recovery/recoveryfolder.h"
 #include "tests/filesizelimit.h"
 #include "tests/recordsamples.h"
 
@@ -284,7 +285,7 @@ private slots:
         // Let go for a restart, it is free; taken back, it is held again.
         copy->suspend();
         QVERIFY(lockRecoveryCopy(copy->folder(), reason));
-        QVERIFY(copy->resume(reason));
+        QVERIFY2(copy->resume(reason), qPrintable(reason));
         QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
         QVERIFY(held);
         QVERIFY(copy->appendSamples(firstSamples(record, 4)));
@@ -309,6 +310,124 @@ private slots:
         const RecoveredRecording recovered = recoverRecording(path, noSync);
         QVERIFY2(recovered.copy, qPrintable(recovered.error));
     }
+
+    // Only a running program on this machine hides a copy; a lock that names none is taken over,
+    // one that names another machine is told of.
+    void aBadLockHidesNoCopy_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::addColumn<bool>("takenOver");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("garbage") << QByteArray("\x01\xff garbage\n") << true;
+        QTest::newRow("another machine") << QByteArray("12345\nvelmora\njiny-pocitac\n") << false;
+    }
+    void aBadLockHidesNoCopy()
+    {
+        QFETCH(QByteArray, lock);
+        QFETCH(bool, takenOver);
+        auto copy = create(firstSamples(record, 3));
+        const QString path = copy->folder();
+        copy.reset();
+        QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock), lock));
+
+        const RecoveryReview review = reviewRecoveryCopies(folder->filePath("recovery"));
+        QCOMPARE(review.offer.has_value(), takenOver);
+        if (!takenOver) {
+            QCOMPARE(review.problems.size(), 1);
+            QVERIFY2(review.problems[0].contains("jiny-pocitac"), qPrintable(review.problems[0]));
+            QCOMPARE(fileBytes(QDir(path).filePath(RecoveryFiles::lock)), lock);
+            return;
+        }
+        const RecoveredRecording recovered = recoverRecording(path, noSync);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.record, firstSamples(record, 3));
+    }
+
+    // A row that cannot be read in the middle: the samples before it come back, and the rows from
+    // it on are counted and kept for inspection.
+    void aBadRowGivesBackEverySampleBeforeIt()
+    {
+        auto copy = create(firstSamples(record, 10));
+        const QString path = copy->folder();
+        copy.reset();
+        const QString samples = QDir(path).filePath(RecoveryFiles::samples);
+        QByteArray bytes = fileBytes(samples);
+        QByteArray badRow;
+        appendSampleRows(badRow, record, 6, 7);
+        bytes.replace(badRow, "00:06,7x,1,2,3,4\r\n");
+        QVERIFY(writeFile(samples, bytes));
+
+        const CopyContents contents = readRecoveryCopy(path);
+        QCOMPARE(contents.record.value_or(OperationRecord()), firstSamples(record, 6));
+        QCOMPARE(contents.unreadableRows, qint64(4));
+        RecoveredRecording recovered = recoverRecording(path, noSync);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.record, firstSamples(record, 6));
+        QCOMPARE(recovered.unreadableRows, qint64(4));
+        QCOMPARE(partlyRecoveredText(6, 4),
+                 QString("Obnoveno 6 měření. Dalších 4 řádků záchranné kopie nelze přečíst; celý "
+                         "soubor zůstává ke kontrole jako samples.csv.unreadable."));
+        QCOMPARE(fileBytes(samples + ".unreadable"), bytes);
+        // The recording goes on from the readable rows.
+        QVERIFY(recovered.copy->appendSamples(firstSamples(record, 8)));
+        recovered.copy.reset();
+        QCOMPARE(readRecoveryCopy(path).record.value_or(OperationRecord()),
+                 firstSamples(record, 8));
+    }
+
+    // Recovery tells how far the reading of samples.csv is, up to the whole file.
+    void recoveryTellsHowFarItHasRead()
+    {
+        auto copy = create(firstSamples(record, 40));
+        const QString path = copy->folder();
+        copy.reset();
+        const qint64 length = QFileInfo(QDir(path).filePath(RecoveryFiles::samples)).size();
+        QVector<qint64> told;
+        RecoveredRecording recovered =
+            recoverRecording(path, noSync, [&](qint64 done, qint64 total) {
+                QCOMPARE(total, length);
+                told << done;
+            });
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QCOMPARE(recovered.record, firstSamples(record, 40));
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.last(), length);
+        QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    }
+
+    // State files numbered past 32 bits go on counting, and the newest is read back.
+    void stateNumbersGoOnPastThirtyTwoBits()
+    {
+        auto copy = create(firstSamples(record, 3), someTables());
+        const QString path = copy->folder();
+        copy.reset();
+        const QString last = QDir(path).filePath("state-2147483647.json");
+        QVERIFY(QFile::rename(stateFiles(path).value(0), last));
+        RecoveredRecording recovered = recoverRecording(path, noSync);
+        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        LogTables changed = someTables();
+        changed.cells.append({LogTables::Drugs, 7, 2, "20"});
+        QVERIFY(recovered.copy->writeTables(changed));
+        recovered.copy.reset();
+        QCOMPARE(stateFiles(path), QStringList{QDir(path).filePath("state-2147483648.json")});
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).tables, changed);
+    }
+
+#ifdef Q_OS_UNIX
+    // A state file the disk has no room for is not left behind, empty or cut.
+    void aStateFileThatDoesNotFitLeavesNothing()
+    {
+        auto copy = create(firstSamples(record, 3));
+        const QStringList before = stateFiles(copy->folder());
+        {
+            FileSizeLimit full(20);
+            QVERIFY(!copy->writeTables(someTables()));
+        }
+        QVERIFY2(copy->errorString().contains("větší, než systém dovoluje"),
+                 qPrintable(copy->errorString()));
+        QCOMPARE(stateFiles(copy->folder()), before);
+    }
+#endif
 
     void aCopyGoesWhenEverythingInItIsExported_data()
     {

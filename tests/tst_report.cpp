@@ -234,10 +234,9 @@ private slots:
         QTemporaryDir dir;
         const QString blocker = dir.filePath("blocker");
         QVERIFY(writeFile(blocker, "not a folder"));
-        const ReportWriteResult result =
-            writeReportPdf(exampleRecord(), "zaznam.csv", blocker + "/zaznam.pdf");
-        QVERIFY(!result.written);
-        QVERIFY(!result.reason.isEmpty());
+        QString reason;
+        QVERIFY(!writeReportPdf(exampleRecord(), "zaznam.csv", blocker + "/zaznam.pdf", &reason));
+        QVERIFY(!reason.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"blocker"});
     }
 
@@ -246,9 +245,9 @@ private:
     QStringList printed(const OperationRecord& record, const QString& fileName)
     {
         const QString path = dir.filePath("report.pdf");
-        const ReportWriteResult result = writeReportPdf(record, dir.filePath(fileName), path);
-        if (!result.written) {
-            qWarning() << "not written:" << result.reason;
+        QString reason;
+        if (!writeReportPdf(record, dir.filePath(fileName), path, &reason)) {
+            qWarning() << "not written:" << reason;
             return {};
         }
         const std::optional<QStringList> pages = pdfPages(path);

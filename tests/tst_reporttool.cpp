@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "tests/filesizelimit.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
@@ -75,6 +76,44 @@ private slots:
         QVERIFY2(errors.contains("cannot write " + output + ": "), qPrintable(errors));
         QCOMPARE(files(), QStringList({"soubor", "zaznam.csv"}));
     }
+
+#ifdef Q_OS_UNIX
+    // A PDF cut by a full disk or a file-size limit is no success: the earlier PDF stays, the
+    // exit status says so, and nothing else is left.
+    void aFullDiskKeepsTheEarlierPdfAndFails()
+    {
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QVERIFY(writeFile(dir.filePath("zaznam.pdf"), "earlier"));
+        int status = 0;
+        {
+            // The child inherits the limit and the ignored signal.
+            FileSizeLimit full(2000);
+            status = run({dir.filePath("zaznam.csv")});
+        }
+        QCOMPARE(status, 1);
+        QVERIFY2(errors.contains("větší, než systém dovoluje"), qPrintable(errors));
+        QFile earlier(dir.filePath("zaznam.pdf"));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"zaznam.csv", "zaznam.pdf"}));
+    }
+
+    // The PDF is never written through a link at its name.
+    void aLinkAtThePdfsNameIsNotWrittenThrough()
+    {
+        QTemporaryDir outside;
+        const QString decoy = QDir(outside.path()).filePath("cizi.pdf");
+        QVERIFY(writeFile(decoy, "someone else's"));
+        QVERIFY(writeFile(dir.filePath("zaznam.csv"), exampleBytes));
+        QVERIFY(QFile::link(decoy, dir.filePath("zaznam.pdf")));
+        QCOMPARE(run({dir.filePath("zaznam.csv")}), 1);
+        QVERIFY2(errors.contains("symbolický odkaz"), qPrintable(errors));
+        QFile file(decoy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("someone else's"));
+    }
+#endif
 
     void neverReplacesTheRecordItself()
     {
@@ -159,7 +198,10 @@ private:
         return program.exitCode();
     }
 
-    QStringList files() const { return dir.entryList(QDir::Files, QDir::Name); }
+    QStringList files() const
+    {
+        return dir.entryList(QDir::Files, QDir::Name);
+    }
 
     std::unique_ptr<QTemporaryDir> folder;
     QDir dir;

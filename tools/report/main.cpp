@@ -58,10 +58,12 @@ bool writeReport(const QString& recordPath, const QString& outputPath)
                      .arg(recordPath));
         return false;
     }
-    const ReportWriteResult result = writeReportPdf(*record, recordPath, outputPath);
-    if (!result.written)
-        complain(QString("cannot write %1: %2").arg(outputPath, result.reason));
-    return result.written;
+    QString reason;
+    if (!writeReportPdf(*record, recordPath, outputPath, &reason)) {
+        complain(QString("cannot write %1: %2").arg(outputPath, reason));
+        return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "files/filewriting.h"
+
+#include "files/filepermissions.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+
+// The system's own calls are made here alone: files made without following links and with their
+// modes, every write's result, the syncs of files and folders. Elsewhere Qt stands in for them.
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#else
+#include <QSaveFile>
+#ifdef Q_OS_WIN
+#include <io.h>
+#endif
+#endif
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool fail(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+bool cannotWrite(QString* reason, const QString& path, const QString& why)
+{
+    return fail(reason, QString("Soubor %1 nelze zapsat (%2).").arg(shown(path), why));
+}
+
+// Why nothing but a plain file may be replaced at path; empty when it may.
+QString standingInTheWay(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return "na jeho místě je symbolický odkaz";
+    if (info.exists() && !info.isFile())
+        return "na jeho místě je něco jiného než soubor";
+    return QString();
+}
+
+#ifdef Q_OS_UNIX
+
+mode_t fileMode()
+{
+    return groupReadable() ? 0640 : 0600;
+}
+
+mode_t folderMode()
+{
+    return groupReadable() ? 0750 : 0700;
+}
+
+// Every byte or the reason: a short write goes on with the rest, a write of nothing is a full disk.
+bool writeAll(int descriptor, const QByteArray& bytes, int& error)
+{
+    const char* data = bytes.constData();
+    for (qint64 left = bytes.size(); left > 0;) {
+        const ssize_t written = ::write(descriptor, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            error = written < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Writes, syncs when asked, and closes; the reason of the first that fails.
+bool finishFile(int descriptor, const QByteArray& bytes, bool sync, int& error)
+{
+    bool done = writeAll(descriptor, bytes, error);
+    if (done && sync && !syncFileToDisk(descriptor)) {
+        error = errno;
+        done = false;
+    }
+    // A network file system may tell of a failed write only at the close.
+    if (::close(descriptor) != 0 && done) {
+        error = errno;
+        done = false;
+    }
+    return done;
+}
+
+#endif
+
+} // namespace
+
+QString systemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+        return "Na disku není místo";
+    case EFBIG:
+        return "soubor by byl větší, než systém dovoluje";
+#ifdef EDQUOT
+    case EDQUOT:
+        return "překročena disková kvóta";
+#endif
+    case EACCES:
+    case EPERM:
+        return "chybí oprávnění";
+    case EROFS:
+        return "disk je jen pro čtení";
+    case EIO:
+        return "chyba čtení nebo zápisu na disk";
+    case ENOENT:
+        return "složka neexistuje";
+    case ENOTDIR:
+        return "cesta nevede do složky";
+    case EEXIST:
+        return "soubor už existuje";
+    case ELOOP:
+        return "na jeho místě je symbolický odkaz";
+    case EISDIR:
+        return "na jeho místě je složka";
+    case EMFILE:
+    case ENFILE:
+        return "program má otevřeno příliš mnoho souborů";
+    default:
+        return QString("chyba systému %1").arg(error);
+    }
+}
+
+bool syncFileToDisk(int descriptor)
+{
+#if defined(Q_OS_WIN)
+    return _commit(descriptor) == 0;
+#elif defined(Q_OS_LINUX)
+    // The data and the length, without the times the file was used.
+    return fdatasync(descriptor) == 0;
+#else
+    return fsync(descriptor) == 0;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+
+bool syncFolder(const QString& folder)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool synced = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return synced;
+}
+
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QString refusal = standingInTheWay(path);
+    if (!refusal.isEmpty())
+        return cannotWrite(reason, path, refusal);
+    const QFileInfo target(path);
+    QByteArray temporary =
+        QFile::encodeName(target.dir().filePath('.' + target.fileName() + ".XXXXXX"));
+    // Made anew (O_EXCL) and for the user alone; the mode the file keeps is set before any byte.
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        return fail(reason, QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                                .arg(shown(path), systemReason(error)));
+    }
+    int error = 0;
+    bool saved = false;
+    if (::fchmod(descriptor, fileMode()) != 0) {
+        error = errno;
+        ::close(descriptor);
+    } else {
+        saved = finishFile(descriptor, bytes, true, error);
+    }
+    if (saved && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
+        error = errno;
+        saved = false;
+    }
+    if (!saved) {
+        ::unlink(temporary.constData());
+        return cannotWrite(reason, path, systemReason(error));
+    }
+    if (!syncFolder(target.absolutePath()))
+        return cannotWrite(reason, path, systemReason(errno));
+    return true;
+}
+
+bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int descriptor =
+        ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode());
+    if (descriptor < 0) {
+        const int error = errno;
+        return fail(
+            reason,
+            QString("Soubor %1 nelze vytvořit (%2).").arg(shown(path), systemReason(error)));
+    }
+    int error = 0;
+    if (!finishFile(descriptor, bytes, false, error)) {
+        ::unlink(name.constData());
+        return cannotWrite(reason, path, systemReason(error));
+    }
+    return true;
+}
+
+bool makeFolder(const QString& folder, QString* reason)
+{
+    const QString absolute = QDir(folder).absolutePath();
+    const QFileInfo info(absolute);
+    if (info.isDir())
+        return true;
+    if (info.exists() || info.isSymLink())
+        return fail(reason, QString("%1 není složka.").arg(shown(folder)));
+    // The folders above it that are missing are made too, each for the user alone.
+    QStringList missing;
+    for (QString at = absolute; !QFileInfo(at).isDir(); at = QFileInfo(at).path()) {
+        if (QFileInfo(at).exists() || QFileInfo(at).isSymLink() || at == QFileInfo(at).path())
+            return fail(reason, QString("Složku %1 nelze vytvořit (%2).")
+                                    .arg(shown(folder), systemReason(ENOTDIR)));
+        missing.prepend(at);
+    }
+    for (const QString& at : missing) {
+        // Another program may make it meanwhile: then it is there as it should be.
+        if (!makeNewFolder(at, reason) && !QFileInfo(at).isDir())
+            return false;
+    }
+    return true;
+}
+
+bool makeNewFolder(const QString& folder, QString* reason)
+{
+    if (::mkdir(QFile::encodeName(folder).constData(), folderMode()) != 0) {
+        const int error = errno;
+        return fail(
+            reason,
+            QString("Složku %1 nelze vytvořit (%2).").arg(shown(folder), systemReason(error)));
+    }
+    // Its name is to outlast a power cut as the files in it do.
+    syncFolder(QFileInfo(folder).absolutePath());
+    return true;
+}
+
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (mode & QIODevice::Append)
+        flags |= O_WRONLY | O_APPEND;
+    else if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
+        flags |= O_RDWR;
+    else if (mode & QIODevice::WriteOnly)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags);
+    if (descriptor < 0) {
+        const int error = errno;
+        return fail(reason, systemReason(error));
+    }
+    struct stat status
+    {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return fail(reason, "na jeho místě je něco jiného než soubor");
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(descriptor, mode, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return fail(reason, file.errorString());
+    }
+    return true;
+}
+
+bool isOwnPlainFile(const QString& path)
+{
+    struct stat status
+    {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
+           status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
+#else
+
+// Without the system's own calls: Qt's atomic save, and links looked for before each step.
+
+bool syncFolder(const QString&)
+{
+    return true;
+}
+
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QString refusal = standingInTheWay(path);
+    if (!refusal.isEmpty())
+        return cannotWrite(reason, path, refusal);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(reason, QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                                .arg(shown(path), file.errorString()));
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        return cannotWrite(reason, path, file.errorString());
+    return true;
+}
+
+bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    QFile file(path);
+    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(
+            reason,
+            QString("Soubor %1 nelze vytvořit (%2).").arg(shown(path), systemReason(EEXIST)));
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.remove();
+        return cannotWrite(reason, path, why);
+    }
+    return true;
+}
+
+bool makeFolder(const QString& folder, QString* reason)
+{
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir())
+        return fail(reason, QString("%1 není složka.").arg(shown(folder)));
+    if (!QDir().mkpath(folder))
+        return fail(reason, QString("Složku %1 nelze vytvořit.").arg(shown(folder)));
+    return true;
+}
+
+bool makeNewFolder(const QString& folder, QString* reason)
+{
+    return (!QFileInfo(folder).isSymLink() && QDir().mkdir(folder)) ||
+           fail(reason, QString("Složku %1 nelze vytvořit.").arg(shown(folder)));
+}
+
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return fail(reason, "na jeho místě je něco jiného než soubor");
+    file.setFileName(path);
+    return file.open(mode | QIODevice::ExistingOnly) || fail(reason, file.errorString());
+}
+
+bool isOwnPlainFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isFile() && !info.isSymLink();
+}
+
+#endif
+
+QString firstLinkBetween(const QString& top, const QString& path)
+{
+    const QString topPath = QDir::cleanPath(QDir(top).absolutePath());
+    QString outermost;
+    for (QString at = QDir::cleanPath(QDir(path).absolutePath());; at = QFileInfo(at).path()) {
+        if (QFileInfo(at).isSymLink())
+            outermost = at;
+        if (at.size() <= topPath.size())
+            return outermost;
+    }
+}

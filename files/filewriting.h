@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+class QByteArray;
+class QFile;
+
+// Every file the program writes goes through here. Files are made for the user alone (0600,
+// folders 0700), or readable by the group when groupReadable() says so (0640, 0750); a link is
+// never written through, and every write's result is checked. Reasons are in Czech, for the user.
+
+// Replaces the file at path by the bytes, or leaves it as it was: they go to a new file beside
+// it, which is synced to disk and renamed into place, and then the folder is synced, so that
+// neither a crash nor a power cut leaves a cut file or loses the new name. Refused when a link,
+// a folder or anything but a plain file stands at path.
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
+// Makes a new file at path with the bytes, never over anything that stands there, a link
+// included. Not synced: the caller syncs it (BackgroundSync). Nothing is left when it fails.
+bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
+// Makes the folder with the folders above it when missing. A folder that exists may be a link
+// (an Export folder pointing at an archive share); false when a file stands in the way.
+bool makeFolder(const QString& folder, QString* reason = nullptr);
+
+// Makes the one folder, which must not exist yet: nothing, not even a link, stands at its name.
+bool makeNewFolder(const QString& folder, QString* reason = nullptr);
+
+// Opens the existing plain file at path as file, never through a link (nor a pipe or a device);
+// ReadOnly, WriteOnly | Append or ReadWrite. The file keeps no name: errors name the path.
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode,
+                      QString* reason = nullptr);
+
+// A plain file that this user made and that has no other name: what the program's own earlier
+// write leaves, and so may be replaced.
+bool isOwnPlainFile(const QString& path);
+
+// The outermost of top and the folders and files below it down to path that is a symbolic link;
+// empty when there is none. path lies below top.
+QString firstLinkBetween(const QString& top, const QString& path);
+
+// Brings the data written to an open file (a descriptor as QFile::handle gives it) from the
+// system's cache to the disk; true when done.
+bool syncFileToDisk(int descriptor);
+// Brings a folder's entries, a name renamed into place or a new file, to the disk.
+bool syncFolder(const QString& folder);
+
+// "Na disku není místo" and the like: why the last system call failed, for errno's value.
+QString systemReason(int error);
