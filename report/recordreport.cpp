@@ -456,32 +456,21 @@ QString unsummedText(const QVector<QStringList>& log, const QVector<int>& rows, 
     return doses.join(", ");
 }
 
-PrintedTable drugTotalTable(const QVector<QStringList>& drugs)
+// The totals under the title and headings: the name, the sum with its unit ("–" and the unit when
+// nothing was summed), the number of doses summed and the doses that were not.
+PrintedTable totalTable(const QString& title, const QStringList& headers,
+                        const QVector<DoseTotal>& totals, const QVector<QStringList>& log,
+                        int amountColumn, int stampColumn)
 {
     PrintedTable table;
-    table.title = "Léky celkem";
-    table.headers = QStringList{"Lék", "Celkem", "Dávek", "Nelze sečíst"};
-    table.columnShares = {0.29, 0.23, 0.15, 0.33};
-    for (const DoseTotal& total : drugTotals(drugs)) {
+    table.title = title;
+    table.headers = headers;
+    table.columnShares = {0.3, 0.22, 0.15, 0.33};
+    for (const DoseTotal& total : totals) {
         const QString sum = total.summed > 0 ? amountText(total.sum) : QString("–");
-        table.rows.append(QStringList{total.name, sum + ' ' + total.unit,
-                                      QString::number(total.summed),
-                                      unsummedText(drugs, total.unsummedRows, 2, 3)});
-    }
-    return table;
-}
-
-PrintedTable infusionTotalTable(const QVector<QStringList>& infusions)
-{
-    PrintedTable table;
-    table.title = "Infuze celkem";
-    table.headers = QStringList{"Infuze", "Objem", "Počet", "Jinak zadáno"};
-    table.columnShares = {0.32, 0.2, 0.15, 0.33};
-    for (const DoseTotal& total : infusionTotals(infusions)) {
-        const QString volume =
-            total.summed > 0 ? amountText(total.sum) + ' ' + total.unit : QString("–");
-        table.rows.append(QStringList{total.name, volume, QString::number(total.summed),
-                                      unsummedText(infusions, total.unsummedRows, 1, 2)});
+        table.rows.append(
+            QStringList{total.name, sum + ' ' + total.unit, QString::number(total.summed),
+                        unsummedText(log, total.unsummedRows, amountColumn, stampColumn)});
     }
     return table;
 }
@@ -525,8 +514,11 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
         drugs.rows.append(drugCells(row));
     layOutLogs();
 
-    summary = {valueTable(record, charts.secondsPerSample()), drugTotalTable(record.drugs),
-               infusionTotalTable(record.infusions)};
+    summary = {valueTable(record, charts.secondsPerSample()),
+               totalTable("Léky celkem", {"Lék", "Celkem", "Dávek", "Nelze sečíst"},
+                          drugTotals(record.drugs), record.drugs, 2, 3),
+               totalTable("Infuze celkem", {"Infuze", "Objem", "Počet", "Jinak zadáno"},
+                          infusionTotals(record.infusions), record.infusions, 1, 2)};
     const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
     QVector<MeasuredTable> measured;
     for (const PrintedTable& table : summary)

@@ -253,7 +253,7 @@ private slots:
         QVERIFY(hasLine(totals, R"(Infuze\s+Objem\s+Počet\s+Jinak zadáno)"));
         QVERIFY(hasLine(totals, R"(Ringer\s+1500 ml\s+2\s*$)"));
         QVERIFY(hasLine(totals, R"(Plasmalyte\s+500 ml\s+1\s*$)"));
-        QVERIFY(hasLine(totals, R"(Glukóza\s+–\s+0\s+50 ml/h \(00:30\)\s*$)"));
+        QVERIFY(hasLine(totals, R"(Glukóza\s+– ml\s+0\s+50 ml/h \(00:30\)\s*$)"));
     }
 
     void namesTheRecordOnEveryPageAndTheSignerOnTheFirstAndLast()
