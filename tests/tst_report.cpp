@@ -7,6 +7,7 @@
 #include "tests/recordsamples.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -360,6 +361,32 @@ private slots:
         // The windows' pure green and yellow are gone from paper.
         QCOMPARE(pixelsOf(QColor(0, 255, 0)), 0);
         QCOMPARE(pixelsOf(QColor(255, 255, 0)), 0);
+    }
+
+    void placesTheLegendsRightOfTheCurves()
+    {
+        const QString pdf = dir.filePath("legend.pdf");
+        QVERIFY(writeReportPdf(recording(1200, 1, 0), "zaznam.csv", pdf).written);
+        // Where pdftotext finds each word of the first page.
+        QProcess words;
+        words.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", pdf, "-"});
+        QVERIFY2(words.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
+        const QString page = QString::fromUtf8(words.readAllStandardOutput());
+        const QRegularExpression word(
+            R"re(<word xMin="([\d.]+)"[^>]*xMax="([\d.]+)"[^>]*>([^<]+)<)re");
+        double plotRight = 0; // the centre of the time axis' last label, "0:30"
+        QMap<QString, double> legendLeft;
+        for (auto match = word.globalMatch(page); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const double left = found.captured(1).toDouble();
+            const double right = found.captured(2).toDouble();
+            if (found.captured(3) == "0:30")
+                plotRight = std::max(plotRight, (left + right) / 2);
+            legendLeft[found.captured(3)] = std::max(legendLeft.value(found.captured(3)), left);
+        }
+        QVERIFY(plotRight > 0);
+        for (const char* name : {"HR", "SYS", "DIA", "Sp02", "ETCO2"})
+            QVERIFY2(legendLeft.value(name) > plotRight, name);
     }
 
     void keepsTheChartsRangesAndPlaceOnEveryPage()
