@@ -554,8 +554,9 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
 
 // --- Printed record ------------------------------------------------------------------------------
 
-// The record at one sample a second written as velmora-report writes it: laid out, drawn into a
-// PDF and saved. Reading the file is the history figure's.
+// The record at one sample a second written as velmora-report writes it: charts, values every five
+// minutes, totals and logs laid out, drawn into a PDF and saved. Reading the file is the history
+// figure's.
 Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
 {
     record.ventilation[6] = "1";
@@ -580,8 +581,8 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
             ms(time),
             QString(),
             QString(),
-            "< 2 s and ≤ 3 MB",
-            time < 2000 && bytes <= 3000000};
+            "< 2 s and < 5 MB",
+            time < 2000 && bytes < 5000000};
 }
 
 // --- Recovery copy -------------------------------------------------------------------------------

@@ -38,6 +38,9 @@ struct VitalSignInfo
     Rgb symbolOutline;
     Rgb symbolFill;
     Rgb line;
+    // The printed record's colour for line and symbols, dark enough on white paper; DIA keeps its
+    // darker symbol outline there too.
+    Rgb print;
     // The sign's samples in a record.
     QVector<int> OperationRecord::*series;
 };

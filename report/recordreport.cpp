@@ -4,7 +4,9 @@
 #include "report/recordreport.h"
 
 #include "record/recordsummary.h"
+#include "report/dosetotals.h"
 #include "report/reportfont.h"
+#include "report/valuetable.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -30,6 +32,10 @@ constexpr double fillInLeft = 600;
 constexpr double fillInSpacing = 28;
 constexpr double cellPaddingX = 4;
 constexpr double cellPaddingY = 2;
+constexpr double tableGap = 16;       // between two tables in a column of the summary
+constexpr double columnGap = 3 * gap; // between the columns of log and summary pages
+constexpr int summaryColumnsPerPage = 3;
+constexpr double signatureHeight = 36; // the lines for the signature at the foot of the last page
 
 const QColor headingFill(232, 232, 232);
 const QColor ruleColour(150, 150, 150);
@@ -95,26 +101,46 @@ double drawField(QPainter& painter, const QPointF& at, const QString& label, con
     return std::max(labelHeight, valueHeight);
 }
 
-// The lines to fill in by hand, one below the other from the top of the page's right part.
-void drawFillInLines(QPainter& painter, const QStringList& labels)
+// Lines to fill in by hand side by side over the width, one for each label.
+void drawFillInLine(QPainter& painter, const QPointF& at, double width, const QStringList& labels)
 {
     const QFont font = reportFont(12, true);
-    const double ascent = QFontMetricsF(font).ascent();
+    const double baseline = at.y() + QFontMetricsF(font).ascent() + 3;
+    const double share = width / labels.size();
     for (int i = 0; i < labels.size(); ++i) {
         const QString caption = labels[i] + ':';
-        const double top = 6 + i * fillInSpacing;
+        const double left = at.x() + i * share;
+        const double right = left + share - (i + 1 < labels.size() ? 3 * gap : 0);
         painter.setPen(Qt::black);
-        drawText(painter, QPointF(fillInLeft, top), caption, font, pageWidth - fillInLeft);
-        const double baseline = top + ascent + 3;
+        drawText(painter, QPointF(left, at.y()), caption, font, share);
         painter.setPen(QPen(Qt::black, 0.7));
-        painter.drawLine(QPointF(fillInLeft + textWidth(caption, font) + 6, baseline),
-                         QPointF(pageWidth, baseline));
+        painter.drawLine(QPointF(left + textWidth(caption, font) + 6, baseline),
+                         QPointF(right, baseline));
     }
 }
+
+// The lines to fill in by hand, one below the other from the top of the page's right part.
+void drawFillInLines(QPainter& painter, const QVector<QStringList>& lines)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        drawFillInLine(painter, QPointF(fillInLeft, 6 + i * fillInSpacing), pageWidth - fillInLeft,
+                       lines[i]);
+}
+
+const QVector<QStringList> patientLines{{"Pacient"}, {"Rodné číslo"}};
+const QStringList signatureLine{"Anesteziolog", "Podpis", "Datum"};
 
 double drawTitle(QPainter& painter, const QString& title)
 {
     return drawText(painter, QPointF(0, 0), title, reportFont(22, true), headerColumnWidth) + 8;
+}
+
+// The head of a page after the charts: its title, the record's file name and the patient's lines.
+void drawHead(QPainter& painter, const QString& title, const QString& fileName)
+{
+    const double top = drawTitle(painter, title);
+    drawField(painter, QPointF(0, top), "Soubor", fileName, headerColumnWidth);
+    drawFillInLines(painter, patientLines);
 }
 
 // The six settings under their captions. Values too long for the room print smaller; only what
@@ -217,27 +243,104 @@ double tableTitleHeight()
     return QFontMetricsF(tableTitleFont()).height() + 4;
 }
 
+double noRowsHeight()
+{
+    return QFontMetricsF(cellFont()).height() + 2 * cellPaddingY;
+}
+
+// The heights of a table's parts at a width, measured once.
+struct MeasuredTable
+{
+    MeasuredTable(const PrintedTable& table, double width)
+    {
+        const QVector<double> widths = columnWidths(table.columnShares, width);
+        head = tableTitleHeight() + rowHeight(table.headers, widths, headerFont());
+        for (const QStringList& row : table.rows)
+            rows.append(rowHeight(row, widths, cellFont()));
+    }
+    // The rows [first, end) under the title and headings; an empty table says it has no rows.
+    double height(int first, int end) const
+    {
+        double height = head + (rows.isEmpty() ? noRowsHeight() : 0);
+        for (int row = first; row < end; ++row)
+            height += rows[row];
+        return height;
+    }
+
+    double head = 0;
+    QVector<double> rows;
+};
+
 // Splits the rows into pages of the given height, title and column headings on each; a row never
 // splits, and an empty log still has its one page.
-QVector<std::pair<int, int>> splitIntoPages(const PrintedLog& table, double width, double height)
+QVector<std::pair<int, int>> splitIntoPages(const MeasuredTable& table, double height)
 {
-    const QVector<double> widths = columnWidths(table.columnShares, width);
-    const double room =
-        height - tableTitleHeight() - rowHeight(table.headers, widths, headerFont());
     QVector<std::pair<int, int>> pages;
     int first = 0;
-    double used = 0;
+    double used = table.head;
     for (int row = 0; row < table.rows.size(); ++row) {
-        const double needed = rowHeight(table.rows[row], widths, cellFont());
-        if (row > first && used + needed > room) {
+        if (row > first && used + table.rows[row] > height) {
             pages.append({first, row});
             first = row;
-            used = 0;
+            used = table.head;
         }
-        used += needed;
+        used += table.rows[row];
     }
     pages.append({first, int(table.rows.size())});
     return pages;
+}
+
+// Lays the tables out one after another down columns of the height, a table going on at the top
+// of the next column where one is full, under its title and headings again. A row never splits,
+// and a table starts only where its first row fits under its headings.
+QVector<QVector<TableSlice>> flowIntoColumns(const QVector<MeasuredTable>& tables, double height)
+{
+    QVector<QVector<TableSlice>> columns(1);
+    double used = 0;
+    for (int t = 0; t < tables.size(); ++t) {
+        const MeasuredTable& table = tables[t];
+        int row = 0;
+        for (;;) {
+            const double lead = (used > 0 ? tableGap : 0) + table.head;
+            const double firstRow = table.rows.isEmpty() ? noRowsHeight() : table.rows[row];
+            if (used > 0 && used + lead + firstRow > height) {
+                columns.append(QVector<TableSlice>());
+                used = 0;
+                continue;
+            }
+            used += lead + (table.rows.isEmpty() ? noRowsHeight() : 0);
+            const int first = row;
+            while (row < table.rows.size() && (row == first || used + table.rows[row] <= height))
+                used += table.rows[row++];
+            columns.last().append({t, first, row});
+            if (row == table.rows.size())
+                break;
+            columns.append(QVector<TableSlice>());
+            used = 0;
+        }
+    }
+    return columns;
+}
+
+// The columns of as few pages as the tables need, the rows shared evenly among them when they
+// need more than one page, so that the last is not left nearly empty.
+QVector<QVector<TableSlice>> summaryLayout(const QVector<MeasuredTable>& tables, double height)
+{
+    QVector<QVector<TableSlice>> columns = flowIntoColumns(tables, height);
+    const int pages = (columns.size() + summaryColumnsPerPage - 1) / summaryColumnsPerPage;
+    if (pages <= 1)
+        return columns;
+    // The lowest column height that still needs no more pages, to a pixel.
+    double lowest = 0;
+    double highest = height;
+    while (highest - lowest > 1) {
+        const double middle = (lowest + highest) / 2;
+        if (flowIntoColumns(tables, middle).size() <= pages * summaryColumnsPerPage)
+            highest = middle;
+        else
+            lowest = middle;
+    }
+    return flowIntoColumns(tables, highest);
 }
 
 void drawRow(QPainter& painter, const QStringList& cells, const QVector<double>& widths,
@@ -261,20 +364,19 @@ void drawRow(QPainter& painter, const QStringList& cells, const QVector<double>&
     }
 }
 
-void drawTable(QPainter& painter, const PrintedLog& table, int page, const QRectF& area)
+// The rows [first, end) under the table's title, "(pokračování)" after it when earlier rows went
+// before, and its headings, from the top-left corner over the width; returns the height taken.
+double drawTable(QPainter& painter, const PrintedTable& table, int first, int end,
+                 const QPointF& at, double width)
 {
-    if (page >= table.pages.size())
-        return;
-    const auto [first, end] = table.pages[page];
     painter.setPen(Qt::black);
-    const QString title = page == 0 ? table.title : table.title + " (pokračování)";
-    drawText(painter, area.topLeft(), title, tableTitleFont(), area.width());
-    const QVector<double> widths = columnWidths(table.columnShares, area.width());
-    double top = area.top() + tableTitleHeight();
+    const QString title = first == 0 ? table.title : table.title + " (pokračování)";
+    drawText(painter, at, title, tableTitleFont(), width);
+    const QVector<double> widths = columnWidths(table.columnShares, width);
+    double top = at.y() + tableTitleHeight();
     const auto addRow = [&](const QStringList& cells, const QFont& font, bool heading) {
         const double height = rowHeight(cells, widths, font);
-        drawRow(painter, cells, widths, font, QRectF(area.left(), top, area.width(), height),
-                heading);
+        drawRow(painter, cells, widths, font, QRectF(at.x(), top, width, height), heading);
         top += height;
     };
     addRow(table.headers, headerFont(), true);
@@ -282,20 +384,95 @@ void drawTable(QPainter& painter, const PrintedLog& table, int page, const QRect
         addRow(table.rows[row], cellFont(), false);
     if (table.rows.isEmpty()) {
         painter.setPen(Qt::black);
-        drawText(painter, QPointF(area.left() + cellPaddingX, top + cellPaddingY), noRows,
-                 cellFont(), area.width());
+        drawText(painter, QPointF(at.x() + cellPaddingX, top + cellPaddingY), noRows, cellFont(),
+                 width);
+        top += noRowsHeight();
     }
+    return top - at.y();
 }
 
-double logColumnWidth()
+// The room under the page's head, over the whole width.
+QRectF bodyArea()
 {
-    return (pageWidth - 3 * gap) / 2;
-}
-
-QRectF logArea(int column)
-{
-    return QRectF(column * (logColumnWidth() + 3 * gap), logBandHeight + gap, logColumnWidth(),
+    return QRectF(0, logBandHeight + gap, pageWidth,
                   pageHeight - footerHeight - gap - logBandHeight - gap);
+}
+
+// One of the columns of the page's body, the given number of them standing side by side.
+QRectF bodyColumn(int column, int columns)
+{
+    const QRectF body = bodyArea();
+    const double width = (body.width() - (columns - 1) * columnGap) / columns;
+    return QRectF(body.left() + column * (width + columnGap), body.top(), width, body.height());
+}
+
+// A missing value, 0 in the record, prints as a dash: 0 would read as a cardiac arrest.
+QString valueText(int value)
+{
+    return value == 0 ? QString("–") : QString::number(value);
+}
+
+// A row of the table of values. A value taken while the monitor's feed had failed will be marked
+// here, where each value becomes its cell.
+QStringList valueCells(const VitalValues& values)
+{
+    const std::optional<int> mean = meanArterialPressure(values.SYS, values.DIA);
+    const QString pressures = values.SYS == 0 && values.DIA == 0
+                                  ? valueText(0)
+                                  : valueText(values.SYS) + '/' + valueText(values.DIA);
+    return {recordingTimeText(values.seconds),
+            valueText(values.HR),
+            pressures,
+            mean ? QString::number(*mean) : valueText(0),
+            valueText(values.SpO2),
+            valueText(values.ETCO2)};
+}
+
+PrintedTable valueTable(const OperationRecord& record, int secondsPerSample)
+{
+    PrintedTable table;
+    const bool everyMinute =
+        valueMarkSeconds(qint64(record.timeLabels.size()) * secondsPerSample) == 60;
+    table.title = everyMinute ? "Hodnoty po minutách" : "Hodnoty po 5 minutách";
+    table.headers = QStringList{"Čas záznamu", "HR\n/min", "SYS/DIA\nmmHg",
+                                "MAP\nmmHg",   "SpO2\n%",  "ETCO2\nmmHg"};
+    table.columnShares = {0.2, 0.13, 0.21, 0.15, 0.14, 0.17};
+    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample))
+        table.rows.append(valueCells(values));
+    return table;
+}
+
+// "bolus (15:00)": the doses that were not summed as typed, an empty one as a dash, each with the
+// stamp of its row.
+QString unsummedText(const QVector<QStringList>& log, const QVector<int>& rows, int amountColumn,
+                     int stampColumn)
+{
+    QStringList doses;
+    for (const int row : rows) {
+        const QString typed = log[row].value(amountColumn).trimmed();
+        doses << QString("%1 (%2)").arg(typed.isEmpty() ? QString("–") : typed,
+                                        log[row].value(stampColumn));
+    }
+    return doses.join(", ");
+}
+
+// The totals under the title and headings: the name, the sum with its unit ("–" and the unit when
+// nothing was summed), the number of doses summed and the doses that were not.
+PrintedTable totalTable(const QString& title, const QStringList& headers,
+                        const QVector<DoseTotal>& totals, const QVector<QStringList>& log,
+                        int amountColumn, int stampColumn)
+{
+    PrintedTable table;
+    table.title = title;
+    table.headers = headers;
+    table.columnShares = {0.3, 0.22, 0.15, 0.33};
+    for (const DoseTotal& total : totals) {
+        const QString sum = total.summed > 0 ? amountText(total.sum) : QString("–");
+        table.rows.append(
+            QStringList{total.name, sum + ' ' + total.unit, QString::number(total.summed),
+                        unsummedText(log, total.unsummedRows, amountColumn, stampColumn)});
+    }
+    return table;
 }
 
 // What a drug row prints: the unit in its own column and again after the amount, so the dose is
@@ -335,15 +512,55 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
     drugs.columnShares = {0.16, 0.36, 0.30, 0.18};
     for (const QStringList& row : record.drugs)
         drugs.rows.append(drugCells(row));
-    for (PrintedLog* table : {&infusions, &drugs})
-        table->pages = splitIntoPages(*table, logArea(0).width(), logArea(0).height());
+    layOutLogs();
+
+    summary = {valueTable(record, charts.secondsPerSample()),
+               totalTable("Léky celkem", {"Lék", "Celkem", "Dávek", "Nelze sečíst"},
+                          drugTotals(record.drugs), record.drugs, 2, 3),
+               totalTable("Infuze celkem", {"Infuze", "Objem", "Počet", "Jinak zadáno"},
+                          infusionTotals(record.infusions), record.infusions, 1, 2)};
+    const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
+    QVector<MeasuredTable> measured;
+    for (const PrintedTable& table : summary)
+        measured.append(MeasuredTable(table, summaryWidth));
+    summaryColumns = summaryLayout(measured, bodyArea().height());
 }
 
 RecordReport::~RecordReport() = default;
 
+// Each log on pages of its own column. The last page keeps room for the signature at its foot:
+// where a log's rows would stand there, its last row goes on to one more page.
+void RecordReport::layOutLogs()
+{
+    const QRectF column = bodyColumn(0, 2);
+    const MeasuredTable measured[] = {MeasuredTable(infusions, column.width()),
+                                      MeasuredTable(drugs, column.width())};
+    PrintedLog* logs[] = {&infusions, &drugs};
+    int pages = 0;
+    for (int i = 0; i < 2; ++i) {
+        logs[i]->pages = splitIntoPages(measured[i], column.height());
+        pages = std::max(pages, int(logs[i]->pages.size()));
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto& split = logs[i]->pages;
+        const auto [first, end] = split.last();
+        if (split.size() == pages && end > first &&
+            measured[i].height(first, end) > column.height() - signatureHeight) {
+            split.last().second = end - 1;
+            split.append({end - 1, end});
+        }
+    }
+}
+
+int RecordReport::summaryPageCount() const
+{
+    return (summaryColumns.size() + summaryColumnsPerPage - 1) / summaryColumnsPerPage;
+}
+
 int RecordReport::pageCount() const
 {
-    return charts.pageCount() + std::max(infusions.pages.size(), drugs.pages.size());
+    return charts.pageCount() + summaryPageCount() +
+           std::max(infusions.pages.size(), drugs.pages.size());
 }
 
 bool RecordReport::print(QPagedPaintDevice* device)
@@ -380,9 +597,10 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
     painter.scale(scale, scale);
     painter.setPen(Qt::black);
 
-    const QStringList patientLines{"Pacient", "Rodné číslo"};
     QString footerMiddle;
-    if (page < charts.pageCount()) {
+    const int summaryStart = charts.pageCount();
+    const int logStart = summaryStart + summaryPageCount();
+    if (page < summaryStart) {
         double top =
             drawTitle(painter, page == 0 ? QString("Anesteziologický záznam")
                                          : QString("Anesteziologický záznam (pokračování)"));
@@ -395,7 +613,9 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
             drawVentilation(painter,
                             QRectF(0, top + 6, headerColumnWidth, chartBandHeight - top - 6),
                             ventilation);
-            drawFillInLines(painter, patientLines + QStringList{"Výkon", "Anesteziolog", "Podpis"});
+            drawFillInLines(painter, patientLines + QVector<QStringList>{{"Výkon"},
+                                                                         {signatureLine[0]},
+                                                                         signatureLine.mid(1)});
         } else {
             drawFillInLines(painter, patientLines);
         }
@@ -403,13 +623,33 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
         const QRectF chartArea(0, chartBandHeight + gap, pageWidth,
                                pageHeight - footerHeight - gap - chartBandHeight - gap);
         charts.draw(painter, page, chartArea.toRect());
+    } else if (page < logStart) {
+        drawHead(painter, "Anesteziologický záznam: souhrn", fileName);
+        for (int column = 0; column < summaryColumnsPerPage; ++column) {
+            const int index = (page - summaryStart) * summaryColumnsPerPage + column;
+            const QRectF area = bodyColumn(column, summaryColumnsPerPage);
+            double top = area.top();
+            for (const TableSlice& slice : summaryColumns.value(index)) {
+                const PrintedTable& table = summary[slice.table];
+                top += top > area.top() ? tableGap : 0;
+                top += drawTable(painter, table, slice.first, slice.end, QPointF(area.left(), top),
+                                 area.width());
+            }
+        }
     } else {
-        const int logPage = page - charts.pageCount();
-        const double top = drawTitle(painter, "Anesteziologický záznam: infuze a léky");
-        drawField(painter, QPointF(0, top), headerFields[0], headerFields[1], headerColumnWidth);
-        drawFillInLines(painter, patientLines);
-        drawTable(painter, infusions, logPage, logArea(0));
-        drawTable(painter, drugs, logPage, logArea(1));
+        const int logPage = page - logStart;
+        drawHead(painter, "Anesteziologický záznam: infuze a léky", fileName);
+        const PrintedLog* logs[] = {&infusions, &drugs};
+        for (int i = 0; i < 2; ++i) {
+            if (logPage < logs[i]->pages.size()) {
+                const auto [first, end] = logs[i]->pages[logPage];
+                const QRectF area = bodyColumn(i, 2);
+                drawTable(painter, *logs[i], first, end, area.topLeft(), area.width());
+            }
+        }
+        if (page == pageCount() - 1)
+            drawFillInLine(painter, QPointF(0, bodyArea().bottom() - signatureHeight + 12),
+                           pageWidth, signatureLine);
     }
     drawFooter(painter, fileName, footerMiddle, page, pageCount());
     painter.restore();

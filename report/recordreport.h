@@ -17,30 +17,48 @@ class QCPPainter;
 class QPagedPaintDevice;
 class QPaintDevice;
 
-// A log as the report prints it: every row of the record, and the rows each log page holds.
-struct PrintedLog
+// A table as the report prints it: a title, the column headings and their shares of the width,
+// and every row.
+struct PrintedTable
 {
     QString title;
     QStringList headers;
     QVector<double> columnShares;
     QVector<QStringList> rows;
+};
+
+// A log: a table and the rows each log page holds.
+struct PrintedLog : PrintedTable
+{
     QVector<std::pair<int, int>> pages; // first row and the row after the last
+};
+
+// Rows of one of the summary's tables in one column of a summary page.
+struct TableSlice
+{
+    int table = 0;
+    int first = 0; // first row
+    int end = 0;   // the row after the last
 };
 
 // The printed anaesthesia record, laid out for A4 landscape and drawn in vectors onto any paint
 // device: a printer, a PDF file, an image.
 //
-// Pages, each with the file name and "Strana x z n" at its foot:
+// Pages, each naming the record (Soubor) with lines for the patient (Pacient, Rodné číslo) at its
+// head, and the file name and "Strana x z n" at its foot:
 // - chart pages: both charts over the whole recording, chartPageSeconds of recording time a page
 //   (ReportCharts). The first carries the header: the file name, the export time when the name
 //   has the export's form, the recording's length and refresh period, the ventilation settings
 //   with their captions, and lines to fill in by hand (Pacient, Rodné číslo, Výkon, Anesteziolog,
-//   Podpis). Later chart pages repeat the patient's lines in the same room, so the charts stand
-//   at the same place on every page;
-// - log pages after them: the infusions and the drugs side by side, every row of the record in
-//   its order, long texts wrapped, each dose followed by its unit. The rows follow the charts
-//   rather than the page of their time, since a stamp gives minutes and seconds only and
-//   repeats every hour.
+//   Podpis, Datum). Later chart pages keep the same room for their head, so the charts stand at
+//   the same place on every page;
+// - summary pages: in three columns, the vital signs at every mark of valueMarkSeconds with the
+//   mean arterial pressure (valuesAtMarks), then the totals of the drugs and of the infusions
+//   (drugTotals, infusionTotals). More than one page share the rows evenly;
+// - log pages: the infusions and the drugs side by side, every row of the record in its order,
+//   long texts wrapped, each dose followed by its unit. The rows follow the charts rather than the
+//   page of their time, since a stamp gives minutes and seconds only and repeats every hour. The
+//   last page ends with the lines for the signature (Anesteziolog, Podpis, Datum).
 // Texts print as typed; a line break inside one starts a new line.
 class RecordReport
 {
@@ -51,6 +69,8 @@ public:
 
     int pageCount() const;
     int chartPageCount() const { return charts.pageCount(); }
+    // The first summary page: the values at the marks, then the totals.
+    int summaryPage() const { return charts.pageCount(); }
 
     // Draws every page, starting a new page of the device for each; false when the device cannot
     // be painted on or refuses a page. The device's page layout is kept: reportPageLayout() is
@@ -61,11 +81,15 @@ public:
 
 private:
     void drawPage(QCPPainter& painter, int page, const QSize& deviceSize);
+    void layOutLogs();
+    int summaryPageCount() const;
 
     QString fileName;
     QStringList headerFields; // label, value, label, value, …
     QStringList ventilation;
     ReportCharts charts;
+    QVector<PrintedTable> summary; // values, drug totals, infusion totals
+    QVector<QVector<TableSlice>> summaryColumns;
     PrintedLog infusions;
     PrintedLog drugs;
 };

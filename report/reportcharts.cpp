@@ -30,17 +30,29 @@ constexpr TimeAxisSteps timeAxisSteps[] = {
     {120 * 60, 15 * 60, 2}, // a label every quarter hour, a grid line every five minutes
 };
 
+// The steps of the shortest span that holds the page's.
 const TimeAxisSteps& stepsFor(qint64 pageSeconds)
 {
     for (const TimeAxisSteps& steps : timeAxisSteps) {
-        if (steps.pageSeconds == pageSeconds)
+        if (steps.pageSeconds >= pageSeconds)
             return steps;
     }
     return timeAxisSteps[std::size(timeAxisSteps) - 1];
 }
 
+constexpr qint64 longestPageSeconds = timeAxisSteps[std::size(timeAxisSteps) - 1].pageSeconds;
+// Pages of a longer recording span whole multiples of the grid's five minutes.
+constexpr qint64 pageSpanStep = 5 * 60;
+
 constexpr int tickLabelPixels = 10;
 constexpr int chartGap = 8;
+// Room between the plotting area and the legend at its right.
+constexpr int legendGap = 8;
+
+// The y axes' captions: what the curves of each chart measure, in what unit. The monitor's export
+// gives ETCO2 without a unit; its values (35 to 45 in a ventilated adult) are millimetres of
+// mercury, not kilopascals.
+const char* const valueCaptions[] = {"HR /min · SYS, DIA mmHg", "SpO2 % · ETCO2 mmHg"};
 
 // Labels of recording time at fixed steps from the start. Every page span gets a step that puts
 // its labels at least 60 pixels apart on the page's axis, so they never overlap.
@@ -61,16 +73,20 @@ private:
     TimeAxisSteps steps;
 };
 
-std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps)
+std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps, const QString& valueCaption)
 {
     auto chart = std::make_unique<QCustomPlot>();
     styleChart(chart.get());
-    addLegend(chart.get());
     const QFont font = reportFont(tickLabelPixels);
     chart->xAxis->setTickLabelFont(font);
     chart->yAxis->setTickLabelFont(font);
-    // Legend entries take the legend's font when their curve is added.
+    chart->yAxis->setLabelFont(font);
+    chart->yAxis->setLabel(valueCaption);
+    // The legend stands right of the plotting area, where it covers no curve; entries take the
+    // legend's font when their curve is added.
+    chart->legend->setVisible(true);
     chart->legend->setFont(font);
+    chart->axisRect()->insetLayout()->setInsetPlacement(0, QCPLayoutInset::ipFree);
     chart->xAxis->setTicker(QSharedPointer<RecordingTimeTicker>::create(steps));
     // A solid grid of recording time, darker at the labels, as on a paper chart.
     chart->xAxis->grid()->setPen(QPen(QColor(170, 170, 170), 0));
@@ -90,17 +106,31 @@ void addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series, in
     }
     QCPGraph* curve = addVitalCurve(chart, sign);
     curve->data()->set(samples, true);
+    const QColor colour = printColour(sign);
+    curve->setPen(QPen(colour));
+    QCPScatterStyle symbol = curve->scatterStyle();
+    // A symbol outlined in a colour of its own keeps that outline.
+    if (symbol.pen().color() == symbol.brush().color())
+        symbol.setPen(QPen(colour));
+    symbol.setBrush(colour);
+    curve->setScatterStyle(symbol);
 }
 
 } // namespace
 
 qint64 chartPageSeconds(qint64 recordingSeconds)
 {
-    for (const TimeAxisSteps& steps : timeAxisSteps) {
-        if (recordingSeconds <= steps.pageSeconds)
-            return steps.pageSeconds;
-    }
-    return timeAxisSteps[std::size(timeAxisSteps) - 1].pageSeconds;
+    if (recordingSeconds <= longestPageSeconds)
+        return stepsFor(recordingSeconds).pageSeconds;
+    const qint64 pages = (recordingSeconds + longestPageSeconds - 1) / longestPageSeconds;
+    const qint64 share = (recordingSeconds + pages - 1) / pages;
+    return (share + pageSpanStep - 1) / pageSpanStep * pageSpanStep;
+}
+
+QColor printColour(VitalSign sign)
+{
+    const Rgb& print = vitalSign(sign).print;
+    return QColor(print.red, print.green, print.blue);
 }
 
 QString recordingTimeText(qint64 seconds)
@@ -115,8 +145,8 @@ ReportCharts::ReportCharts(const OperationRecord& record)
     samples = record.timeLabels.size();
     spanSeconds = chartPageSeconds(recordingSeconds());
     const TimeAxisSteps& steps = stepsFor(spanSeconds);
-    for (auto& chart : charts)
-        chart = makeChart(steps);
+    for (int i = 0; i < int(charts.size()); ++i)
+        charts[i] = makeChart(steps, valueCaptions[i]);
 
     ValueRangeFit ranges[2];
     for (const VitalSignInfo& sign : vitalSigns())
@@ -161,8 +191,9 @@ void ReportCharts::draw(QCPPainter& painter, int page, const QRect& area)
     }
 }
 
-// Gives both charts the wider of their left margins, so their time axes line up on the page. The
-// symbols are thinned for the width the time axis gets as every chart's are, at each layout.
+// Gives both charts the wider of their left margins and room for the wider legend at their right,
+// so their time axes line up on the page. The symbols are thinned for the width the time axis gets
+// as every chart's are, at each layout.
 void ReportCharts::fitLayout(const QSize& chartSize)
 {
     if (chartSize == laidOutFor)
@@ -177,11 +208,23 @@ void ReportCharts::fitLayout(const QSize& chartSize)
             chart->plotLayout()->update(phase);
         left = std::max(left, chart->axisRect()->margins().left());
     }
+    int legendWidth = 0;
+    for (auto& chart : charts)
+        legendWidth = std::max(legendWidth, chart->legend->minimumOuterSizeHint().width());
     for (auto& chart : charts) {
-        QMargins margins = chart->axisRect()->margins();
+        QCPAxisRect* plot = chart->axisRect();
+        QMargins margins = plot->margins();
         margins.setLeft(left);
-        chart->axisRect()->setMargins(margins);
-        chart->axisRect()->setAutoMargins(QCP::msTop | QCP::msRight | QCP::msBottom);
+        margins.setRight(legendGap + legendWidth);
+        plot->setMargins(margins);
+        plot->setAutoMargins(QCP::msTop | QCP::msBottom);
+        chart->plotLayout()->update(QCPLayoutElement::upLayout);
+        // The inset layout places the legend in shares of the plotting area's size.
+        const QSize legend = chart->legend->minimumOuterSizeHint();
+        chart->axisRect()->insetLayout()->setInsetRect(
+            0,
+            QRectF(1 + double(legendGap) / plot->width(), 0, double(legend.width()) / plot->width(),
+                   double(legend.height()) / plot->height()));
     }
     laidOutFor = chartSize;
 }

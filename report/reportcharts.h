@@ -4,7 +4,9 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "charts/chartstyle.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -14,16 +16,24 @@
 class QCPPainter;
 class QCustomPlot;
 
-// The recording time one page of charts spans: two hours, so that five minutes are still a few
-// millimetres on paper. A shorter recording gets the shortest of 5, 15, 30, 60 and 120 minutes
-// that holds it, so its curves fill the page.
+// The recording time one page of charts spans: at most two hours, so that five minutes are still a
+// few millimetres on paper. A shorter recording gets the shortest of 5, 15, 30, 60 and 120 minutes
+// that holds it, so its curves fill the page. A longer one is spread evenly over as few pages as
+// two hours a page need, each spanning the same whole multiple of five minutes, so no last page
+// is left nearly empty and pages laid side by side keep one scale.
 qint64 chartPageSeconds(qint64 recordingSeconds);
+
+// The colour a vital sign's curve prints in. The windows' blue, red and grey read well on white
+// paper and stay; their pure green and yellow nearly vanish there, so SpO2 prints dark green and
+// ETCO2 dark amber.
+QColor printColour(VitalSign sign);
 
 // "1:05": hours and minutes of recording time, as the report's time axis reads.
 QString recordingTimeText(qint64 seconds);
 
-// The record's two charts as the windows draw them (the same curves, colours, symbols and
-// legends), over the whole recording, cut into pages of chartPageSeconds. Every page has the same
+// The record's two charts as the windows draw them (the same curves, symbols and legend names),
+// in the print colours, with the legend right of the curves and the units on the value axes, over
+// the whole recording, cut into pages of chartPageSeconds. Every page has the same
 // vertical ranges, fitted to the whole record, and the same geometry, so pages laid side by side
 // line up. The charts are widgets, so a QApplication must exist, but they are never shown: they
 // paint through QCustomPlot's own vector output.

@@ -333,7 +333,7 @@ private slots:
         QCOMPARE(offered.orientation(), QPageLayout::Landscape);
         const std::optional<QStringList> pages = pdfPages(pdf);
         QVERIFY2(pages, "pdftotext (poppler-utils) could not read the printout");
-        QCOMPARE(pages->size(), 2);
+        QCOMPARE(pages->size(), 3); // charts, summary, logs
         QVERIFY(hasLine(pages->first(), R"(Soubor:\s+zaznam\.csv)"));
         QVERIFY(hasLine(pages->first(), R"(SIMV\s+25\s+450\s+12\s+1:2\s+5)"));
         QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+100 mg)"));

@@ -7,8 +7,12 @@
 #include "tests/recordsamples.h"
 
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -44,7 +48,7 @@ private slots:
                         {"%", "Sevofluran", "2", "00:25"},
                         {"ng", "Sufentanil", "10", "00:40"}};
         const QStringList pages = printed(record, "20261215-140227.csv");
-        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.size(), 3);
 
         const QString& first = pages[0];
         QVERIFY(first.contains("Anesteziologický záznam"));
@@ -59,7 +63,7 @@ private slots:
         QVERIFY(hasLine(first, R"(Sp02\s*$)"));
         QVERIFY(first.contains("Čas záznamu 0:00 – 0:05"));
 
-        const QString& logs = pages[1];
+        const QString& logs = pages[2];
         QVERIFY(hasLine(logs, R"(Infuze\s+Množství\s+Čas\s+Jednotka\s+Lék\s+Množství\s+Čas)"));
         QVERIFY(hasLine(logs, R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+150 mg\s+00:15)"));
         // pdftotext -layout reads the narrow space of "2 %" as none.
@@ -68,7 +72,7 @@ private slots:
 
         for (int page = 0; page < pages.size(); ++page) {
             QVERIFY(hasLine(pages[page],
-                            QString(R"(^20261215-140227\.csv\s.*Strana %1 z 2$)").arg(page + 1)));
+                            QString(R"(^20261215-140227\.csv\s.*Strana %1 z 3$)").arg(page + 1)));
         }
     }
 
@@ -90,7 +94,7 @@ private slots:
         QVERIFY(hasLine(pages[0], R"(Obnova:\s+neuvedena)"));
     }
 
-    void cutsTheRecordingIntoPagesOfTwoHours_data()
+    void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()
     {
         QTest::addColumn<int>("samples");
         QTest::addColumn<int>("period");
@@ -99,18 +103,24 @@ private slots:
         QTest::addColumn<int>("pages");
         QTest::addColumn<QString>("lastSpan");
         QTest::newRow("5 minutes at 1 s: fitted to 5 minutes")
-            << 300 << 1 << 1 << 1 << 2 << "0:00 – 0:05";
+            << 300 << 1 << 1 << 1 << 3 << "0:00 – 0:05";
         QTest::newRow("20 minutes at 5 s: fitted to 30 minutes")
-            << 240 << 5 << 1 << 1 << 2 << "0:00 – 0:30";
-        QTest::newRow("2 hours at 1 s") << 7200 << 1 << 1 << 1 << 2 << "0:00 – 2:00";
-        QTest::newRow("2 hours and a sample") << 7201 << 1 << 1 << 2 << 3 << "2:00 – 4:00";
-        QTest::newRow("3 hours at 1 s") << 10800 << 1 << 1 << 2 << 3 << "2:00 – 4:00";
-        QTest::newRow("3 hours at 5 s") << 2160 << 5 << 1 << 2 << 3 << "2:00 – 4:00";
+            << 240 << 5 << 1 << 1 << 3 << "0:00 – 0:30";
+        QTest::newRow("2 hours at 1 s") << 7200 << 1 << 1 << 1 << 3 << "0:00 – 2:00";
+        QTest::newRow("2 hours and a sample: two pages of 65 minutes")
+            << 7201 << 1 << 1 << 2 << 4 << "1:05 – 2:10";
+        QTest::newRow("3 hours at 1 s") << 10800 << 1 << 1 << 2 << 4 << "1:30 – 3:00";
+        QTest::newRow("3 hours at 5 s") << 2160 << 5 << 1 << 2 << 4 << "1:30 – 3:00";
+        QTest::newRow("6 hours at 5 s") << 4320 << 5 << 5 << 3 << 5 << "4:00 – 6:00";
+        QTest::newRow("6 hours and a minute at 5 s: four pages of 95 minutes")
+            << 4332 << 5 << 5 << 4 << 6 << "4:45 – 6:20";
         QTest::newRow("24 hours at 1 s, full logs")
-            << 86400 << 1 << 50 << 12 << 14 << "22:00 – 24:00";
-        QTest::newRow("no samples, no rows") << 0 << 5 << 0 << 1 << 2 << "0:00 – 0:05";
+            << 86400 << 1 << 50 << 12 << 18 << "22:00 – 24:00";
+        QTest::newRow("24 hours and 10 s at 5 s: 13 pages of 115 minutes")
+            << 17282 << 5 << 1 << 13 << 18 << "23:00 – 24:55";
+        QTest::newRow("no samples, no rows") << 0 << 5 << 0 << 1 << 3 << "0:00 – 0:05";
     }
-    void cutsTheRecordingIntoPagesOfTwoHours()
+    void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost()
     {
         QFETCH(int, samples);
         QFETCH(int, period);
@@ -120,13 +130,25 @@ private slots:
         QFETCH(QString, lastSpan);
         const QStringList text = printed(recording(samples, period, logRows), "zaznam.csv");
         QCOMPARE(text.size(), pages);
+        const QString chartFooter = R"(^zaznam\.csv\s+Čas záznamu \d+:\d\d – \d+:\d\d\s+Strana)";
         for (int page = 0; page < pages; ++page) {
             QVERIFY(hasLine(text[page], QString("Strana %1 z %2$").arg(page + 1).arg(pages)));
-            QCOMPARE(text[page].contains("Čas záznamu "), page < chartPages);
+            QCOMPARE(hasLine(text[page], chartFooter), page < chartPages);
         }
         QVERIFY(text[chartPages - 1].contains("Čas záznamu " + lastSpan));
+        // No chart page is left nearly empty: the recording fills more than half of the last.
+        const qint64 seconds = qint64(samples) * period;
+        const qint64 span = chartPageSeconds(seconds);
+        QVERIFY(chartPages == 1 || seconds - (chartPages - 1) * span > span / 2);
 
-        const QString logs = text.mid(chartPages).join('\n');
+        QStringList logPages;
+        for (const QString& page : text) {
+            if (page.contains("Anesteziologický záznam: infuze a léky"))
+                logPages << page;
+        }
+        QVERIFY(!logPages.isEmpty());
+        QVERIFY(text.last().contains("Anesteziologický záznam: infuze a léky"));
+        const QString logs = logPages.join('\n');
         for (int row = 0; row < logRows; ++row) {
             QVERIFY(hasLine(logs, QString(R"(Infuze %1\s+0,5\s.*Fentanyl\s+%1 μg\s)").arg(row)));
         }
@@ -136,8 +158,8 @@ private slots:
 
     void labelsTheTimeAxisOfEachPageByItsQuarterHours()
     {
-        const QStringList pages = printed(recording(10800, 1, 0), "zaznam.csv");
-        QCOMPARE(pages.size(), 3);
+        const QStringList pages = printed(recording(14400, 1, 0), "zaznam.csv");
+        QCOMPARE(pages.size(), 4);
         for (int page = 0; page < 2; ++page) {
             QStringList labels;
             for (int quarter = 0; quarter <= 8; ++quarter)
@@ -149,7 +171,136 @@ private slots:
             QCOMPARE(
                 pages[page].count(QRegularExpression(axis, QRegularExpression::MultilineOption)),
                 2);
+            // The value axes say their units.
+            QVERIFY(hasLine(pages[page], R"(^\s*HR /min · SYS, DIA mmHg\s*$)"));
+            QVERIFY(hasLine(pages[page], R"(^\s*SpO2 % · ETCO2 mmHg\s*$)"));
         }
+    }
+
+    void listsTheValuesAtEveryMark_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("markSeconds");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("lastMark");
+        QTest::newRow("40 minutes at 5 s: every 5 minutes")
+            << 480 << 5 << 300 << "Hodnoty po 5 minutách"
+            << "0:35";
+        QTest::newRow("35 minutes at 7 s: the sample before the mark")
+            << 300 << 7 << 300 << "Hodnoty po 5 minutách"
+            << "0:30";
+        QTest::newRow("20 minutes at 5 s: every minute") << 240 << 5 << 60 << "Hodnoty po minutách"
+                                                         << "0:19";
+    }
+    void listsTheValuesAtEveryMark()
+    {
+        QFETCH(int, samples);
+        QFETCH(int, period);
+        QFETCH(int, markSeconds);
+        QFETCH(QString, title);
+        QFETCH(QString, lastMark);
+        OperationRecord record = recording(samples, period, 0);
+        // The first sample has every value missing: a row of dashes.
+        record.HR[0] = record.SYS[0] = record.DIA[0] = record.SpO2[0] = record.ETCO2[0] = 0;
+        // At the first mark ETCO2 is missing. The next sample, after the mark, is not the mark's.
+        const int atMark = markSeconds / period;
+        record.HR[atMark] = 72;
+        record.SYS[atMark] = 121;
+        record.DIA[atMark] = 80;
+        record.SpO2[atMark] = 98;
+        record.ETCO2[atMark] = 0;
+        record.HR[atMark + 1] = 150;
+        // At the second mark the systolic pressure is missing, so is the mean.
+        const int atSecondMark = 2 * markSeconds / period;
+        record.SYS[atSecondMark] = 0;
+        record.DIA[atSecondMark] = 70;
+        const QStringList pages = printed(record, "zaznam.csv");
+        QCOMPARE(pages.size(), 3);
+        const QString& values = pages[1];
+        QVERIFY(values.contains(title));
+        QVERIFY(hasLine(values, R"(HR\s+SYS/DIA\s+MAP\s+SpO2\s+ETCO2)"));
+        // MAP of 121/80: 80 + 41 / 3 = 93,7.
+        const QString mark = recordingTimeText(markSeconds);
+        QVERIFY(hasLine(values, QString(R"(^\s*%1\s+72\s+121/80\s+94\s+98\s+–\s*$)").arg(mark)));
+        QVERIFY(hasLine(values, QString(R"(^\s*%1\s+\d+\s+–/70\s+–\s+\d+\s+\d+\s*$)")
+                                    .arg(recordingTimeText(2 * markSeconds))));
+        QVERIFY(hasLine(values, QString(R"(^\s*%1\s+\d+\s+\d+/\d+\s+\d+)").arg(lastMark)));
+        QVERIFY(hasLine(values, R"(^\s*0:00\s+–\s+–\s+–\s+–\s+–\s*$)"));
+        QCOMPARE(values.count(QRegularExpression(R"(^\s*\d:\d\d\s+(\d+|–)\s)",
+                                                 QRegularExpression::MultilineOption)),
+                 lastMark.mid(2).toInt() * 60 / markSeconds + 1);
+    }
+
+    void totalsEveryDrugAndInfusion()
+    {
+        OperationRecord record = exampleRecord();
+        record.infusions = {{"Ringer", "500 ml", "00:05"},
+                            {"Plasmalyte", "0,5 l", "00:10"},
+                            {"Ringer", "1 l", "00:20"},
+                            {"Glukóza", "50 ml/h", "00:30"}};
+        record.drugs = {{"mg", "Propofol", "100", "00:05"},  {"μg", "Fentanyl", "0,1", "00:06"},
+                        {"mg", "Propofol", "50", "00:10"},   {"mg", "Propofol", "bolus", "00:20"},
+                        {"μg", "Fentanyl", "0.05", "00:25"}, {"%", "Desfluran", "6", "00:30"},
+                        {"mg", "Novalgin", "", "00:35"}};
+        const QStringList pages = printed(record, "zaznam.csv");
+        QCOMPARE(pages.size(), 3);
+        const QString& totals = pages[1];
+        QVERIFY(hasLine(totals, R"(Lék\s+Celkem\s+Dávek\s+Nelze sečíst)"));
+        QVERIFY(hasLine(totals, R"(Propofol\s+150 mg\s+2\s+bolus \(00:20\)\s*$)"));
+        QVERIFY(hasLine(totals, R"(Fentanyl\s+0,15 μg\s+2\s*$)"));
+        QVERIFY(hasLine(totals, R"(Desfluran\s+– ?%\s+0\s+6 \(00:30\)\s*$)"));
+        QVERIFY(hasLine(totals, R"(Novalgin\s+– mg\s+0\s+– \(00:35\)\s*$)"));
+        QVERIFY(hasLine(totals, R"(Infuze\s+Objem\s+Počet\s+Jinak zadáno)"));
+        QVERIFY(hasLine(totals, R"(Ringer\s+1500 ml\s+2\s*$)"));
+        QVERIFY(hasLine(totals, R"(Plasmalyte\s+500 ml\s+1\s*$)"));
+        QVERIFY(hasLine(totals, R"(Glukóza\s+– ml\s+0\s+50 ml/h \(00:30\)\s*$)"));
+    }
+
+    void namesTheRecordOnEveryPageAndTheSignerOnTheFirstAndLast()
+    {
+        const QStringList pages = printed(recording(10800, 1, 5), "zaznam.csv");
+        QCOMPARE(pages.size(), 4);
+        for (const QString& page : pages) {
+            QVERIFY(hasLine(page, R"(Pacient:)"));
+            QVERIFY(hasLine(page, R"(Rodné číslo:)"));
+            QVERIFY(hasLine(page, R"(Soubor:\s+zaznam\.csv)"));
+        }
+        QVERIFY(hasLine(pages.first(), R"(\sAnesteziolog:\s*$)"));
+        QVERIFY(hasLine(pages.first(), R"(^\s*Podpis:\s+Datum:\s*$)"));
+        QVERIFY(hasLine(pages.last(), R"(^Anesteziolog:\s+Podpis:\s+Datum:\s*$)"));
+        for (int page = 1; page + 1 < pages.size(); ++page)
+            QVERIFY(!pages[page].contains("Podpis:"));
+    }
+
+    void printsEveryRowOfLogsOfVeryDifferentLengthInsideTheLogArea()
+    {
+        OperationRecord record = recording(3600, 1, 0);
+        for (int row = 0; row < 3; ++row)
+            record.infusions << QStringList{QString("Infuze %1").arg(row), "500 ml", "01:00"};
+        for (int row = 0; row < 45; ++row)
+            record.drugs << QStringList{"mg", "Propofol", QString::number(row), "02:00"};
+        const QStringList pages = printed(record, "zaznam.csv");
+        QCOMPARE(pages.size(), 4);
+        const QStringList logPages = pages.mid(2);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(hasLine(logPages[0], QString(R"(^Infuze %1\s+500 ml\s+01:00\s)").arg(row)));
+        int printedRows = 0;
+        for (int page = 0; page < logPages.size(); ++page) {
+            printedRows += logPages[page].count(QRegularExpression(
+                R"(\bmg\s+Propofol\s+\d+ mg\s+02:00\s*$)", QRegularExpression::MultilineOption));
+            // Nothing shares the footer's line, and the last page's signature follows every row.
+            QStringList lines = logPages[page].split('\n', Qt::SkipEmptyParts);
+            while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+                lines.removeLast();
+            QVERIFY(QRegularExpression(QString(R"(^zaznam\.csv\s+Strana %1 z 4$)").arg(page + 3))
+                        .match(lines.last())
+                        .hasMatch());
+            if (page + 1 == logPages.size())
+                QVERIFY(lines[lines.size() - 2].startsWith("Anesteziolog:"));
+        }
+        QCOMPARE(printedRows, 45);
+        QVERIFY(hasLine(logPages[1], R"(Propofol\s+44 mg\s+02:00)"));
     }
 
     void printsTextsAsTyped()
@@ -163,10 +314,10 @@ private slots:
                             {"jen název"}};
         record.drugs = {{"μg", "Fentanyl", "0,05", "00:05"}, {"mg", "Ketamin", "", "00:10"}};
         const QStringList pages = printed(record, "Novák, Jiří \"JN\".csv");
-        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages.size(), 3);
         QVERIFY(hasLine(pages[0], R"(Soubor:\s+Novák, Jiří "JN"\.csv)"));
         QVERIFY(hasLine(pages[0], R"(^\s*SIMV, "PS"\s+25)"));
-        const QString& logs = pages[1];
+        const QString& logs = pages[2];
         QVERIFY(hasLine(logs, R"(Ringer, 1/1\s+0,5 l\s+00:05\s+μg\s+Fentanyl\s+0,05 μg\s+00:05)"));
         QVERIFY(hasLine(logs, R"(Mannitol "20 %"\s+100 ml\s+00:10\s+mg\s+Ketamin\s+00:10)"));
         QVERIFY(hasLine(logs, R"(Žluťoučký kůň úpěl ďábelské ódy\s+1\s+00:15)"));
@@ -174,24 +325,68 @@ private slots:
         QVERIFY(hasLine(logs, R"(Glukóza\s+50 ml/h\s+00:20)"));
         QVERIFY(hasLine(logs, R"(^\s*kontinuálně\s*$)"));
         QVERIFY(hasLine(logs, R"(^\s*jen název\s*$)"));
-        QVERIFY(hasLine(pages[1], R"(^Novák, Jiří "JN"\.csv\s+Strana 2 z 2$)"));
+        QVERIFY(hasLine(pages[2], R"(^Novák, Jiří "JN"\.csv\s+Strana 3 z 3$)"));
     }
 
-    void drawsTheCurvesInTheWindowsColours()
+    void drawsTheCurvesInColoursThatReadOnWhitePaper()
     {
         RecordReport report(recording(300, 1, 0), "zaznam.csv");
         const QImage page = pageImage(report, 0);
         QVERIFY(!page.isNull());
-        // The symbols' fills: HR, SYS, DIA, SpO2, ETCO2.
-        for (const QColor& colour : {QColor(0, 0, 255), QColor(255, 0, 0), QColor(128, 128, 128),
-                                     QColor(0, 255, 0), QColor(255, 255, 0)}) {
+        const auto pixelsOf = [&page](const QColor& colour) {
             int pixels = 0;
             for (int y = 0; y < page.height(); ++y) {
                 const auto* line = reinterpret_cast<const QRgb*>(page.constScanLine(y));
                 pixels += std::count(line, line + page.width(), colour.rgb());
             }
-            QVERIFY2(pixels > 100, qPrintable(colour.name()));
+            return pixels;
+        };
+        // Relative luminance and contrast as the accessibility guidelines reckon them: 3 to 1
+        // against the white of the paper at least, as for any graphics that carry meaning.
+        const auto luminance = [](const QColor& colour) {
+            const auto linear = [](double channel) {
+                return channel <= 0.03928 ? channel / 12.92
+                                          : std::pow((channel + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+                   0.0722 * linear(colour.blueF());
+        };
+        for (const VitalSign sign :
+             {VitalSign::HR, VitalSign::SYS, VitalSign::DIA, VitalSign::SpO2, VitalSign::ETCO2}) {
+            const QColor colour = printColour(sign);
+            QVERIFY2(1.05 / (luminance(colour) + 0.05) >= 3, qPrintable(colour.name()));
+            // The symbols' fills.
+            QVERIFY2(pixelsOf(colour) > 100, qPrintable(colour.name()));
         }
+        // The windows' pure green and yellow are gone from paper.
+        QCOMPARE(pixelsOf(QColor(0, 255, 0)), 0);
+        QCOMPARE(pixelsOf(QColor(255, 255, 0)), 0);
+    }
+
+    void placesTheLegendsRightOfTheCurves()
+    {
+        const QString pdf = dir.filePath("legend.pdf");
+        QVERIFY(writeReportPdf(recording(1200, 1, 0), "zaznam.csv", pdf).written);
+        // Where pdftotext finds each word of the first page.
+        QProcess words;
+        words.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", pdf, "-"});
+        QVERIFY2(words.waitForFinished(30000), "pdftotext (poppler-utils) did not run");
+        const QString page = QString::fromUtf8(words.readAllStandardOutput());
+        const QRegularExpression word(
+            R"re(<word xMin="([\d.]+)"[^>]*xMax="([\d.]+)"[^>]*>([^<]+)<)re");
+        double plotRight = 0; // the centre of the time axis' last label, "0:30"
+        QMap<QString, double> legendLeft;
+        for (auto match = word.globalMatch(page); match.hasNext();) {
+            const QRegularExpressionMatch found = match.next();
+            const double left = found.captured(1).toDouble();
+            const double right = found.captured(2).toDouble();
+            if (found.captured(3) == "0:30")
+                plotRight = std::max(plotRight, (left + right) / 2);
+            legendLeft[found.captured(3)] = std::max(legendLeft.value(found.captured(3)), left);
+        }
+        QVERIFY(plotRight > 0);
+        for (const char* name : {"HR", "SYS", "DIA", "Sp02", "ETCO2"})
+            QVERIFY2(legendLeft.value(name) > plotRight, name);
     }
 
     void keepsTheChartsRangesAndPlaceOnEveryPage()

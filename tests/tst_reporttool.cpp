@@ -31,7 +31,7 @@ private slots:
         QCOMPARE(files(), QStringList({"20261215-140227.csv", "20261215-140227.pdf"}));
         const std::optional<QStringList> pages = pdfPages(dir.filePath("20261215-140227.pdf"));
         QVERIFY2(pages, "pdftotext (poppler-utils) could not read the PDF");
-        QCOMPARE(pages->size(), 2);
+        QCOMPARE(pages->size(), 3); // charts, summary, logs
         QVERIFY(pages->first().contains("Anesteziologický záznam"));
         QVERIFY(hasLine(pages->first(), R"(Exportováno:\s+15\. 12\. 2026 14:02)"));
         QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+100 mg)"));

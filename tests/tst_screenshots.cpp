@@ -30,6 +30,8 @@ private slots:
         QTest::newRow("start, recovery offered") << "start-screen-recovery.png" << QSize(500, 300);
         QTest::newRow("history") << "history-window.png" << QSize(1300, 600);
         QTest::newRow("printed record") << "report-page.png" << QSize(1169, 827);
+        QTest::newRow("printed record, values and totals")
+            << "report-values-page.png" << QSize(1169, 827);
     }
     void rendersEveryScreen()
     {
@@ -43,7 +45,7 @@ private slots:
 
     void writesNothingElse()
     {
-        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 7);
+        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 8);
     }
 
     void failsClearlyWhereNoFolderCanBeMade()

@@ -240,8 +240,9 @@ void renderScreens(const Camera& camera)
     screenIn<Ui_History>(again.ui, "history window");
     camera.shoot(again.MainWindow.get(), "history-window.png");
 
-    // Three more hours of the same recording, exported again, and the first page of its printed
-    // record: A4 at 100 dots an inch, the page's margins of 10 mm left white.
+    // Three more hours of the same recording, exported again, and the first page and the page of
+    // values and totals of its printed record: A4 at 100 dots an inch, the page's margins of 10 mm
+    // left white.
     for (int tick = 0; tick < 3 * 3600 / period.toInt(); ++tick) {
         monitor.measure();
         recording->update_plot_data();
@@ -253,13 +254,17 @@ void renderScreens(const Camera& camera)
     const std::optional<OperationRecord> record = readRecordFile(longRecord.filePath());
     check(record.has_value(), "the second export cannot be read back");
     RecordReport report(*record, longRecord.fileName());
-    QImage sheet(1169, 827, QImage::Format_RGB32);
-    sheet.fill(Qt::white);
-    const int margin = 39;
-    QImage printed(sheet.size() - QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
-    check(report.paintPage(&printed, 0), "the printed record's first page was not drawn");
-    QPainter(&sheet).drawImage(margin, margin, printed);
-    camera.save(sheet, "report-page.png");
+    const auto savePage = [&](int page, const QString& name) {
+        QImage sheet(1169, 827, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        const int margin = 39;
+        QImage printed(sheet.size() - QSize(2 * margin, 2 * margin), QImage::Format_RGB32);
+        check(report.paintPage(&printed, page), "the printed record's page was not drawn: " + name);
+        QPainter(&sheet).drawImage(margin, margin, printed);
+        camera.save(sheet, name);
+    };
+    savePage(0, "report-page.png");
+    savePage(report.summaryPage(), "report-values-page.png");
 }
 
 } // namespace
@@ -277,8 +282,8 @@ int main(int argc, char** argv)
         "the start screen, the ventilation form filled in, the recording window running after 20 "
         "ticks with infusions and drugs logged, the same window paused by the monitor starting a "
         "new export file, the start screen offering that recording back, the history window of "
-        "the record it exported, and the first page of the printed record of that recording "
-        "three hours later.");
+        "the record it exported, and the first page and the page of values and totals of the "
+        "printed record of that recording three hours later.");
     parser.addHelpOption();
     parser.addPositionalArgument("folder", "Where the PNG files go; made when missing.");
     parser.process(app);
