@@ -366,7 +366,7 @@ private slots:
     void placesTheLegendsRightOfTheCurves()
     {
         const QString pdf = dir.filePath("legend.pdf");
-        QVERIFY(writeReportPdf(recording(1200, 1, 0), "zaznam.csv", pdf).written);
+        QVERIFY(writeReportPdf(recording(1200, 1, 0), "zaznam.csv", pdf));
         // Where pdftotext finds each word of the first page.
         QProcess words;
         words.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", pdf, "-"});
