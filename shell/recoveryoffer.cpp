@@ -9,6 +9,7 @@
 #include "shell/base.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -86,13 +87,22 @@ void Ui_Base::recover_clicked()
 {
     if (!offered)
         return;
-    // A long copy shows how far its reading is, once it takes more than half a second.
-    QProgressDialog reading("Načítám záchrannou kopii…", QString(), 0, 1000, window);
-    reading.setWindowModality(Qt::WindowModal);
-    reading.setMinimumDuration(500);
+    // A long copy shows how far its reading is, once it takes more than half a second; a short
+    // one shows nothing.
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> reading;
     RecoveredRecording recovered =
-        recoverRecording(offered->folder, syncFileToDisk, [&reading](qint64 done, qint64 total) {
-            reading.setValue(int(done * 999 / std::max<qint64>(total, 1)));
+        recoverRecording(offered->folder, syncFileToDisk, [&](qint64 done, qint64 total) {
+            if (!reading && clock.elapsed() < 500)
+                return;
+            if (!reading) {
+                reading = std::make_unique<QProgressDialog>("Načítám záchrannou kopii…", QString(),
+                                                            0, 1000, window);
+                reading->setWindowModality(Qt::WindowModal);
+                reading->setMinimumDuration(0);
+            }
+            reading->setValue(int(done * 999 / std::max<qint64>(total, 1)));
         });
     reading.reset();
     if (!recovered.copy) {
