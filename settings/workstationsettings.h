@@ -14,6 +14,8 @@ namespace WorkstationSettings {
 
 // "[paths] workingFolder": the folder the monitor's export writes into; the program works there.
 inline const QString workingFolder = QStringLiteral("paths/workingFolder");
+// "[files] groupReadable": true lets the user's group read the records, copies and PDFs written.
+inline const QString groupReadable = QStringLiteral("files/groupReadable");
 
 // The value of a key ("section/name"), an invalid QVariant when neither file sets it.
 QVariant value(const QString& key);
