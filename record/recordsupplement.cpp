@@ -226,8 +226,8 @@ bool readLogRow(const QJsonValue& value, SupplementLogRow& row)
              readFlag(object.value("drugNeverChosen"), row.drugNeverChosen)));
 }
 
-// Reads the array under key item by item; false, with the field named in *where, at the first
-// item that is wrong.
+// Reads the array under key item by item; false at the first item that is wrong, and where then
+// names it.
 template <typename Item, typename ReadItem>
 bool readArray(const QJsonObject& object, const char* key, QVector<Item>& items, ReadItem readItem,
                QString& where)

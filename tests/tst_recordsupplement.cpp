@@ -283,8 +283,8 @@ private slots:
         QTest::newRow("time without offset")
             << edited("2026-12-16T10:00:10+01:00", "2026-12-16T10:00:10") << record
             << damaged.arg("events[0]");
-        QTest::newRow("events not a list") << edited("\"events\":[", "\"events\":{\"a\":[")
-                                           << record << "soubor není doplněk záznamu";
+        QTest::newRow("events not a list")
+            << edited("\"events\":[", "\"events\":{},\"x\":[") << record << damaged.arg("events");
         QTest::newRow("log row twice")
             << edited("\"row\":2", "\"row\":0") << record << damaged.arg("logRows[3]");
         QTest::newRow("row beyond the table")
