@@ -161,7 +161,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
         const QVector<int>& series = session.samples().*sign.series;
         setCurveValues(curve[int(sign.sign)], series);
         for (const int value : series)
-            ranges[sign.chart].include(value);
+            ranges[sign.chart].include(curveValue(value));
     }
     fitAndDraw();
     showStatus();
@@ -338,7 +338,7 @@ void Ui_MainWindow::drawSample()
     const int index = HR_data.size() - 1;
     const std::array<QCPGraph*, 5> curve = curves();
     for (const VitalSignInfo& sign : vitalSigns()) {
-        const int value = (session.samples().*sign.series).last();
+        const double value = curveValue((session.samples().*sign.series).last());
         curve[int(sign.sign)]->addData(index, value);
         ranges[sign.chart].include(value);
     }

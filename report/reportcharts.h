@@ -46,6 +46,9 @@ public:
     // which the report keeps at 96 to the inch).
     void draw(QCPPainter& painter, int page, const QRect& area);
 
+    // The top (0) and the bottom (1) chart, to look at what they hold.
+    const QCustomPlot& chart(int index) const { return *charts[index]; }
+
 private:
     void fitLayout(const QSize& chartSize);
 

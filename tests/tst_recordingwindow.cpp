@@ -14,6 +14,8 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
+
 namespace {
 
 // A new export starts with a byte-order mark; a header written again later has none.
@@ -193,8 +195,9 @@ private slots:
         QCOMPARE(curveValues(ui->SYS_line), ui->SYS_data);
         QCOMPARE(curveValues(ui->DIA_line), ui->DIA_data);
         QCOMPARE(held(), QVector<int>({74, 122, 82, 96, 37}));
-        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(0, 121));
-        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(0, 98));
+        // The first sample's zeros are missing values, which the range does not reach down to.
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(72, 121));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
     }
 
     void headerOnlyAtFirstStartStillStarts()
@@ -300,6 +303,25 @@ private slots:
         QCOMPARE(ui->time_short.size(), 3);
     }
 
+    void missingValuesAreGapsTheRangeFitPassesOver()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        // The monitor sends "-" for DIA: the record holds 0.
+        appendMonitor("15.12.2026 14:00:05,75,125,-,90,97,36,12\r\n");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        QCOMPARE(ui->DIA_data, QVector<int>({0, 80, 80, 0}));
+        QCOMPARE(ui->DIA_line->dataCount(), 4);
+        QVERIFY(std::isnan(ui->DIA_line->data()->at(0)->value));
+        QCOMPARE(ui->DIA_line->data()->at(2)->value, 80.0);
+        QVERIFY(std::isnan(ui->DIA_line->data()->at(3)->value));
+        QVERIFY(std::isnan(ui->HR_line->data()->at(0)->value));
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(72, 125));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
+    }
+
     void clockChangesOnlyOnTicks()
     {
         writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
@@ -354,14 +376,16 @@ private:
     {
         return {ui->HR_data, ui->SYS_data, ui->DIA_data, ui->SPo2_data, ui->ETCO2_data};
     }
+    // The curve's points as the record's values: a gap (NaN) stands for the record's 0, so a
+    // point drawn at 0 is a fault and spoils the result.
     static QVector<int> curveValues(QCPGraph* curve)
     {
         QVector<int> values;
         for (auto point = curve->data()->constBegin(); point != curve->data()->constEnd();
              ++point) {
-            if (point->key != values.size())
+            if (point->key != values.size() || point->value == 0)
                 return {-1};
-            values << int(point->value);
+            values << (std::isnan(point->value) ? 0 : int(point->value));
         }
         return values;
     }
