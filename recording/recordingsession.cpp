@@ -94,6 +94,7 @@ void RecordingSession::appendHeldSample()
     recorded.DIA.append(held.DIA);
     recorded.SpO2.append(held.SpO2);
     recorded.ETCO2.append(held.ETCO2);
+    facts.appendSampleState(elapsed.size() - 1, status.lastReadFeedFailure());
     recovery.keepSamples(recorded);
 }
 

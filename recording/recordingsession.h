@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 #include "recording/clock.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
@@ -97,6 +98,9 @@ public:
     const QVector<qint64>& elapsedSeconds() const { return elapsed; }
     const MonitorReading& heldReading() const { return held; }
     const QVector<Run>& runs() const { return runList; }
+    // The samples taken from a failed monitor feed, as the status line names its states: each
+    // sample holds the reading of the read before it, so it is marked as that read went.
+    const QVector<FeedFailure>& feedFailures() const { return facts.feedFailures; }
     const int& refreshPeriod() const { return period; }
     const bool& hasStarted() const { return started; }
     const QString& workingFolder() const { return folder; }
@@ -118,6 +122,8 @@ private:
     QVector<qint64> elapsed;
     MonitorReading held;
     QVector<Run> runList;
+    // What the record file cannot hold.
+    RecordSupplement facts;
     RecordingStatus status;
     State current = State::Ready;
     // Mirrors current != Ready, for those who keep a reference to it.

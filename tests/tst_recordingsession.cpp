@@ -153,6 +153,49 @@ private slots:
         QCOMPARE(continued.timeLabels().last(), QString("00:40"));
     }
 
+    void marksTheSamplesOfAFailedFeed()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 1
+        QVERIFY(QFile::remove(monitorFile()));
+        advance();
+        session.tick(); // 2 holds the reading before the file went
+        advance();
+        session.tick(); // 3 read while it was missing
+        // It comes back with a missing value, which is no failure of the feed.
+        writeMonitorAtNow("10:00:20,74,-,79,93,97,36\r\n");
+        advance();
+        session.tick(); // 4
+        // Written 5 s before sample 4's tick, it is more than 30 s old at sample 10's tick.
+        for (int sample = 5; sample <= 12; ++sample) {
+            advance();
+            session.tick();
+        }
+        writeMonitorAtNow("10:01:00,75,121,80,93,97,36\r\n");
+        advance();
+        session.tick(); // 13
+        advance();
+        session.tick(); // 14
+        QCOMPARE(session.samples().SYS.mid(4, 2), (QVector<int>{0, 0}));
+        QCOMPARE(session.feedFailures(),
+                 (QVector<FeedFailure>{{3, 4, FeedState::Missing}, {11, 13, FeedState::Stale}}));
+
+        // A new export file of the monitor pauses; a Start into a header alone marks its sample.
+        writeMonitorAtNow("");
+        advance();
+        session.tick(); // 15 pauses
+        QCOMPARE(session.state(), RecordingSession::State::Paused);
+        writeMonitorAtNow("x,y\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 16
+        QCOMPARE(session.feedFailures().size(), 3);
+        QCOMPARE(session.feedFailures().last(), (FeedFailure{16, 16, FeedState::LineNotReadable}));
+    }
+
     void exportBeforeStartWritesNothing()
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
@@ -189,6 +232,14 @@ private:
         QFile file(monitorFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Time,ECG_HR,NIBP_Systolic,NIBP_Diastolic,NIBP_Mean,SpO2,ET_CO2\r\n" + lastLine);
+    }
+    // The file as the monitor writes it at the test's clock time.
+    void writeMonitorAtNow(const QByteArray& lastLine)
+    {
+        writeMonitor(lastLine);
+        QFile file(monitorFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now, QFileDevice::FileModificationTime));
     }
     void advance() { now = now.addSecs(5); }
 
