@@ -220,9 +220,10 @@ void Ui_MainWindow::Start_clicked()
 // the five curves without data and the timer of the sampling loop.
 void Ui_MainWindow::prepareCharts()
 {
-    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
-        chart->xAxis->setRange(0, visibleSamples);
-        addLegend(chart);
+    for (int chart = 0; chart < 2; ++chart) {
+        charts()[chart]->xAxis->setRange(0, visibleSamples);
+        addLegend(charts()[chart]);
+        feedBands[chart] = new FeedFailureBands(charts()[chart], 1);
     }
     timer = std::make_unique<QTimer>();
     timer->setInterval(interval * 1000);
@@ -342,6 +343,8 @@ void Ui_MainWindow::drawSample()
         curve[int(sign.sign)]->addData(index, value);
         ranges[sign.chart].include(value);
     }
+    for (FeedFailureBands* bands : feedBands)
+        bands->show(session.feedFailures());
     fitAndDraw();
 }
 

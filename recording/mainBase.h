@@ -4,6 +4,7 @@
 #pragma once
 
 #include "charts/chartstyle.h"
+#include "charts/recordmarks.h"
 #include "record/operationrecord.h"
 #include "recording/recordingsession.h"
 #include "shell/screen.h"
@@ -138,6 +139,8 @@ private:
     void fitAndDraw();
 
     std::array<ValueRangeFit, 2> ranges;
+    // Over the samples of a failed monitor feed; the charts own them.
+    std::array<FeedFailureBands*, 2> feedBands{};
     // Receives the log tables' changes for the recovery copy. The screen goes before its window,
     // whose closing may still commit an open cell; with it goes the connection.
     QObject tablesWatch;

@@ -322,6 +322,34 @@ private slots:
         QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
     }
 
+    void samplesOfAFailedFeedAreBandedWithTheirState()
+    {
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        ui->update_plot_data();
+        ui->update_plot_data();
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
+            QCOMPARE(chart->itemCount(), 1);
+            auto* band = qobject_cast<QCPItemRect*>(chart->item(0));
+            QVERIFY(band);
+            // Samples 1 to 3 hold readings of the missing file.
+            QCOMPARE(band->topLeft->coords().x(), 0.5);
+            QCOMPARE(band->bottomRight->coords().x(), 3.5);
+            QVERIFY(band->layer()->index() < chart->layer("main")->index());
+
+            chart->xAxis->setRange(0, 4);
+            chart->replot();
+            const QPoint inside(int(chart->xAxis->coordToPixel(2)),
+                                chart->axisRect()->center().y());
+            QHelpEvent help(QEvent::ToolTip, inside, chart->mapToGlobal(inside));
+            QApplication::sendEvent(chart, &help);
+            QCOMPARE(QToolTip::text(), QString("Soubor monitoru chyběl – zaznamenány nuly"));
+            QToolTip::hideText();
+        }
+    }
+
     void clockChangesOnlyOnTicks()
     {
         writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
