@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 const char* const monitorExportFile = "AS3DataExport.csv";
@@ -142,6 +144,50 @@ OperationRecord RecordingSession::recordWith(const LogTables& tables) const
     OperationRecord record = recorded;
     appendLogRows(record, tables);
     return record;
+}
+
+std::optional<int> RecordingSession::addEvent(const QString& name, const QString& text)
+{
+    if (!started)
+        return std::nullopt;
+    facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt});
+    return facts.events.size() - 1;
+}
+
+void RecordingSession::removeEvent(int index)
+{
+    if (index >= 0 && index < facts.events.size())
+        facts.events.remove(index);
+}
+
+bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QString* reason)
+{
+    if (index < 0 || index >= facts.events.size())
+        return false;
+    if (elapsedSeconds < 0 || elapsedSeconds > elapsed.last()) {
+        if (reason)
+            *reason =
+                elapsedSeconds < 0 ? "Čas je před začátkem záznamu." : "Čas je v budoucnosti.";
+        return false;
+    }
+    RecordEvent& event = facts.events[index];
+    if (!event.original)
+        event.original = event.stamp;
+    event.stamp = stampAt(elapsedSeconds);
+    return true;
+}
+
+SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
+{
+    const int sample = period > 0 ? int(elapsedSeconds / period) : 0;
+    // The last run that began at or before the sample.
+    auto run = std::upper_bound(runList.begin(), runList.end(), sample,
+                                [](int at, const Run& run) { return at < run.firstSample; });
+    if (run == runList.begin())
+        return {elapsedSeconds, QDateTime()};
+    --run;
+    return {elapsedSeconds,
+            run->firstSampleTime.addSecs(elapsedSeconds - qint64(run->firstSample) * period)};
 }
 
 StatusLine RecordingSession::statusLine() const

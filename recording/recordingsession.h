@@ -82,6 +82,20 @@ public:
     // reason. A failed write leaves the recording paused with all its data, and says why.
     std::optional<QString> exportRecord(const LogTables& tables, QString* reason = nullptr);
 
+    // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of
+    // the newest sample, with the clock time now; while recording and while paused, not before
+    // the first Start. Gives its index in events().
+    std::optional<int> addEvent(const QString& name, const QString& text = QString());
+    // Undoes a mis-click; an index out of range changes nothing.
+    void removeEvent(int index);
+    // Moves an event to the recording time given, from 0 to the newest sample's, with that
+    // sample's clock time; the stamp it was first given is kept as its original.
+    bool correctEventTime(int index, qint64 elapsedSeconds, QString* reason = nullptr);
+    const QVector<RecordEvent>& events() const { return facts.events; }
+    // The stamp of a recording time: the clock time (UTC) of the sample taken then, from the run it
+    // belongs to; invalid before the first Start.
+    SupplementStamp stampAt(qint64 elapsedSeconds) const;
+
     State state() const { return current; }
     bool isRecording() const { return current == State::Recording; }
     // What the status line says now.

@@ -196,6 +196,50 @@ private slots:
         QCOMPARE(session.feedFailures().last(), (FeedFailure{16, 16, FeedState::LineNotReadable}));
     }
 
+    void eventsAreStampedRemovedAndCorrected()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        QVERIFY(!session.addEvent("Indukce"));
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        const QDateTime began = now;
+        session.start(oneInfusion());
+        advance();
+        session.tick();
+        now = now.addSecs(2);
+        QCOMPARE(session.addEvent("Indukce"), std::optional<int>(0));
+        session.stop();
+        now = now.addSecs(300);
+        QCOMPARE(session.addEvent("Jiná…", "Bolus tekutin"), std::optional<int>(1));
+        session.start(oneInfusion());
+        advance();
+        session.tick();
+        advance();
+        session.tick();
+        QCOMPARE(session.addEvent("Intubace"), std::optional<int>(2));
+
+        QCOMPARE(session.events()[0], (RecordEvent{"Indukce", "", {5, began.addSecs(7)}, {}}));
+        QCOMPARE(session.events()[1],
+                 (RecordEvent{"Jiná…", "Bolus tekutin", {5, began.addSecs(307)}, {}}));
+        // The second run began one period after the Start, ten seconds before the last tick.
+        QCOMPARE(session.events()[2].stamp, (SupplementStamp{15, now}));
+
+        QString reason;
+        QVERIFY(!session.correctEventTime(2, 20, &reason));
+        QCOMPARE(reason, QString("Čas je v budoucnosti."));
+        QVERIFY(!session.correctEventTime(2, -5, &reason));
+        QCOMPARE(reason, QString("Čas je před začátkem záznamu."));
+        QVERIFY(session.correctEventTime(2, 10));
+        QVERIFY(session.correctEventTime(2, 0));
+        QCOMPARE(session.events()[2],
+                 (RecordEvent{"Intubace", "", {0, began}, SupplementStamp{15, now}}));
+        QCOMPARE(session.stampAt(10), (SupplementStamp{10, now.addSecs(-5)}));
+
+        session.removeEvent(1);
+        session.removeEvent(7);
+        QCOMPARE(session.events().size(), 2);
+        QCOMPARE(session.events()[1].name, QString("Intubace"));
+    }
+
     void exportBeforeStartWritesNothing()
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
