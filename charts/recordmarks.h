@@ -9,8 +9,10 @@
 #include <QString>
 #include <QVector>
 
+class QCPAbstractItem;
 class QCPItemRect;
 class QCustomPlot;
+class QPoint;
 
 // What the charts mark on the time axis beside the curves, the same in the recording and the
 // history windows and in the printed record.
@@ -45,4 +47,29 @@ private:
     double keysPerSample;
     QVector<QCPItemRect*> bands;
     QVector<FeedFailure> shown;
+};
+
+// "0:05:00, 10:15": the recording time with hours and, when known, the local clock time of a stamp.
+QString stampText(const SupplementStamp& stamp);
+
+// The short label of an event on the charts: the moment's name, or what was typed for "Jiná…".
+QString eventLabel(const RecordEvent& event);
+
+// The events on a chart: a vertical line each, with its label at the top of the plotting area.
+// An event at recording time t stands at key t × keysPerSecond. Redrawn whole when the events
+// change, which is seldom, so a tick never touches them.
+class EventMarkers
+{
+public:
+    EventMarkers(QCustomPlot* chart, double keysPerSecond);
+
+    void show(const QVector<RecordEvent>& events);
+    // The index of the event whose line or label is at pos on the chart, or -1.
+    int eventAt(const QPoint& pos) const;
+
+private:
+    QCustomPlot* chart;
+    double keysPerSecond;
+    // Per event, its line and its label.
+    QVector<std::pair<QCPAbstractItem*, QCPAbstractItem*>> items;
 };

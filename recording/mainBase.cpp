@@ -7,6 +7,7 @@
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
+#include "recording/eventcontrols.h"
 #include "recording/logentries.h"
 #include "recording/logtablestate.h"
 #include "recovery/recoverycopy.h"
@@ -112,6 +113,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis->setTicker(xdict);
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
+    events = new EventControls(MainWindow, charts(), session);
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
         [this] { return usualRange(); });

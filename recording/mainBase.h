@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class EventControls;
 class QComboBox;
 class QCustomPlot;
 class QCPAxis;
@@ -93,6 +94,8 @@ public:
     // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
     std::function<void(const QString& reason)> reportExportFailure;
 
+    // The "Událost" button, its moments and the events' markers.
+    EventControls* events = nullptr;
     // The copy of the recording kept on disk from the first Start on (recovery/).
     RecordingRecovery& recovery = session.recovery;
 

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -350,6 +351,69 @@ private slots:
         }
     }
 
+    void eventButtonSitsOverTheTopChartsPlottingArea()
+    {
+        auto* button = window->findChild<QPushButton*>("Event");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Událost"));
+        QCOMPARE(button->parentWidget(), ui->Graph_1);
+        QVERIFY(button->isVisible());
+        QVERIFY(button->geometry().bottom() < ui->Graph_1->axisRect()->top());
+        QVERIFY(button->geometry().left() >= 0);
+        QStringList moments;
+        for (QAction* action : button->menu()->actions())
+            moments << action->text();
+        QCOMPARE(moments, QStringList({"Indukce", "Intubace", "Začátek výkonu", "Konec výkonu",
+                                       "Extubace", "Předání pacienta", "Jiná…"}));
+    }
+
+    void eventsAreMarkedByShortcutOnBothChartsAndRemovedFromTheirMarker()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(ui->session.events().isEmpty());
+
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        ui->Table_1->setFocus();
+        QTest::keyClick(ui->Table_1, Qt::Key_2, Qt::ControlModifier);
+        click("Stop");
+        QTest::keyClick(ui->Table_1, Qt::Key_6, Qt::ControlModifier);
+        QCOMPARE(ui->session.events().size(), 2);
+        QCOMPARE(ui->session.events()[0].name, QString("Intubace"));
+        QCOMPARE(ui->session.events()[0].stamp.elapsedSeconds, 10);
+        QCOMPARE(ui->session.events()[1].name, QString("Předání pacienta"));
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2})
+            QCOMPARE(labels(chart), QStringList({"Intubace", "Předání pacienta"}));
+
+        // The bottom chart's marker offers its removal, with its time.
+        ui->Graph_2->xAxis->setRange(0, 4);
+        ui->Graph_2->replot();
+        const QPoint onMarker(int(ui->Graph_2->xAxis->coordToPixel(2)),
+                              ui->Graph_2->axisRect()->center().y());
+        emit ui->Graph_2->customContextMenuRequested(onMarker);
+        auto* menu = ui->Graph_2->findChild<QMenu*>("chartMenu");
+        QVERIFY(menu);
+        QVERIFY(menu->actions()[0]->text().startsWith("Předání pacienta (0:00:10, "));
+        menu->findChild<QAction*>("removeEvent")->trigger();
+        QCOMPARE(ui->session.events().size(), 1);
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2})
+            QCOMPARE(labels(chart), QStringList({"Intubace"}));
+        menu->close();
+
+        // Elsewhere the chart's menu offers the moments.
+        emit ui->Graph_1->customContextMenuRequested(ui->Graph_1->axisRect()->topRight() +
+                                                     QPoint(-5, 40));
+        QMenu* moments = nullptr;
+        for (QMenu* shown : ui->Graph_1->findChildren<QMenu*>("chartMenu"))
+            moments = shown->isVisible() ? shown : moments;
+        QVERIFY(moments);
+        moments->findChild<QAction*>("moment5")->trigger();
+        QCOMPARE(ui->session.events().last().name, QString("Extubace"));
+    }
+
     void clockChangesOnlyOnTicks()
     {
         writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
@@ -416,6 +480,16 @@ private:
             values << (std::isnan(point->value) ? 0 : int(point->value));
         }
         return values;
+    }
+    // The labels of the events' markers, in the order they were made.
+    static QStringList labels(QCustomPlot* chart)
+    {
+        QStringList texts;
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            if (auto* label = qobject_cast<QCPItemText*>(chart->item(i)))
+                texts << label->text();
+        }
+        return texts;
     }
     static QStringList legendNames(QCustomPlot* chart)
     {
