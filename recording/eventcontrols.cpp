@@ -17,7 +17,7 @@ const char* const otherMoment = "Jiná…";
 
 const QStringList& namedMoments()
 {
-    static const QStringList moments = {"Indukce",      "Intubace",  "Začátek výkonu",
+    static const QStringList moments = {"Indukce",      "Intubace", "Začátek výkonu",
                                         "Konec výkonu", "Extubace", "Předání pacienta"};
     return moments;
 }
@@ -55,7 +55,7 @@ EventControls::EventControls(QWidget* window, std::array<QCustomPlot*, 2> charts
     }
     for (int chart = 0; chart < 2; ++chart) {
         markers[chart] = std::make_unique<EventMarkers>(charts[chart],
-                                                       1.0 / std::max(1, session.refreshPeriod()));
+                                                        1.0 / std::max(1, session.refreshPeriod()));
         charts[chart]->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(charts[chart], &QWidget::customContextMenuRequested, this,
                 [this, chart](const QPoint& pos) { showChartMenu(chart, pos); });
@@ -67,8 +67,8 @@ EventControls::~EventControls() = default;
 void EventControls::fillMomentMenu(QMenu* menu)
 {
     for (int i = 0; i < namedMoments().size(); ++i) {
-        QAction* action = menu->addAction(namedMoments()[i], this,
-                                          [this, i] { mark(namedMoments()[i]); });
+        QAction* action =
+            menu->addAction(namedMoments()[i], this, [this, i] { mark(namedMoments()[i]); });
         // Shown beside the moment; the window's own shortcuts fire it, as the menu is closed.
         action->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i));
         action->setShortcutContext(Qt::WidgetShortcut);
@@ -115,10 +115,12 @@ void EventControls::showChartMenu(int chart, const QPoint& pos)
     if (event >= 0) {
         const RecordEvent& shown = session.events()[event];
         menu->addSection(eventLabel(shown) + " (" + stampText(shown.stamp) + ")");
-        menu->addAction("Odstranit událost", this, [this, event] {
-                session.removeEvent(event);
-                showEvents();
-            })->setObjectName("removeEvent");
+        menu->addAction("Odstranit událost", this,
+                        [this, event] {
+                            session.removeEvent(event);
+                            showEvents();
+                        })
+            ->setObjectName("removeEvent");
     } else {
         fillMomentMenu(menu);
     }

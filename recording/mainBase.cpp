@@ -378,6 +378,7 @@ void Ui_MainWindow::stamp(QTableWidget* table, int row, int timeColumn)
 {
     if (row < 0 || table->item(row, timeColumn))
         return;
+    session.rowStamped(table == Table_1 ? LogTables::Infusions : LogTables::Drugs, row);
     auto* item = new QTableWidgetItem(time_short.last());
     item->setFlags(Qt::ItemIsEnabled);
     table->setItem(row, timeColumn, item);

@@ -9,6 +9,7 @@
 #include "recovery/recoverycopy.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -126,7 +127,14 @@ std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, Q
         status.nothingToExport();
         return std::nullopt;
     }
-    const RecordSaveResult result = saveRecord(recordWith(tables), folder, clock());
+    const OperationRecord record = recordWith(tables);
+    RecordSaveResult result = saveRecord(record, folder, clock());
+    if (result.saved) {
+        const RecordSupplement supplement =
+            supplementFor(tables, QFileInfo(result.path).fileName(), writeRecord(record));
+        result.saved = saveFileWhole(supplementPathFor(result.path), writeSupplement(supplement),
+                                     result.reason);
+    }
     if (!result.saved) {
         status.exportFailed();
         if (reason)
@@ -188,6 +196,37 @@ SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
     --run;
     return {elapsedSeconds,
             run->firstSampleTime.addSecs(elapsedSeconds - qint64(run->firstSample) * period)};
+}
+
+SupplementStamp RecordingSession::rowStamped(int table, int row)
+{
+    const SupplementStamp stamp{elapsed.last(), clock()};
+    rowStamps.stamps[{table, row}] = stamp;
+    return stamp;
+}
+
+RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
+                                                 const QString& recordFileName,
+                                                 const QByteArray& recordBytes) const
+{
+    RecordSupplement supplement;
+    supplement.recordFileName = recordFileName;
+    supplement.recordSha256 = recordSha256Of(recordBytes);
+    supplement.refreshPeriodSeconds = std::max(period, 1);
+    if (!runList.isEmpty())
+        supplement.utcOffsetSeconds = runList.first().firstSampleTime.toLocalTime().offsetFromUtc();
+    for (const Run& run : runList)
+        supplement.runs.append(
+            {run.firstSample, withLocalOffset({0, run.firstSampleTime}).clockTime});
+    supplement.feedFailures = facts.feedFailures;
+    for (RecordEvent event : facts.events) {
+        event.stamp = withLocalOffset(event.stamp);
+        if (event.original)
+            event.original = withLocalOffset(*event.original);
+        supplement.events.append(event);
+    }
+    supplement.logRows = supplementLogRows(tables, rowStamps);
+    return supplement;
 }
 
 StatusLine RecordingSession::statusLine() const

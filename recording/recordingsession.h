@@ -8,6 +8,7 @@
 #include "recording/clock.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
+#include "recording/supplementbuilder.h"
 #include "recovery/logtables.h"
 #include "recovery/recordingrecovery.h"
 
@@ -77,9 +78,19 @@ public:
     // The log tables changed: the recovery copy keeps them.
     void keepTables(const LogTables& tables);
 
+    // The window stamped a row of a log table (LogTables::Infusions or Drugs): the session keeps
+    // its full stamp, hours and clock time, for the supplement. Gives it.
+    SupplementStamp rowStamped(int table, int row);
+
+    // What the record file cannot hold, for the record whose bytes are recordBytes, in the file
+    // recordFileName: runs, offset from UTC, failed-feed ranges, events and the rows' stamps.
+    RecordSupplement supplementFor(const LogTables& tables, const QString& recordFileName,
+                                   const QByteArray& recordBytes) const;
+
     // Pauses and writes the whole record with the tables' rows to Export/ in the working folder;
-    // gives the file written. Before the first Start there is nothing to write: no file and no
-    // reason. A failed write leaves the recording paused with all its data, and says why.
+    // gives the file written; its supplement (same name, .json) is written after it. Before the
+    // first Start there is nothing to write: no file and no reason. A failed write leaves the
+    // recording paused with all its data, and says why.
     std::optional<QString> exportRecord(const LogTables& tables, QString* reason = nullptr);
 
     // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of
@@ -138,6 +149,7 @@ private:
     QVector<Run> runList;
     // What the record file cannot hold.
     RecordSupplement facts;
+    RowStamps rowStamps;
     RecordingStatus status;
     State current = State::Ready;
     // Mirrors current != Ready, for those who keep a reference to it.

@@ -5,6 +5,7 @@
 // in a working folder that is not the process's current directory.
 
 #include "record/recordreader.h"
+#include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "recording/recordingsession.h"
 #include "recovery/recoverycopy.h"
@@ -238,6 +239,65 @@ private slots:
         session.removeEvent(7);
         QCOMPARE(session.events().size(), 2);
         QCOMPARE(session.events()[1].name, QString("Intubace"));
+    }
+
+    void exportWritesTheSupplementOfWhatHappened()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        const QDateTime began = now;
+        writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 1
+        QVERIFY(QFile::remove(monitorFile()));
+        advance();
+        session.tick(); // 2
+        advance();
+        session.tick(); // 3 missing
+        session.rowStamped(LogTables::Infusions, 0);
+        session.rowStamped(LogTables::Drugs, 1);
+        session.addEvent("Indukce");
+        session.stop();
+        now = now.addSecs(100);
+        writeMonitorAtNow("10:02:00,74,-,79,93,97,36\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 4 holds the reading the Start took
+        advance();
+        session.tick(); // 5
+        // A drug row without an amount, which the record leaves out.
+        LogTables tables = oneInfusion();
+        tables.cells << LogTables::Cell{LogTables::Drugs, 2, 3, "00:25"};
+        session.rowStamped(LogTables::Drugs, 2);
+
+        QString reason;
+        const std::optional<QString> written = session.exportRecord(tables, &reason);
+        QVERIFY2(written, qPrintable(reason));
+        QFile record(*written);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QByteArray bytes = record.readAll();
+        QCOMPARE(bytes, writeRecord(session.recordWith(tables)));
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(*written, bytes, 6, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        QCOMPARE(supplement->recordFileName, QFileInfo(*written).fileName());
+        QCOMPARE(supplement->refreshPeriodSeconds, 5);
+        QCOMPARE(supplement->runs.size(), 2);
+        QCOMPARE(supplement->runs[0], (SupplementRun{0, began}));
+        QCOMPARE(supplement->runs[1].firstSample, 4);
+        QCOMPARE(supplement->clockTimeOfSample(5), now);
+        QCOMPARE(supplement->feedFailures, (QVector<FeedFailure>{{3, 3, FeedState::Missing}}));
+        QCOMPARE(supplement->events.size(), 1);
+        QCOMPARE(supplement->events[0].stamp, (SupplementStamp{15, began.addSecs(15)}));
+        QCOMPARE(supplement->logRows.size(), 3);
+        QCOMPARE(supplement->logRows[0].fields, (QStringList{"Ringer", "500 ml"}));
+        QVERIFY(supplement->logRows[0].inRecord);
+        QCOMPARE(supplement->logRows[1].fields, (QStringList{"mg", "Propofol", "150"}));
+        QCOMPARE(supplement->logRows[1].stamp, (SupplementStamp{15, began.addSecs(15)}));
+        QCOMPARE(supplement->logRows[2].fields, (QStringList{"%", "Ephedrin", ""}));
+        QVERIFY(!supplement->logRows[2].inRecord);
+        QVERIFY(supplement->logRows[2].unitNeverChosen);
+        QCOMPARE(supplement->logRows[2].stamp, (SupplementStamp{25, now}));
     }
 
     void exportBeforeStartWritesNothing()
