@@ -3,12 +3,14 @@
 
 // Measures how the program holds up through the longest operation: a tick late in a day-long
 // recording, what its status line and its recovery copy add to it, the monitor read of a huge
-// export, opening a day's record and redrawing it shown whole, exporting and printing it,
+// export, opening a day's record and its supplement and redrawing it shown whole, exporting and
+// printing it,
 // recovering one after a crash, the memory a day of samples takes, and start-up. Prints a Markdown
 // table of medians and their ratios; all figures come from one run so the ratios hold on a noisy
 // machine. Linux only (memory is read from /proc). Sizes are options, so a tiny run can keep the
 // benchmark from rotting.
 #include "history/history.h"
+#include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
@@ -445,6 +447,102 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
                    "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5),
             versus("History open's share: window of a record without samples", emptyOpen, reference,
                    plain)};
+}
+
+// --- Record supplement ---------------------------------------------------------------------------
+
+// The supplement a long operation leaves: five runs, 200 events, the log rows of both tables, and
+// the feed failures of a day at the monitor: a line caught half written every five minutes, a
+// stale spell of 45 s every hour, a two-minute spell without the export file every eight hours
+// and half a minute it could not be read.
+RecordSupplement daySupplement(const Sizes& sizes, int samples, const QByteArray& recordBytes)
+{
+    RecordSupplement supplement;
+    const QDateTime start(QDate(2026, 12, 15), QTime(14, 2, 27));
+    supplement.recordFileName = "20261216-140227.csv";
+    supplement.recordSha256 = recordSha256Of(recordBytes);
+    supplement.utcOffsetSeconds = start.offsetFromUtc();
+    supplement.refreshPeriodSeconds = 1;
+    for (int run = 0; run < 5; ++run) {
+        const int first = int(qint64(samples) * run / 5);
+        supplement.runs.append({first, start.addSecs(first + run * 600)});
+    }
+    for (int i = 0; i < samples; ++i) {
+        std::optional<FeedState> state;
+        if (i % 300 == 150)
+            state = FeedState::LineNotReadable;
+        else if (i % 3600 >= 1800 && i % 3600 < 1845)
+            state = FeedState::Stale;
+        else if (i % 28800 >= 7200 && i % 28800 < 7320)
+            state = FeedState::Missing;
+        else if (i >= 40000 && i < 40030)
+            state = FeedState::Unreadable;
+        supplement.appendSampleState(i, state);
+    }
+    const qint64 last = samples - 1;
+    auto stampAt = [&](qint64 elapsed) { return SupplementStamp{elapsed, start.addSecs(elapsed)}; };
+    const QStringList moments{"Indukce",  "Intubace",         "Začátek výkonu", "Konec výkonu",
+                              "Extubace", "Předání pacienta", "Jiná…"};
+    constexpr int events = 200;
+    for (int i = 0; i < events; ++i) {
+        const qint64 elapsed = last * i / events;
+        RecordEvent event{moments[i % moments.size()], QString(), stampAt(elapsed), std::nullopt};
+        if (event.name == moments.last())
+            event.text = "Změna polohy pacienta na bok";
+        if (i % 5 == 0)
+            event.original = stampAt(elapsed / 2);
+        supplement.events.append(event);
+    }
+    for (int row = 0; row < sizes.logRows && row < SupplementLogRow::logTableRows; ++row) {
+        const qint64 elapsed = last * row / sizes.logRows;
+        SupplementLogRow infusion;
+        infusion.row = row;
+        infusion.fields = QStringList{QString("Infuze %1").arg(row), "0,5"};
+        infusion.inRecord = true;
+        infusion.stamp = stampAt(elapsed);
+        SupplementLogRow drug = infusion;
+        drug.table = SupplementLogRow::Drugs;
+        drug.fields = QStringList{"μg", "Fentanyl", QString::number(row)};
+        if (row % 4 == 0)
+            drug.original = stampAt(elapsed / 2);
+        supplement.logRows << infusion << drug;
+    }
+    return supplement;
+}
+
+// The size of a day's supplement, and reading it against the SHA-256 of its record that the read
+// includes.
+QVector<Figure> supplementFigures(const Sizes& sizes, const OperationRecord& record)
+{
+    const QByteArray recordBytes = writeRecord(record);
+    const int samples = sampleCount(record);
+    const RecordSupplement supplement = daySupplement(sizes, samples, recordBytes);
+    const QByteArray bytes = writeSupplement(supplement);
+    std::vector<double> reads, hashes;
+    for (int run = 0; run < sizes.runs; ++run) {
+        reads.push_back(millisecondsOf([&] {
+            QString reason;
+            if (!readSupplement(bytes, recordBytes, samples, &reason))
+                fail("the supplement was refused: " + reason);
+        }));
+        hashes.push_back(millisecondsOf([&] {
+            if (recordSha256Of(recordBytes).isEmpty())
+                fail("no SHA-256 of the record");
+        }));
+    }
+    const QString name = QString("Record supplement, %1 samples at 1 s, %2 runs, %3 failure "
+                                 "ranges, %4 events, %5 log rows")
+                             .arg(count(samples))
+                             .arg(supplement.runs.size())
+                             .arg(supplement.feedFailures.size())
+                             .arg(supplement.events.size())
+                             .arg(supplement.logRows.size());
+    const double read = median(reads);
+    return {
+        {name, bytesText(bytes.size()), QString(), QString(), "< 100 kB", bytes.size() < 100000},
+        versus("Supplement read, its record's SHA-256 included", read,
+               QString("SHA-256 of the record (%1)").arg(bytesText(recordBytes.size())),
+               median(hashes), "< 20 ms", read < 20)};
 }
 
 // --- Redraw of a whole day -----------------------------------------------------------------------
@@ -885,6 +983,7 @@ int main(int argc, char** argv)
         figures += monitorFigures(sizes, work);
         const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
         figures += historyFigures(sizes, work, record);
+        figures += supplementFigures(sizes, record);
         figures += redrawFigures(sizes, work, record, *recordings.back());
         figures += exportFigures(sizes, *recordings.back());
         figures += reportFigure(sizes, work, record);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -84,13 +85,18 @@ QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign)
     return curve;
 }
 
+double curveValue(int recorded)
+{
+    return recorded == 0 ? std::numeric_limits<double>::quiet_NaN() : double(recorded);
+}
+
 // The samples go in as one sorted container, which the curve takes over without copying.
 void setCurveValues(QCPGraph* curve, const QVector<int>& values)
 {
     QVector<QCPGraphData> samples;
     samples.reserve(values.size());
     for (int i = 0; i < values.size(); ++i)
-        samples.append(QCPGraphData(i, values[i]));
+        samples.append(QCPGraphData(i, curveValue(values[i])));
     curve->data()->set(samples, true);
 }
 
@@ -159,6 +165,8 @@ QVector<double> FittingTextTicker::createTickVector(double, const QCPRange& rang
 
 void ValueRangeFit::include(double value)
 {
+    if (std::isnan(value))
+        return;
     lowest = empty ? value : std::min(lowest, value);
     highest = empty ? value : std::max(highest, value);
     empty = false;

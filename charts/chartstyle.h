@@ -23,7 +23,12 @@ void addLegend(QCustomPlot* chart);
 // sampling: many samples to a pixel column become the few points that look the same.
 QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
 
-// Gives the curve the values at x = 0, 1, 2, … in place of its data.
+// What a curve draws for a recorded value. The record holds 0 for a value the monitor did not
+// send (and for every value of its first sample); that is no reading, so it is NaN, which the
+// curve draws as a break in its line while keeping one point per sample.
+double curveValue(int recorded);
+
+// Gives the curve the values (as curveValue draws them) at x = 0, 1, 2, … in place of its data.
 void setCurveValues(QCPGraph* curve, const QVector<int>& values);
 
 // Thins the symbols of every curve of the chart for its visible time range and plotting area,
@@ -51,7 +56,7 @@ private:
 };
 
 // Fits a chart's vertical range to all values of its curves from running minima and maxima, so a
-// new sample costs the same however long the recording is.
+// new sample costs the same however long the recording is. Missing values (NaN) are passed over.
 class ValueRangeFit
 {
 public:

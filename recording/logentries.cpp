@@ -8,27 +8,10 @@
 #include <array>
 #include <optional>
 
-namespace {
-
-// A table row's cells, column by column; a cell without an item is empty.
-template <int columns> using RowCells = std::array<std::optional<QString>, columns>;
-
-template <int columns> QMap<int, RowCells<columns>> rowsOf(const LogTables& tables, int table)
-{
-    QMap<int, RowCells<columns>> rows;
-    for (const LogTables::Cell& cell : tables.cells) {
-        if (cell.table == table && cell.column >= 0 && cell.column < columns)
-            rows[cell.row][cell.column] = cell.text;
-    }
-    return rows;
-}
-
 QString choice(const QStringList& choices, int index)
 {
     return choices.value(index, choices.first());
 }
-
-} // namespace
 
 const QStringList& unitChoices()
 {

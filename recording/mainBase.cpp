@@ -8,6 +8,7 @@
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
 #include "recording/drugrowmarks.h"
+#include "recording/eventcontrols.h"
 #include "recording/logentries.h"
 #include "recording/logtablestate.h"
 #include "recording/notice.h"
@@ -118,6 +119,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis->setTicker(xdict);
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
+    events = new EventControls(MainWindow, charts(), session);
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
         [this] { return usualRange(); });
@@ -164,7 +166,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
         const QVector<int>& series = session.samples().*sign.series;
         setCurveValues(curve[int(sign.sign)], series);
         for (const int value : series)
-            ranges[sign.chart].include(value);
+            ranges[sign.chart].include(curveValue(value));
     }
     fitAndDraw();
     showStatus();
@@ -225,9 +227,10 @@ void Ui_MainWindow::Start_clicked()
 // the five curves without data and the timer of the sampling loop.
 void Ui_MainWindow::prepareCharts()
 {
-    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
-        chart->xAxis->setRange(0, visibleSamples);
-        addLegend(chart);
+    for (int chart = 0; chart < 2; ++chart) {
+        charts()[chart]->xAxis->setRange(0, visibleSamples);
+        addLegend(charts()[chart]);
+        feedBands[chart] = new FeedFailureBands(charts()[chart], 1);
     }
     timer = std::make_unique<QTimer>();
     timer->setInterval(interval * 1000);
@@ -349,10 +352,12 @@ void Ui_MainWindow::drawSample()
     const int index = HR_data.size() - 1;
     const std::array<QCPGraph*, 5> curve = curves();
     for (const VitalSignInfo& sign : vitalSigns()) {
-        const int value = (session.samples().*sign.series).last();
+        const double value = curveValue((session.samples().*sign.series).last());
         curve[int(sign.sign)]->addData(index, value);
         ranges[sign.chart].include(value);
     }
+    for (FeedFailureBands* bands : feedBands)
+        bands->show(session.feedFailures());
     fitAndDraw();
 }
 
@@ -384,6 +389,7 @@ void Ui_MainWindow::stamp(QTableWidget* table, int row, int timeColumn)
 {
     if (row < 0 || table->item(row, timeColumn))
         return;
+    session.rowStamped(table == Table_1 ? LogTables::Infusions : LogTables::Drugs, row);
     auto* item = new QTableWidgetItem(time_short.last());
     item->setFlags(Qt::ItemIsEnabled);
     table->setItem(row, timeColumn, item);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "charts/chartstyle.h"
+#include "charts/recordmarks.h"
 #include "record/operationrecord.h"
 #include "recording/recordingsession.h"
 #include "shell/screen.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class EventControls;
 class QComboBox;
 class QCustomPlot;
 class QCPAxis;
@@ -92,6 +94,8 @@ public:
     // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
     std::function<void(const QString& reason)> reportExportFailure;
 
+    // The "Událost" button, its moments and the events' markers.
+    EventControls* events = nullptr;
     // The copy of the recording kept on disk from the first Start on (recovery/).
     RecordingRecovery& recovery = session.recovery;
 
@@ -138,6 +142,8 @@ private:
     void fitAndDraw();
 
     std::array<ValueRangeFit, 2> ranges;
+    // Over the samples of a failed monitor feed; the charts own them.
+    std::array<FeedFailureBands*, 2> feedBands{};
     // Receives the log tables' changes for the recovery copy. The screen goes before its window,
     // whose closing may still commit an open cell; with it goes the connection.
     QObject tablesWatch;

@@ -3,12 +3,16 @@
 
 #include "recording/recordingsession.h"
 
+#include "files/filewriting.h"
 #include "record/recordwriter.h"
 #include "recording/logentries.h"
 #include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -94,6 +98,7 @@ void RecordingSession::appendHeldSample()
     recorded.DIA.append(held.DIA);
     recorded.SpO2.append(held.SpO2);
     recorded.ETCO2.append(held.ETCO2);
+    facts.appendSampleState(elapsed.size() - 1, status.lastReadFeedFailure());
     recovery.keepSamples(recorded);
 }
 
@@ -123,7 +128,14 @@ std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, Q
         status.nothingToExport();
         return std::nullopt;
     }
-    const RecordSaveResult result = saveRecord(recordWith(tables), folder, clock());
+    const OperationRecord record = recordWith(tables);
+    RecordSaveResult result = saveRecord(record, folder, clock());
+    if (result.saved) {
+        const RecordSupplement supplement =
+            supplementFor(tables, QFileInfo(result.path).fileName(), writeRecord(record));
+        result.saved = saveFileWhole(supplementPathFor(result.path), writeSupplement(supplement),
+                                     &result.reason);
+    }
     if (!result.saved) {
         status.exportFailed();
         if (reason)
@@ -141,6 +153,81 @@ OperationRecord RecordingSession::recordWith(const LogTables& tables) const
     OperationRecord record = recorded;
     appendLogRows(record, tables);
     return record;
+}
+
+std::optional<int> RecordingSession::addEvent(const QString& name, const QString& text)
+{
+    if (!started)
+        return std::nullopt;
+    facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt});
+    return facts.events.size() - 1;
+}
+
+void RecordingSession::removeEvent(int index)
+{
+    if (index >= 0 && index < facts.events.size())
+        facts.events.remove(index);
+}
+
+bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QString* reason)
+{
+    if (index < 0 || index >= facts.events.size())
+        return false;
+    if (elapsedSeconds < 0 || elapsedSeconds > elapsed.last()) {
+        if (reason)
+            *reason =
+                elapsedSeconds < 0 ? "Čas je před začátkem záznamu." : "Čas je v budoucnosti.";
+        return false;
+    }
+    RecordEvent& event = facts.events[index];
+    if (!event.original)
+        event.original = event.stamp;
+    event.stamp = stampAt(elapsedSeconds);
+    return true;
+}
+
+SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
+{
+    const int sample = period > 0 ? int(elapsedSeconds / period) : 0;
+    // The last run that began at or before the sample.
+    auto run = std::upper_bound(runList.begin(), runList.end(), sample,
+                                [](int at, const Run& run) { return at < run.firstSample; });
+    if (run == runList.begin())
+        return {elapsedSeconds, QDateTime()};
+    --run;
+    return {elapsedSeconds,
+            run->firstSampleTime.addSecs(elapsedSeconds - qint64(run->firstSample) * period)};
+}
+
+SupplementStamp RecordingSession::rowStamped(int table, int row)
+{
+    const SupplementStamp stamp{elapsed.last(), clock()};
+    rowStamps.stamps[{table, row}] = stamp;
+    return stamp;
+}
+
+RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
+                                                 const QString& recordFileName,
+                                                 const QByteArray& recordBytes) const
+{
+    RecordSupplement supplement;
+    supplement.recordFileName = recordFileName;
+    supplement.recordSha256 = recordSha256Of(recordBytes);
+    supplement.refreshPeriodSeconds = std::max(period, 1);
+    if (!runList.isEmpty())
+        supplement.utcOffsetSeconds = runList.first().firstSampleTime.toLocalTime().offsetFromUtc();
+    for (const Run& run : runList)
+        supplement.runs.append(
+            {run.firstSample, withLocalOffset({0, run.firstSampleTime}).clockTime});
+    supplement.feedFailures = facts.feedFailures;
+    for (RecordEvent event : facts.events) {
+        event.stamp = withLocalOffset(event.stamp);
+        if (event.original)
+            event.original = withLocalOffset(*event.original);
+        supplement.events.append(event);
+    }
+    supplement.logRows = supplementLogRows(tables, rowStamps);
+    return supplement;
 }
 
 StatusLine RecordingSession::statusLine() const

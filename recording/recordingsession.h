@@ -4,9 +4,11 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 #include "recording/clock.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
+#include "recording/supplementbuilder.h"
 #include "recovery/logtables.h"
 #include "recovery/recordingrecovery.h"
 
@@ -76,10 +78,34 @@ public:
     // The log tables changed: the recovery copy keeps them.
     void keepTables(const LogTables& tables);
 
+    // The window stamped a row of a log table (LogTables::Infusions or Drugs): the session keeps
+    // its full stamp, hours and clock time, for the supplement. Gives it.
+    SupplementStamp rowStamped(int table, int row);
+
+    // What the record file cannot hold, for the record whose bytes are recordBytes, in the file
+    // recordFileName: runs, offset from UTC, failed-feed ranges, events and the rows' stamps.
+    RecordSupplement supplementFor(const LogTables& tables, const QString& recordFileName,
+                                   const QByteArray& recordBytes) const;
+
     // Pauses and writes the whole record with the tables' rows to Export/ in the working folder;
-    // gives the file written. Before the first Start there is nothing to write: no file and no
-    // reason. A failed write leaves the recording paused with all its data, and says why.
+    // gives the file written; its supplement (same name, .json) is written after it. Before the
+    // first Start there is nothing to write: no file and no reason. A failed write leaves the
+    // recording paused with all its data, and says why.
     std::optional<QString> exportRecord(const LogTables& tables, QString* reason = nullptr);
+
+    // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of
+    // the newest sample, with the clock time now; while recording and while paused, not before
+    // the first Start. Gives its index in events().
+    std::optional<int> addEvent(const QString& name, const QString& text = QString());
+    // Undoes a mis-click; an index out of range changes nothing.
+    void removeEvent(int index);
+    // Moves an event to the recording time given, from 0 to the newest sample's, with that
+    // sample's clock time; the stamp it was first given is kept as its original.
+    bool correctEventTime(int index, qint64 elapsedSeconds, QString* reason = nullptr);
+    const QVector<RecordEvent>& events() const { return facts.events; }
+    // The stamp of a recording time: the clock time (UTC) of the sample taken then, from the run it
+    // belongs to; invalid before the first Start.
+    SupplementStamp stampAt(qint64 elapsedSeconds) const;
 
     State state() const { return current; }
     bool isRecording() const { return current == State::Recording; }
@@ -102,6 +128,9 @@ public:
     const QVector<qint64>& elapsedSeconds() const { return elapsed; }
     const MonitorReading& heldReading() const { return held; }
     const QVector<Run>& runs() const { return runList; }
+    // The samples taken from a failed monitor feed, as the status line names its states: each
+    // sample holds the reading of the read before it, so it is marked as that read went.
+    const QVector<FeedFailure>& feedFailures() const { return facts.feedFailures; }
     const int& refreshPeriod() const { return period; }
     const bool& hasStarted() const { return started; }
     const QString& workingFolder() const { return folder; }
@@ -123,6 +152,9 @@ private:
     QVector<qint64> elapsed;
     MonitorReading held;
     QVector<Run> runList;
+    // What the record file cannot hold.
+    RecordSupplement facts;
+    RowStamps rowStamps;
     RecordingStatus status;
     State current = State::Ready;
     // Mirrors current != Ready, for those who keep a reference to it.

@@ -15,6 +15,12 @@ namespace {
 const char* const runningText = "● Záznam běží";
 const char* const zerosRecorded = " – zaznamenávají se nuly";
 
+// How old data last changed at lastChange are at the time given, in whole seconds; 0 unknown.
+qint64 ageSeconds(const std::optional<qint64>& lastChange, qint64 msecsSinceEpoch)
+{
+    return lastChange ? std::max<qint64>(0, (msecsSinceEpoch - *lastChange) / 1000) : 0;
+}
+
 } // namespace
 
 RecordingStatus::RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName,
@@ -77,6 +83,32 @@ void RecordingStatus::nothingToExport()
     exportNote = ExportNote::NothingToSave;
 }
 
+bool RecordingStatus::staleAt(qint64 msecsSinceEpoch) const
+{
+    return ageSeconds(lastChange, msecsSinceEpoch) > staleAfterSeconds();
+}
+
+std::optional<FeedState> RecordingStatus::lastReadFeedFailure() const
+{
+    if (!read)
+        return std::nullopt;
+    switch (lastRead.fault) {
+    case MonitorFault::Missing:
+        return FeedState::Missing;
+    case MonitorFault::Unreadable:
+        return FeedState::Unreadable;
+    case MonitorFault::LineNotReadable:
+        return FeedState::LineNotReadable;
+    case MonitorFault::None:
+        break;
+    }
+    if (lastRead.headerOnly)
+        return FeedState::HeaderOnly;
+    if (staleAt(lastReadAt))
+        return FeedState::Stale;
+    return std::nullopt;
+}
+
 qint64 RecordingStatus::staleAfterSeconds() const
 {
     return std::max<qint64>(30, 3 * qint64(period));
@@ -130,11 +162,11 @@ StatusLine RecordingStatus::line(RecordingPhase phase, const QDateTime& now) con
     }
     if (lastRead.headerOnly)
         return {QString("Monitor zatím neposlal žádná data") + zerosRecorded, StatusKind::Warning};
-    const qint64 age =
-        lastChange ? std::max<qint64>(0, (now.toMSecsSinceEpoch() - *lastChange) / 1000) : 0;
-    if (age > staleAfterSeconds())
-        return {"Monitor neposílá nová data – poslední změna před " + durationText(age),
+    if (staleAt(now.toMSecsSinceEpoch()))
+        return {"Monitor neposílá nová data – poslední změna před " +
+                    durationText(ageSeconds(lastChange, now.toMSecsSinceEpoch())),
                 StatusKind::Warning};
+    const qint64 age = ageSeconds(lastChange, now.toMSecsSinceEpoch());
     if (age > ageShownAfterSeconds())
         return {QString(runningText) + " – data monitoru před " + durationText(age),
                 StatusKind::Neutral};

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/recordsupplement.h"
 #include "recording/monitorexport.h"
 
 #include <QDateTime>
@@ -60,6 +61,11 @@ public:
     // The line for the window's phase at the clock time now.
     StatusLine line(RecordingPhase phase, const QDateTime& now) const;
 
+    // Whether the reading of the last monitor read came from a failed feed, and in which state:
+    // the states the line warns of while recording, judged at the time of that read. nullopt for a
+    // good reading or before the first read. Costs no file or time zone lookup.
+    std::optional<FeedState> lastReadFeedFailure() const;
+
     // Data unchanged for longer than this while recording are stale: 30 s, or three refresh
     // periods when that is longer.
     qint64 staleAfterSeconds() const;
@@ -78,6 +84,7 @@ private:
         NothingToSave
     };
 
+    bool staleAt(qint64 msecsSinceEpoch) const;
     qint64 changeTime(const QDateTime& modified, bool sawFileBefore, qint64 readAt) const;
 
     int period;

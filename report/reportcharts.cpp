@@ -101,8 +101,9 @@ void addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series, in
     QVector<QCPGraphData> samples;
     samples.reserve(series.size());
     for (int i = 0; i < series.size(); ++i) {
-        samples.append(QCPGraphData(double(i) * sampleSeconds, series[i]));
-        fit.include(series[i]);
+        const double value = curveValue(series[i]);
+        samples.append(QCPGraphData(double(i) * sampleSeconds, value));
+        fit.include(value);
     }
     QCPGraph* curve = addVitalCurve(chart, sign);
     curve->data()->set(samples, true);

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "record/operationrecord.h"
 #include "charts/chartstyle.h"
+#include "record/operationrecord.h"
 
 #include <QColor>
 #include <QRect>
@@ -55,6 +55,9 @@ public:
     // Both charts of the page, one above the other, filling the area (in the painter's units,
     // which the report keeps at 96 to the inch).
     void draw(QCPPainter& painter, int page, const QRect& area);
+
+    // The top (0) and the bottom (1) chart, to look at what they hold.
+    const QCustomPlot& chart(int index) const { return *charts[index]; }
 
 private:
     void fitLayout(const QSize& chartSize);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "record/recordreader.h"
+#include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "shell/base.h"
@@ -345,8 +346,10 @@ private:
         for (const QString& name : folder.entryList(QDir::Files))
             folder.remove(name);
         ui->Export_clicked();
-        const QStringList written = folder.entryList(QDir::Files);
-        if (written.size() != 1)
+        // The record, and its supplement beside it.
+        const QStringList written = folder.entryList({"*.csv"}, QDir::Files);
+        if (written.size() != 1 || folder.entryList(QDir::Files).size() != 2 ||
+            !QFileInfo::exists(supplementPathFor(folder.filePath(written[0]))))
             return {};
         return readRecordFile(folder.filePath(written[0])).value_or(OperationRecord());
     }

@@ -19,7 +19,8 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("path");
         int inputs = 0;
-        for (const QString& target : {QString("monitorexport"), QString("record")}) {
+        for (const QString& target :
+             {QString("monitorexport"), QString("record"), QString("supplement")}) {
             for (const QString& kind : {QString("seeds"), QString("regressions")}) {
                 const QDir folder(QString(VELMORA_FUZZ_INPUTS "/%1/%2").arg(kind, target));
                 for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
@@ -38,8 +39,9 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        const QString failure =
-            target == "monitorexport" ? checkMonitorExport(bytes) : checkRecordRoundTrip(bytes);
+        const QString failure = target == "monitorexport" ? checkMonitorExport(bytes)
+                                : target == "record"      ? checkRecordRoundTrip(bytes)
+                                                          : checkSupplementRoundTrip(bytes);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
 };

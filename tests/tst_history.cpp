@@ -23,6 +23,8 @@
 #include <QtTest>
 #include <qcustomplot.h>
 
+#include <cmath>
+
 class HistoryTest : public QObject
 {
     Q_OBJECT
@@ -203,6 +205,28 @@ private slots:
             QCOMPARE(curve->data()->at(i)->key, double(i));
             QCOMPARE(curve->data()->at(i)->value, double(values[i]));
         }
+    }
+
+    void missingValuesAreGapsTheRangeFitPassesOver()
+    {
+        OperationRecord record = longRecord(5, 0);
+        record.HR = {0, 70, 0, 90, 80};
+        record.SYS = {0, 120, 110, 0, 130};
+        record.DIA = {0, 75, 65, 60, 0};
+        QVERIFY(open(record));
+        QCustomPlot* plot = chart("Graph_1");
+        const QVector<int>* series[] = {&record.HR, &record.SYS, &record.DIA};
+        for (int curve = 0; curve < 3; ++curve) {
+            const auto data = plot->graph(curve)->data();
+            QCOMPARE(data->size(), 5);
+            for (int i = 0; i < 5; ++i) {
+                const int recorded = (*series[curve])[i];
+                QCOMPARE(std::isnan(data->at(i)->value), recorded == 0);
+                if (recorded != 0)
+                    QCOMPARE(data->at(i)->value, double(recorded));
+            }
+        }
+        QCOMPARE(plot->yAxis->range(), QCPRange(60, 130));
     }
 
     void showsExportedTextsAsTyped()

@@ -5,6 +5,7 @@
 // in a working folder that is not the process's current directory.
 
 #include "record/recordreader.h"
+#include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "recording/recordingsession.h"
 #include "recovery/recoverycopy.h"
@@ -153,6 +154,152 @@ private slots:
         QCOMPARE(continued.timeLabels().last(), QString("00:40"));
     }
 
+    void marksTheSamplesOfAFailedFeed()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 1
+        QVERIFY(QFile::remove(monitorFile()));
+        advance();
+        session.tick(); // 2 holds the reading before the file went
+        advance();
+        session.tick(); // 3 read while it was missing
+        // It comes back with a missing value, which is no failure of the feed.
+        writeMonitorAtNow("10:00:20,74,-,79,93,97,36\r\n");
+        advance();
+        session.tick(); // 4
+        // Written 5 s before sample 4's tick, it is more than 30 s old at sample 10's tick.
+        for (int sample = 5; sample <= 12; ++sample) {
+            advance();
+            session.tick();
+        }
+        writeMonitorAtNow("10:01:00,75,121,80,93,97,36\r\n");
+        advance();
+        session.tick(); // 13
+        advance();
+        session.tick(); // 14
+        QCOMPARE(session.samples().SYS.mid(4, 2), (QVector<int>{0, 0}));
+        QCOMPARE(session.feedFailures(),
+                 (QVector<FeedFailure>{{3, 4, FeedState::Missing}, {11, 13, FeedState::Stale}}));
+
+        // A new export file of the monitor pauses; a Start into a header alone marks its sample.
+        writeMonitorAtNow("");
+        advance();
+        session.tick(); // 15 pauses
+        QCOMPARE(session.state(), RecordingSession::State::Paused);
+        writeMonitorAtNow("x,y\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 16
+        QCOMPARE(session.feedFailures().size(), 3);
+        QCOMPARE(session.feedFailures().last(), (FeedFailure{16, 16, FeedState::LineNotReadable}));
+    }
+
+    void eventsAreStampedRemovedAndCorrected()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        QVERIFY(!session.addEvent("Indukce"));
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        const QDateTime began = now;
+        session.start(oneInfusion());
+        advance();
+        session.tick();
+        now = now.addSecs(2);
+        QCOMPARE(session.addEvent("Indukce"), std::optional<int>(0));
+        session.stop();
+        now = now.addSecs(300);
+        QCOMPARE(session.addEvent("Jiná…", "Bolus tekutin"), std::optional<int>(1));
+        session.start(oneInfusion());
+        advance();
+        session.tick();
+        advance();
+        session.tick();
+        QCOMPARE(session.addEvent("Intubace"), std::optional<int>(2));
+
+        QCOMPARE(session.events()[0], (RecordEvent{"Indukce", "", {5, began.addSecs(7)}, {}}));
+        QCOMPARE(session.events()[1],
+                 (RecordEvent{"Jiná…", "Bolus tekutin", {5, began.addSecs(307)}, {}}));
+        // The second run began one period after the Start, ten seconds before the last tick.
+        QCOMPARE(session.events()[2].stamp, (SupplementStamp{15, now}));
+
+        QString reason;
+        QVERIFY(!session.correctEventTime(2, 20, &reason));
+        QCOMPARE(reason, QString("Čas je v budoucnosti."));
+        QVERIFY(!session.correctEventTime(2, -5, &reason));
+        QCOMPARE(reason, QString("Čas je před začátkem záznamu."));
+        QVERIFY(session.correctEventTime(2, 10));
+        QVERIFY(session.correctEventTime(2, 0));
+        QCOMPARE(session.events()[2],
+                 (RecordEvent{"Intubace", "", {0, began}, SupplementStamp{15, now}}));
+        QCOMPARE(session.stampAt(10), (SupplementStamp{10, now.addSecs(-5)}));
+
+        session.removeEvent(1);
+        session.removeEvent(7);
+        QCOMPARE(session.events().size(), 2);
+        QCOMPARE(session.events()[1].name, QString("Intubace"));
+    }
+
+    void exportWritesTheSupplementOfWhatHappened()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        const QDateTime began = now;
+        writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 1
+        QVERIFY(QFile::remove(monitorFile()));
+        advance();
+        session.tick(); // 2
+        advance();
+        session.tick(); // 3 missing
+        session.rowStamped(LogTables::Infusions, 0);
+        session.rowStamped(LogTables::Drugs, 1);
+        session.addEvent("Indukce");
+        session.stop();
+        now = now.addSecs(100);
+        writeMonitorAtNow("10:02:00,74,-,79,93,97,36\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.tick(); // 4 holds the reading the Start took
+        advance();
+        session.tick(); // 5
+        // A drug row without an amount, which the record leaves out.
+        LogTables tables = oneInfusion();
+        tables.cells << LogTables::Cell{LogTables::Drugs, 2, 3, "00:25"};
+        session.rowStamped(LogTables::Drugs, 2);
+
+        QString reason;
+        const std::optional<QString> written = session.exportRecord(tables, &reason);
+        QVERIFY2(written, qPrintable(reason));
+        QFile record(*written);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const QByteArray bytes = record.readAll();
+        QCOMPARE(bytes, writeRecord(session.recordWith(tables)));
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(*written, bytes, 6, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        QCOMPARE(supplement->recordFileName, QFileInfo(*written).fileName());
+        QCOMPARE(supplement->refreshPeriodSeconds, 5);
+        QCOMPARE(supplement->runs.size(), 2);
+        QCOMPARE(supplement->runs[0], (SupplementRun{0, began}));
+        QCOMPARE(supplement->runs[1].firstSample, 4);
+        QCOMPARE(supplement->clockTimeOfSample(5), now);
+        QCOMPARE(supplement->feedFailures, (QVector<FeedFailure>{{3, 3, FeedState::Missing}}));
+        QCOMPARE(supplement->events.size(), 1);
+        QCOMPARE(supplement->events[0].stamp, (SupplementStamp{15, began.addSecs(15)}));
+        QCOMPARE(supplement->logRows.size(), 3);
+        QCOMPARE(supplement->logRows[0].fields, (QStringList{"Ringer", "500 ml"}));
+        QVERIFY(supplement->logRows[0].inRecord);
+        QCOMPARE(supplement->logRows[1].fields, (QStringList{"mg", "Propofol", "150"}));
+        QCOMPARE(supplement->logRows[1].stamp, (SupplementStamp{15, began.addSecs(15)}));
+        QCOMPARE(supplement->logRows[2].fields, (QStringList{"%", "Ephedrin", ""}));
+        QVERIFY(!supplement->logRows[2].inRecord);
+        QVERIFY(supplement->logRows[2].unitNeverChosen);
+        QCOMPARE(supplement->logRows[2].stamp, (SupplementStamp{25, now}));
+    }
+
     void exportBeforeStartWritesNothing()
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
@@ -189,6 +336,14 @@ private:
         QFile file(monitorFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("Time,ECG_HR,NIBP_Systolic,NIBP_Diastolic,NIBP_Mean,SpO2,ET_CO2\r\n" + lastLine);
+    }
+    // The file as the monitor writes it at the test's clock time.
+    void writeMonitorAtNow(const QByteArray& lastLine)
+    {
+        writeMonitor(lastLine);
+        QFile file(monitorFile());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(now, QFileDevice::FileModificationTime));
     }
     void advance() { now = now.addSecs(5); }
 

@@ -7,12 +7,15 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
 #include <qcustomplot.h>
+
+#include <cmath>
 
 namespace {
 
@@ -193,8 +196,9 @@ private slots:
         QCOMPARE(curveValues(ui->SYS_line), ui->SYS_data);
         QCOMPARE(curveValues(ui->DIA_line), ui->DIA_data);
         QCOMPARE(held(), QVector<int>({74, 122, 82, 96, 37}));
-        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(0, 121));
-        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(0, 98));
+        // The first sample's zeros are missing values, which the range does not reach down to.
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(72, 121));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
     }
 
     void headerOnlyAtFirstStartStillStarts()
@@ -300,6 +304,116 @@ private slots:
         QCOMPARE(ui->time_short.size(), 3);
     }
 
+    void missingValuesAreGapsTheRangeFitPassesOver()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        // The monitor sends "-" for DIA: the record holds 0.
+        appendMonitor("15.12.2026 14:00:05,75,125,-,90,97,36,12\r\n");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        QCOMPARE(ui->DIA_data, QVector<int>({0, 80, 80, 0}));
+        QCOMPARE(ui->DIA_line->dataCount(), 4);
+        QVERIFY(std::isnan(ui->DIA_line->data()->at(0)->value));
+        QCOMPARE(ui->DIA_line->data()->at(2)->value, 80.0);
+        QVERIFY(std::isnan(ui->DIA_line->data()->at(3)->value));
+        QVERIFY(std::isnan(ui->HR_line->data()->at(0)->value));
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(72, 125));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
+    }
+
+    void samplesOfAFailedFeedAreBandedWithTheirState()
+    {
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        ui->update_plot_data();
+        ui->update_plot_data();
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
+            QCOMPARE(chart->itemCount(), 1);
+            auto* band = qobject_cast<QCPItemRect*>(chart->item(0));
+            QVERIFY(band);
+            // Samples 1 to 3 hold readings of the missing file.
+            QCOMPARE(band->topLeft->coords().x(), 0.5);
+            QCOMPARE(band->bottomRight->coords().x(), 3.5);
+            QVERIFY(band->layer()->index() < chart->layer("main")->index());
+
+            chart->xAxis->setRange(0, 4);
+            chart->replot();
+            const QPoint inside(int(chart->xAxis->coordToPixel(2)),
+                                chart->axisRect()->center().y());
+            QHelpEvent help(QEvent::ToolTip, inside, chart->mapToGlobal(inside));
+            QApplication::sendEvent(chart, &help);
+            QCOMPARE(QToolTip::text(), QString("Soubor monitoru chyběl – zaznamenány nuly"));
+            QToolTip::hideText();
+        }
+    }
+
+    void eventButtonSitsOverTheTopChartsPlottingArea()
+    {
+        auto* button = window->findChild<QPushButton*>("Event");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Událost"));
+        QCOMPARE(button->parentWidget(), ui->Graph_1);
+        QVERIFY(button->isVisible());
+        QVERIFY(button->geometry().bottom() < ui->Graph_1->axisRect()->top());
+        QVERIFY(button->geometry().left() >= 0);
+        QStringList moments;
+        for (QAction* action : button->menu()->actions())
+            moments << action->text();
+        QCOMPARE(moments, QStringList({"Indukce", "Intubace", "Začátek výkonu", "Konec výkonu",
+                                       "Extubace", "Předání pacienta", "Jiná…"}));
+    }
+
+    void eventsAreMarkedByShortcutOnBothChartsAndRemovedFromTheirMarker()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier);
+        QVERIFY(ui->session.events().isEmpty());
+
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        ui->Table_1->setFocus();
+        QTest::keyClick(ui->Table_1, Qt::Key_2, Qt::ControlModifier);
+        click("Stop");
+        QTest::keyClick(ui->Table_1, Qt::Key_6, Qt::ControlModifier);
+        QCOMPARE(ui->session.events().size(), 2);
+        QCOMPARE(ui->session.events()[0].name, QString("Intubace"));
+        QCOMPARE(ui->session.events()[0].stamp.elapsedSeconds, 10);
+        QCOMPARE(ui->session.events()[1].name, QString("Předání pacienta"));
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2})
+            QCOMPARE(labels(chart), QStringList({"Intubace", "Předání pacienta"}));
+
+        // The bottom chart's marker offers its removal, with its time.
+        ui->Graph_2->xAxis->setRange(0, 4);
+        ui->Graph_2->replot();
+        const QPoint onMarker(int(ui->Graph_2->xAxis->coordToPixel(2)),
+                              ui->Graph_2->axisRect()->center().y());
+        emit ui->Graph_2->customContextMenuRequested(onMarker);
+        auto* menu = ui->Graph_2->findChild<QMenu*>("chartMenu");
+        QVERIFY(menu);
+        QVERIFY(menu->actions()[0]->text().startsWith("Předání pacienta (0:00:10, "));
+        menu->findChild<QAction*>("removeEvent")->trigger();
+        QCOMPARE(ui->session.events().size(), 1);
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2})
+            QCOMPARE(labels(chart), QStringList({"Intubace"}));
+        menu->close();
+
+        // Elsewhere the chart's menu offers the moments.
+        emit ui->Graph_1->customContextMenuRequested(ui->Graph_1->axisRect()->topRight() +
+                                                     QPoint(-5, 40));
+        QMenu* moments = nullptr;
+        for (QMenu* shown : ui->Graph_1->findChildren<QMenu*>("chartMenu"))
+            moments = shown->isVisible() ? shown : moments;
+        QVERIFY(moments);
+        moments->findChild<QAction*>("moment5")->trigger();
+        QCOMPARE(ui->session.events().last().name, QString("Extubace"));
+    }
+
     void clockChangesOnlyOnTicks()
     {
         writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
@@ -354,16 +468,28 @@ private:
     {
         return {ui->HR_data, ui->SYS_data, ui->DIA_data, ui->SPo2_data, ui->ETCO2_data};
     }
+    // The curve's points as the record's values: a gap (NaN) stands for the record's 0, so a
+    // point drawn at 0 is a fault and spoils the result.
     static QVector<int> curveValues(QCPGraph* curve)
     {
         QVector<int> values;
         for (auto point = curve->data()->constBegin(); point != curve->data()->constEnd();
              ++point) {
-            if (point->key != values.size())
+            if (point->key != values.size() || point->value == 0)
                 return {-1};
-            values << int(point->value);
+            values << (std::isnan(point->value) ? 0 : int(point->value));
         }
         return values;
+    }
+    // The labels of the events' markers, in the order they were made.
+    static QStringList labels(QCustomPlot* chart)
+    {
+        QStringList texts;
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            if (auto* label = qobject_cast<QCPItemText*>(chart->item(i)))
+                texts << label->text();
+        }
+        return texts;
     }
     static QStringList legendNames(QCustomPlot* chart)
     {

@@ -24,6 +24,8 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
+
 namespace {
 
 const QByteArray monitorHeader = "Time,HR,SYS,DIA,MAP,SpO2,ETCO2\r\n";
@@ -680,11 +682,12 @@ private:
     {
         return qobject_cast<QComboBox*>(window->Table_2->cellWidget(row, column));
     }
+    // The points, a gap (NaN, which equals nothing) as -1 so that gaps compare.
     static QVector<double> values(QCPGraph* curve)
     {
         QVector<double> values;
         for (auto point = curve->data()->constBegin(); point != curve->data()->constEnd(); ++point)
-            values << point->key << point->value;
+            values << point->key << (std::isnan(point->value) ? -1 : point->value);
         return values;
     }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "report/recordreport.h"
+#include "report/reportcharts.h"
 #include "report/reportpdf.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
@@ -11,6 +12,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <qcustomplot.h>
+
+#include <cmath>
 
 #include <cmath>
 
@@ -92,6 +96,30 @@ private slots:
         QVERIFY(!pages.isEmpty());
         QVERIFY(hasLine(pages[0], R"(Délka záznamu:\s+vzorků: 3)"));
         QVERIFY(hasLine(pages[0], R"(Obnova:\s+neuvedena)"));
+    }
+
+    void missingValuesAreGapsTheRangeFitPassesOver()
+    {
+        OperationRecord record = recording(4, 5, 0);
+        record.SpO2 = {0, 97, 0, 99};
+        record.ETCO2 = {0, 35, 40, 0};
+        const ReportCharts charts(record);
+        const QCustomPlot& bottom = charts.chart(1);
+        const QVector<int>* series[] = {&record.SpO2, &record.ETCO2};
+        for (int curve = 0; curve < 2; ++curve) {
+            const auto data = bottom.graph(curve)->data();
+            QCOMPARE(data->size(), 4);
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(data->at(i)->key, i * 5.0);
+                const int recorded = (*series[curve])[i];
+                QCOMPARE(std::isnan(data->at(i)->value), recorded == 0);
+                if (recorded != 0)
+                    QCOMPARE(data->at(i)->value, double(recorded));
+            }
+        }
+        // 35 to 99, widened by a tenth about its centre.
+        QCOMPARE(bottom.yAxis->range().lower, 31.8);
+        QCOMPARE(bottom.yAxis->range().upper, 102.2);
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()

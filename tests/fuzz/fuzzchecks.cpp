@@ -4,6 +4,7 @@
 #include "tests/fuzz/fuzzchecks.h"
 
 #include "record/recordreader.h"
+#include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "recording/monitorexport.h"
 
@@ -101,6 +102,66 @@ QString checkRecordRoundTrip(const QByteArray& bytes)
         return "the record as written again reads differently:\n" + QString::fromUtf8(written);
     if (writeRecord(*again) != written)
         return "writing the record a second time gives other bytes";
+    return QString();
+}
+
+const QByteArray supplementRecordBytes = "Rezim,PIP,V1,rr,I:E,PEEP,Obnova\r\n"
+                                         "SIMV,25,450,12,1:2,5,5\r\n"
+                                         "Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n"
+                                         "00:00,0,0,0,0,0\r\n"
+                                         "Infusion,Dosage,TimeStamp\r\n"
+                                         "Unit,Drug,Dosage,TimeStamp\r\n";
+
+QString checkSupplementRoundTrip(const QByteArray& bytes)
+{
+    QString reason;
+    const std::optional<RecordSupplement> supplement =
+        readSupplement(bytes, supplementRecordBytes, supplementSampleCount, &reason);
+    if (!supplement) {
+        if (reason.isEmpty() || reason.contains('\n') || reason.contains('\r'))
+            return "refused without a one-line cause: " + reason;
+        return QString();
+    }
+    if (!supplement->fitsSamples(supplementSampleCount))
+        return "accepted, but does not fit the samples";
+
+    // Around every edge of a run or a range the answers agree with the lists themselves.
+    QVector<int> edges{-1, 0, supplementSampleCount - 1, supplementSampleCount};
+    for (const SupplementRun& run : supplement->runs)
+        edges << run.firstSample - 1 << run.firstSample;
+    for (const FeedFailure& failure : supplement->feedFailures)
+        edges << failure.first - 1 << failure.first << failure.last << failure.last + 1;
+    for (const int index : edges) {
+        const FeedFailure* covering = nullptr;
+        for (const FeedFailure& failure : supplement->feedFailures) {
+            if (failure.first <= index && index <= failure.last) {
+                if (covering)
+                    return QString("sample %1 lies in two ranges").arg(index);
+                covering = &failure;
+            }
+        }
+        FeedState state = FeedState::Missing;
+        if (supplement->sampleFeedFailed(index, &state) != bool(covering) ||
+            (covering && state != covering->state))
+            return QString("sample %1 marked otherwise than its ranges say").arg(index);
+        const bool inRun = !supplement->runs.isEmpty() && index >= 0 &&
+                           index >= supplement->runs.first().firstSample;
+        if (supplement->clockTimeOfSample(index).isValid() != inRun)
+            return QString("sample %1 has a clock time outside a run, or none in one").arg(index);
+    }
+
+    const QByteArray written = writeSupplement(*supplement);
+    const std::optional<RecordSupplement> again =
+        readSupplement(written, supplementRecordBytes, supplementSampleCount, &reason);
+    if (!again)
+        return "the supplement as written again is refused (" + reason + "):\n" +
+               QString::fromUtf8(written);
+    if (*again != *supplement)
+        return "the supplement as written again reads differently:\n" + QString::fromUtf8(written);
+    if (writeSupplement(*again) != written)
+        return "writing the supplement a second time gives other bytes";
+    if (readSupplement(bytes, supplementRecordBytes + "\r\n", supplementSampleCount))
+        return "accepted for another record";
     return QString();
 }
 

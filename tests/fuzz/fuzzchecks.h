@@ -20,6 +20,13 @@ QString checkMonitorExport(const QByteArray& contents);
 // back, is the same record.
 QString checkRecordRoundTrip(const QByteArray& bytes);
 
+// A supplement read for the record supplementRecordBytes of supplementSampleCount samples is
+// either refused with a one-line cause or fits those samples, answers for each of them as its
+// ranges say, is the same when written and read back, and is refused for any other record.
+QString checkSupplementRoundTrip(const QByteArray& bytes);
+extern const QByteArray supplementRecordBytes;
+constexpr int supplementSampleCount = 1000;
+
 // One fuzz input through a check: a failed check is reported and aborts, so the fuzzer keeps the
 // input as a crash.
 int fuzzOneInput(QString (*check)(const QByteArray&), const std::uint8_t* data, std::size_t size);

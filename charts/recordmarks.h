@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "record/recordsupplement.h"
+
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class QCPAbstractItem;
+class QCPItemRect;
+class QCustomPlot;
+class QPoint;
+
+// What the charts mark on the time axis beside the curves, the same in the recording and the
+// history windows and in the printed record.
+
+// The tooltip of a sample taken while the monitor feed had failed, in the state it had.
+QString feedStateText(FeedState state);
+
+// Grey bands behind a chart's curves over the samples taken while the monitor feed had failed,
+// with a tooltip naming the state. Sample i stands at key i × keysPerSample (sample indexes in the
+// windows, seconds in print); a band covers its samples half a sample to either side. It lives as
+// long as its chart, as the chart's child.
+class FeedFailureBands : public QObject
+{
+public:
+    FeedFailureBands(QCustomPlot* chart, double keysPerSample);
+
+    // Shows ranges, which extend those shown before (as the recording marks them) or replace
+    // them: only the last band shown and those added are touched, so a tick costs the same
+    // however many bands there are.
+    void show(const QVector<FeedFailure>& ranges);
+
+    // The tooltip at key: the state of the band there, empty where there is none.
+    QString textAt(double key) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void place(QCPItemRect* band, const FeedFailure& range) const;
+
+    QCustomPlot* chart;
+    double keysPerSample;
+    QVector<QCPItemRect*> bands;
+    QVector<FeedFailure> shown;
+};
+
+// "0:05:00, 10:15": the recording time with hours and, when known, the local clock time of a stamp.
+QString stampText(const SupplementStamp& stamp);
+
+// The short label of an event on the charts: the moment's name, or what was typed for "Jiná…".
+QString eventLabel(const RecordEvent& event);
+
+// The events on a chart: a vertical line each, with its label at the top of the plotting area.
+// An event at recording time t stands at key t × keysPerSecond. Redrawn whole when the events
+// change, which is seldom, so a tick never touches them.
+class EventMarkers
+{
+public:
+    EventMarkers(QCustomPlot* chart, double keysPerSecond);
+
+    void show(const QVector<RecordEvent>& events);
+    // The index of the event whose line or label is at pos on the chart, or -1.
+    int eventAt(const QPoint& pos) const;
+
+private:
+    QCustomPlot* chart;
+    double keysPerSecond;
+    // Per event, its line and its label.
+    QVector<std::pair<QCPAbstractItem*, QCPAbstractItem*>> items;
+};

@@ -1,0 +1,515 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/recordsupplement.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// A day's supplement is tens of kilobytes; a file this large is none.
+constexpr qint64 largestFile = 64 * 1024 * 1024;
+// ISO 8601 offsets reach ±18:00.
+constexpr int largestUtcOffset = 18 * 3600;
+// The sampling timer counts milliseconds in an int.
+constexpr int longestRefreshPeriod = std::numeric_limits<int>::max() / 1000;
+// Whole numbers a JSON number holds exactly.
+constexpr qint64 largestWholeNumber = qint64(1) << 53;
+
+struct StateName
+{
+    FeedState state;
+    const char* name;
+};
+
+const StateName stateNames[] = {{FeedState::Missing, "missing"},
+                                {FeedState::Unreadable, "unreadable"},
+                                {FeedState::HeaderOnly, "headerOnly"},
+                                {FeedState::LineNotReadable, "lineNotReadable"},
+                                {FeedState::Stale, "stale"}};
+
+const char* const tableNames[] = {"infusions", "drugs"};
+
+// Equal instants alone would write different offsets.
+bool sameTime(const QDateTime& a, const QDateTime& b)
+{
+    return a == b && a.isValid() == b.isValid() && a.offsetFromUtc() == b.offsetFromUtc();
+}
+
+// --- Writing -------------------------------------------------------------------------------------
+
+QString timeText(const QDateTime& time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc())
+        .toString(time.time().msec() == 0 ? Qt::ISODate : Qt::ISODateWithMs);
+}
+
+QJsonObject stampObject(const SupplementStamp& stamp)
+{
+    return {{"elapsedSeconds", stamp.elapsedSeconds}, {"clockTime", timeText(stamp.clockTime)}};
+}
+
+// The stamp, and the original one when it was corrected.
+void addStamps(QJsonObject& object, const SupplementStamp& stamp,
+               const std::optional<SupplementStamp>& original)
+{
+    object.insert("stamp", stampObject(stamp));
+    if (original)
+        object.insert("original", stampObject(*original));
+}
+
+QJsonObject runObject(const SupplementRun& run)
+{
+    return {{"firstSample", run.firstSample}, {"clockTime", timeText(run.firstSampleTime)}};
+}
+
+QJsonObject failureObject(const FeedFailure& failure)
+{
+    return {
+        {"first", failure.first}, {"last", failure.last}, {"state", feedStateName(failure.state)}};
+}
+
+QJsonObject eventObject(const RecordEvent& event)
+{
+    QJsonObject object{{"name", event.name}, {"text", event.text}};
+    addStamps(object, event.stamp, event.original);
+    return object;
+}
+
+QJsonObject logRowObject(const SupplementLogRow& row)
+{
+    QJsonObject object{{"table", tableNames[row.table]},
+                       {"row", row.row},
+                       {"fields", QJsonArray::fromStringList(row.fields)},
+                       {"inRecord", row.inRecord}};
+    addStamps(object, row.stamp, row.original);
+    if (row.table == SupplementLogRow::Drugs) {
+        object.insert("unitNeverChosen", row.unitNeverChosen);
+        object.insert("drugNeverChosen", row.drugNeverChosen);
+    }
+    return object;
+}
+
+template <typename Item, typename ToObject>
+QJsonArray arrayOf(const QVector<Item>& items, ToObject toObject)
+{
+    QJsonArray array;
+    for (const Item& item : items)
+        array.append(toObject(item));
+    return array;
+}
+
+// --- Reading -------------------------------------------------------------------------------------
+
+bool wholeNumber(const QJsonValue& value, qint64 lowest, qint64 highest, qint64& number)
+{
+    const double real = value.toDouble();
+    if (!value.isDouble() || !(real >= double(lowest) && real <= double(highest)) ||
+        real != std::floor(real))
+        return false;
+    number = qint64(real);
+    return true;
+}
+
+bool wholeNumber(const QJsonValue& value, int lowest, int highest, int& number)
+{
+    qint64 wide = 0;
+    if (!wholeNumber(value, qint64(lowest), qint64(highest), wide))
+        return false;
+    number = int(wide);
+    return true;
+}
+
+bool readText(const QJsonValue& value, QString& text)
+{
+    text = value.toString();
+    return value.isString();
+}
+
+bool readFlag(const QJsonValue& value, bool& flag)
+{
+    flag = value.toBool();
+    return value.isBool();
+}
+
+// A time written with its offset from UTC; one without would depend on where it is read.
+bool readClockTime(const QJsonValue& value, QDateTime& time)
+{
+    time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return value.isString() && time.isValid() && time.timeSpec() != Qt::LocalTime &&
+           std::abs(time.offsetFromUtc()) <= largestUtcOffset;
+}
+
+bool readStamp(const QJsonValue& value, SupplementStamp& stamp)
+{
+    const QJsonObject object = value.toObject();
+    return value.isObject() &&
+           wholeNumber(object.value("elapsedSeconds"), 0, largestWholeNumber,
+                       stamp.elapsedSeconds) &&
+           readClockTime(object.value("clockTime"), stamp.clockTime);
+}
+
+bool readStamps(const QJsonObject& object, SupplementStamp& stamp,
+                std::optional<SupplementStamp>& original)
+{
+    if (!readStamp(object.value("stamp"), stamp))
+        return false;
+    if (!object.contains("original"))
+        return true;
+    original.emplace();
+    return readStamp(object.value("original"), *original);
+}
+
+bool readRun(const QJsonValue& value, SupplementRun& run)
+{
+    const QJsonObject object = value.toObject();
+    return value.isObject() &&
+           wholeNumber(object.value("firstSample"), 0, std::numeric_limits<int>::max(),
+                       run.firstSample) &&
+           readClockTime(object.value("clockTime"), run.firstSampleTime);
+}
+
+bool readFailure(const QJsonValue& value, FeedFailure& failure)
+{
+    const QJsonObject object = value.toObject();
+    const std::optional<FeedState> state = feedStateNamed(object.value("state").toString());
+    if (!value.isObject() || !state ||
+        !wholeNumber(object.value("first"), 0, std::numeric_limits<int>::max(), failure.first) ||
+        !wholeNumber(object.value("last"), failure.first, std::numeric_limits<int>::max(),
+                     failure.last))
+        return false;
+    failure.state = *state;
+    return true;
+}
+
+bool readEvent(const QJsonValue& value, RecordEvent& event)
+{
+    const QJsonObject object = value.toObject();
+    return value.isObject() && readText(object.value("name"), event.name) &&
+           readText(object.value("text"), event.text) &&
+           readStamps(object, event.stamp, event.original);
+}
+
+bool readLogRow(const QJsonValue& value, SupplementLogRow& row)
+{
+    const QJsonObject object = value.toObject();
+    const QString table = object.value("table").toString();
+    if (!value.isObject() || (table != tableNames[0] && table != tableNames[1]))
+        return false;
+    row.table = table == tableNames[0] ? SupplementLogRow::Infusions : SupplementLogRow::Drugs;
+    const QJsonArray fields = object.value("fields").toArray();
+    if (!object.value("fields").isArray() ||
+        fields.size() != SupplementLogRow::fieldCount(row.table))
+        return false;
+    for (const QJsonValue& field : fields) {
+        if (!field.isString())
+            return false;
+        row.fields.append(field.toString());
+    }
+    return wholeNumber(object.value("row"), 0, SupplementLogRow::logTableRows - 1, row.row) &&
+           readFlag(object.value("inRecord"), row.inRecord) &&
+           readStamps(object, row.stamp, row.original) &&
+           (row.table == SupplementLogRow::Infusions ||
+            (readFlag(object.value("unitNeverChosen"), row.unitNeverChosen) &&
+             readFlag(object.value("drugNeverChosen"), row.drugNeverChosen)));
+}
+
+// Reads the array under key item by item; false at the first item that is wrong, and where then
+// names it.
+template <typename Item, typename ReadItem>
+bool readArray(const QJsonObject& object, const char* key, QVector<Item>& items, ReadItem readItem,
+               QString& where)
+{
+    const QJsonValue value = object.value(key);
+    where = key;
+    if (!value.isArray())
+        return false;
+    const QJsonArray array = value.toArray();
+    items.reserve(array.size());
+    for (const QJsonValue& element : array) {
+        Item item;
+        if (!readItem(element, item)) {
+            where = QString("%1[%2]").arg(key).arg(items.size());
+            return false;
+        }
+        items.append(item);
+    }
+    return true;
+}
+
+// Runs and failure ranges in order and apart, rows of a table each once; where names the first
+// that is not.
+bool inOrder(const RecordSupplement& supplement, QString& where)
+{
+    for (int i = 1; i < supplement.runs.size(); ++i) {
+        if (supplement.runs[i].firstSample <= supplement.runs[i - 1].firstSample) {
+            where = QString("runs[%1]").arg(i);
+            return false;
+        }
+    }
+    for (int i = 1; i < supplement.feedFailures.size(); ++i) {
+        if (supplement.feedFailures[i].first <= supplement.feedFailures[i - 1].last) {
+            where = QString("feedFailures[%1]").arg(i);
+            return false;
+        }
+    }
+    QSet<int> rows;
+    for (int i = 0; i < supplement.logRows.size(); ++i) {
+        const SupplementLogRow& row = supplement.logRows[i];
+        const int key = row.table * SupplementLogRow::logTableRows + row.row;
+        if (rows.contains(key)) {
+            where = QString("logRows[%1]").arg(i);
+            return false;
+        }
+        rows.insert(key);
+    }
+    return true;
+}
+
+bool isLowerHex(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+} // namespace
+
+QString feedStateName(FeedState state)
+{
+    for (const StateName& entry : stateNames) {
+        if (entry.state == state)
+            return entry.name;
+    }
+    return QString();
+}
+
+std::optional<FeedState> feedStateNamed(const QString& name)
+{
+    for (const StateName& entry : stateNames) {
+        if (name == entry.name)
+            return entry.state;
+    }
+    return std::nullopt;
+}
+
+bool SupplementStamp::operator==(const SupplementStamp& other) const
+{
+    return elapsedSeconds == other.elapsedSeconds && sameTime(clockTime, other.clockTime);
+}
+
+bool SupplementRun::operator==(const SupplementRun& other) const
+{
+    return firstSample == other.firstSample && sameTime(firstSampleTime, other.firstSampleTime);
+}
+
+bool FeedFailure::operator==(const FeedFailure& other) const
+{
+    return first == other.first && last == other.last && state == other.state;
+}
+
+bool RecordEvent::operator==(const RecordEvent& other) const
+{
+    return name == other.name && text == other.text && stamp == other.stamp &&
+           original == other.original;
+}
+
+bool SupplementLogRow::operator==(const SupplementLogRow& other) const
+{
+    return table == other.table && row == other.row && fields == other.fields &&
+           inRecord == other.inRecord && stamp == other.stamp && original == other.original &&
+           unitNeverChosen == other.unitNeverChosen && drugNeverChosen == other.drugNeverChosen;
+}
+
+bool RecordSupplement::operator==(const RecordSupplement& other) const
+{
+    return recordFileName == other.recordFileName && recordSha256 == other.recordSha256 &&
+           utcOffsetSeconds == other.utcOffsetSeconds &&
+           refreshPeriodSeconds == other.refreshPeriodSeconds && runs == other.runs &&
+           feedFailures == other.feedFailures && events == other.events && logRows == other.logRows;
+}
+
+QDateTime RecordSupplement::clockTimeOfSample(int index) const
+{
+    const auto after =
+        std::upper_bound(runs.begin(), runs.end(), index, [](int sample, const SupplementRun& run) {
+            return sample < run.firstSample;
+        });
+    if (index < 0 || after == runs.begin())
+        return QDateTime();
+    const SupplementRun& run = *std::prev(after);
+    return run.firstSampleTime.addSecs(qint64(index - run.firstSample) * refreshPeriodSeconds);
+}
+
+bool RecordSupplement::sampleFeedFailed(int index, FeedState* state) const
+{
+    const auto after = std::upper_bound(
+        feedFailures.begin(), feedFailures.end(), index,
+        [](int sample, const FeedFailure& failure) { return sample < failure.first; });
+    if (after == feedFailures.begin() || std::prev(after)->last < index)
+        return false;
+    if (state)
+        *state = std::prev(after)->state;
+    return true;
+}
+
+void RecordSupplement::appendSampleState(int index, std::optional<FeedState> state)
+{
+    if (!state || index < 0)
+        return;
+    if (!feedFailures.isEmpty()) {
+        FeedFailure& last = feedFailures.last();
+        if (index <= last.last)
+            return;
+        if (index == last.last + 1 && last.state == *state) {
+            last.last = index;
+            return;
+        }
+    }
+    feedFailures.append({index, index, *state});
+}
+
+bool RecordSupplement::fitsSamples(int sampleCount) const
+{
+    const qint64 lastElapsed = qint64(sampleCount - 1) * refreshPeriodSeconds;
+    auto within = [lastElapsed](const SupplementStamp& stamp,
+                                const std::optional<SupplementStamp>& original) {
+        return stamp.elapsedSeconds >= 0 && stamp.elapsedSeconds <= lastElapsed &&
+               (!original ||
+                (original->elapsedSeconds >= 0 && original->elapsedSeconds <= lastElapsed));
+    };
+    return std::all_of(runs.begin(), runs.end(),
+                       [&](const SupplementRun& run) {
+                           return run.firstSample >= 0 && run.firstSample < sampleCount;
+                       }) &&
+           std::all_of(feedFailures.begin(), feedFailures.end(),
+                       [&](const FeedFailure& failure) {
+                           return failure.first >= 0 && failure.first <= failure.last &&
+                                  failure.last < sampleCount;
+                       }) &&
+           std::all_of(
+               events.begin(), events.end(),
+               [&](const RecordEvent& event) { return within(event.stamp, event.original); }) &&
+           std::all_of(logRows.begin(), logRows.end(), [&](const SupplementLogRow& row) {
+               return within(row.stamp, row.original);
+           });
+}
+
+QByteArray recordSha256Of(const QByteArray& recordBytes)
+{
+    return QCryptographicHash::hash(recordBytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray writeSupplement(const RecordSupplement& supplement)
+{
+    const QJsonObject object{{"format", RecordSupplement::formatName},
+                             {"version", RecordSupplement::formatVersion},
+                             {"recordFileName", supplement.recordFileName},
+                             {"recordSha256", QString::fromLatin1(supplement.recordSha256)},
+                             {"utcOffsetSeconds", supplement.utcOffsetSeconds},
+                             {"refreshPeriodSeconds", supplement.refreshPeriodSeconds},
+                             {"runs", arrayOf(supplement.runs, runObject)},
+                             {"feedFailures", arrayOf(supplement.feedFailures, failureObject)},
+                             {"events", arrayOf(supplement.events, eventObject)},
+                             {"logRows", arrayOf(supplement.logRows, logRowObject)}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
+                                               const QByteArray& recordBytes, int sampleCount,
+                                               QString* reason)
+{
+    auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    const QJsonDocument document = QJsonDocument::fromJson(bytes);
+    const QJsonObject object = document.object();
+    if (!document.isObject() || object.value("format").toString() != RecordSupplement::formatName)
+        return refuse("soubor není doplněk záznamu");
+    int version = 0;
+    if (!wholeNumber(object.value("version"), 1, std::numeric_limits<int>::max(), version))
+        return refuse("doplněk záznamu je poškozený (položka version)");
+    if (version > RecordSupplement::formatVersion)
+        return refuse(QString("doplněk záznamu má novější verzi formátu (%1), tento program zná "
+                              "verzi %2")
+                          .arg(version)
+                          .arg(RecordSupplement::formatVersion));
+
+    RecordSupplement supplement;
+    const QString sha256 = object.value("recordSha256").toString();
+    if (sha256.size() != 64 || !isLowerHex(sha256))
+        return refuse("doplněk záznamu je poškozený (položka recordSha256)");
+    supplement.recordSha256 = sha256.toLatin1();
+    if (supplement.recordSha256 != recordSha256Of(recordBytes))
+        return refuse("doplněk záznamu patří k jinému nebo pozměněnému záznamu");
+
+    QString where;
+    auto field = [&where](const char* key, bool read) {
+        where = key;
+        return read;
+    };
+    const bool read =
+        field("recordFileName",
+              readText(object.value("recordFileName"), supplement.recordFileName)) &&
+        field("utcOffsetSeconds", wholeNumber(object.value("utcOffsetSeconds"), -largestUtcOffset,
+                                              largestUtcOffset, supplement.utcOffsetSeconds)) &&
+        field("refreshPeriodSeconds",
+              wholeNumber(object.value("refreshPeriodSeconds"), 1, longestRefreshPeriod,
+                          supplement.refreshPeriodSeconds)) &&
+        readArray(object, "runs", supplement.runs, readRun, where) &&
+        readArray(object, "feedFailures", supplement.feedFailures, readFailure, where) &&
+        readArray(object, "events", supplement.events, readEvent, where) &&
+        field("events", supplement.events.size() <= RecordSupplement::mostEvents) &&
+        readArray(object, "logRows", supplement.logRows, readLogRow, where) &&
+        inOrder(supplement, where);
+    if (!read)
+        return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
+    if (!supplement.fitsSamples(sampleCount))
+        return refuse("doplněk záznamu neodpovídá měřením v záznamu");
+    return supplement;
+}
+
+QString supplementPathFor(const QString& recordPath)
+{
+    const bool csv = recordPath.endsWith(".csv", Qt::CaseInsensitive);
+    return (csv ? recordPath.chopped(4) : recordPath) + ".json";
+}
+
+std::optional<RecordSupplement> readSupplementFor(const QString& recordPath,
+                                                  const QByteArray& recordBytes, int sampleCount,
+                                                  QString* reason)
+{
+    const QString path = supplementPathFor(recordPath);
+    const QFileInfo info(path);
+    QString problem;
+    QFile file(path);
+    if (!info.exists() && !info.isSymLink())
+        problem = "doplněk záznamu chybí";
+    else if (info.isSymLink())
+        problem = "na místě doplňku záznamu je symbolický odkaz";
+    else if (!info.isFile())
+        problem = "na místě doplňku záznamu není soubor";
+    else if (info.size() > largestFile)
+        problem = "doplněk záznamu je příliš velký";
+    else if (!file.open(QIODevice::ReadOnly))
+        problem = "doplněk záznamu nelze otevřít pro čtení";
+    if (!problem.isEmpty()) {
+        if (reason)
+            *reason = problem;
+        return std::nullopt;
+    }
+    return readSupplement(file.readAll(), recordBytes, sampleCount, reason);
+}

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+// The record supplement: what the record file cannot hold, kept beside it in a small JSON file of
+// the same base name (Export/X.csv, Export/X.json). It names its record file and holds the
+// SHA-256 of its bytes, so it never attaches to another record or to an edited one. The README's
+// section "Record supplement" describes the file.
+
+// Why a sample was taken while the monitor's export gave nothing new; each state has one name in
+// the file.
+enum class FeedState
+{
+    Missing,         // "missing": there was no export file
+    Unreadable,      // "unreadable": the file could not be opened or read
+    HeaderOnly,      // "headerOnly": the file held only its header
+    LineNotReadable, // "lineNotReadable": its last line could not be read
+    Stale            // "stale": the file had not changed for too long
+};
+
+// The name of the state in the file, and the state of a name; nullopt for any other name.
+QString feedStateName(FeedState state);
+std::optional<FeedState> feedStateNamed(const QString& name);
+
+// When something happened: recording time in whole seconds from the first sample, hours
+// included, and the wall-clock time with its offset from UTC.
+struct SupplementStamp
+{
+    qint64 elapsedSeconds = 0;
+    QDateTime clockTime;
+
+    bool operator==(const SupplementStamp& other) const;
+    bool operator!=(const SupplementStamp& other) const { return !(*this == other); }
+};
+
+// A run of the recording between Start and Stop (a run continued after crash recovery counts as a
+// new one): the index of its first sample and the wall-clock time that sample was taken.
+struct SupplementRun
+{
+    int firstSample = 0;
+    QDateTime firstSampleTime;
+
+    bool operator==(const SupplementRun& other) const;
+};
+
+// The samples first to last, both included, were taken while the monitor feed had failed.
+struct FeedFailure
+{
+    int first = 0;
+    int last = 0;
+    FeedState state = FeedState::Missing;
+
+    bool operator==(const FeedFailure& other) const;
+};
+
+// A moment on the time axis: name is the moment chosen ("Indukce", …, "Jiná…"), text what was
+// typed for "Jiná…" and empty otherwise. original is the stamp before a correction.
+struct RecordEvent
+{
+    QString name;
+    QString text;
+    SupplementStamp stamp;
+    std::optional<SupplementStamp> original;
+
+    bool operator==(const RecordEvent& other) const;
+};
+
+// A committed row of a log table. fields are its texts as the table holds them: an infusion's
+// name and amount, a drug's unit, drug and amount. inRecord says whether the record file holds the
+// row (it leaves out an infusion without amount and a drug without amount). original is the stamp
+// before a correction. For a drug, unitNeverChosen and drugNeverChosen say that its selector still
+// shows the first entry because nobody chose one; both are false for an infusion.
+struct SupplementLogRow
+{
+    enum Table
+    {
+        Infusions,
+        Drugs
+    };
+
+    Table table = Infusions;
+    int row = 0; // in the window's table, 0 to logTableRows - 1
+    QStringList fields;
+    bool inRecord = false;
+    SupplementStamp stamp;
+    std::optional<SupplementStamp> original;
+    bool unitNeverChosen = false;
+    bool drugNeverChosen = false;
+
+    // The rows of each log table, and the fields of a row of each.
+    static constexpr int logTableRows = 50;
+    static int fieldCount(Table table) { return table == Infusions ? 2 : 3; }
+
+    bool operator==(const SupplementLogRow& other) const;
+};
+
+struct RecordSupplement
+{
+    static constexpr const char* formatName = "velmora-record-supplement";
+    // Raised only when a reader of this version would misread a newer file; a field added that
+    // it may pass over keeps the version.
+    static constexpr int formatVersion = 1;
+    // More events than anyone makes in one operation; a file with more is refused.
+    static constexpr int mostEvents = 10000;
+
+    QString recordFileName;   // the record file's name, without its folder
+    QByteArray recordSha256;  // of the record file's bytes, 64 lowercase hex digits
+    int utcOffsetSeconds = 0; // of local time when the recording began
+    int refreshPeriodSeconds = 1;
+    QVector<SupplementRun> runs;       // by first sample, ascending
+    QVector<FeedFailure> feedFailures; // by first sample, ascending, apart
+    QVector<RecordEvent> events;       // in the order they were made
+    QVector<SupplementLogRow> logRows; // at most one per row of each table
+
+    // When sample index was taken: the time of its run's first sample and one refresh period for
+    // each sample since, in that run's offset from UTC; invalid before the first run.
+    QDateTime clockTimeOfSample(int index) const;
+    // Whether sample index was taken while the feed had failed, and in which state.
+    bool sampleFeedFailed(int index, FeedState* state = nullptr) const;
+
+    // The recording marks each sample as it is taken, in order: a sample with a failed feed
+    // lengthens the last range when it follows it in the same state and opens a new one otherwise;
+    // a good sample (nullopt) changes nothing. A sample at or before the end of the last range is
+    // already marked and changes nothing either.
+    void appendSampleState(int index, std::optional<FeedState> state);
+
+    // Whether it fits a record of sampleCount samples: every run starts and every failure range
+    // ends at a sample the record holds, and every stamp, original ones too, lies from 0 to the
+    // elapsed time of the last sample, (sampleCount - 1) × refreshPeriodSeconds. readSupplement
+    // accepts no other, so a reader may index the record's samples with these.
+    bool fitsSamples(int sampleCount) const;
+
+    bool operator==(const RecordSupplement& other) const;
+    bool operator!=(const RecordSupplement& other) const { return !(*this == other); }
+};
+
+// The SHA-256 of a record file's bytes, as the supplement holds it.
+QByteArray recordSha256Of(const QByteArray& recordBytes);
+
+// Compact JSON in UTF-8, the same bytes for the same supplement. Times are ISO 8601 with their
+// offset from UTC ("2026-12-16T10:15:00+01:00"), milliseconds only where there are any.
+QByteArray writeSupplement(const RecordSupplement& supplement);
+
+// The supplement of the record file whose bytes are recordBytes and whose samples number
+// sampleCount. Refused (nullopt, and the cause in one line of Czech for the user) when the bytes
+// are no JSON object, name another format, have a newer version, miss a field or hold one of the
+// wrong kind or out of order, hold more than mostEvents events, belong to other record bytes, or
+// do not fit the samples (see fitsSamples). Fields it does not know are passed over.
+std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
+                                               const QByteArray& recordBytes, int sampleCount,
+                                               QString* reason = nullptr);
+
+// Where the supplement of a record file lies: its path with ".csv" (in any case) replaced by
+// ".json", or with ".json" added when it has no such ending.
+QString supplementPathFor(const QString& recordPath);
+
+// As readSupplement, for the supplement beside the record file at recordPath; also refused, with
+// the cause, when there is none, a folder or a symbolic link stands in its place, it is larger
+// than any supplement (64 MiB) or it cannot be read.
+std::optional<RecordSupplement> readSupplementFor(const QString& recordPath,
+                                                  const QByteArray& recordBytes, int sampleCount,
+                                                  QString* reason = nullptr);

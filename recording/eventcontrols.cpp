@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "recording/eventcontrols.h"
+
+#include "recording/recordingsession.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+const char* const otherMoment = "Jiná…";
+
+const QStringList& namedMoments()
+{
+    static const QStringList moments = {"Indukce",      "Intubace", "Začátek výkonu",
+                                        "Konec výkonu", "Extubace", "Předání pacienta"};
+    return moments;
+}
+
+namespace {
+
+// The chart's border is one pixel wide; the button sits just inside it.
+constexpr int border = 1;
+
+} // namespace
+
+EventControls::EventControls(QWidget* window, std::array<QCustomPlot*, 2> charts,
+                             RecordingSession& session)
+    : QObject(window), window(window), charts(charts), session(session)
+{
+    QCustomPlot* top = charts[0];
+    button = new QPushButton("Událost", top);
+    button->setObjectName("Event");
+    // The chart's style sheet would frame it as the chart.
+    button->setStyleSheet("QPushButton{border:1px solid gray;padding:0 6px;background:#eee}");
+    button->setFocusPolicy(Qt::NoFocus);
+    auto* menu = new QMenu(button);
+    fillMomentMenu(menu);
+    button->setMenu(menu);
+    // In the band the chart keeps above its plotting area for the status line, at the left.
+    const int band = top->axisRect()->minimumMargins().top() - 2 * border;
+    button->setGeometry(border, border, button->sizeHint().width(),
+                        std::max(band, button->fontMetrics().height()));
+    button->raise();
+
+    for (int i = 0; i < namedMoments().size(); ++i) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] { mark(namedMoments()[i]); });
+    }
+    for (int chart = 0; chart < 2; ++chart) {
+        markers[chart] = std::make_unique<EventMarkers>(charts[chart],
+                                                        1.0 / std::max(1, session.refreshPeriod()));
+        charts[chart]->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(charts[chart], &QWidget::customContextMenuRequested, this,
+                [this, chart](const QPoint& pos) { showChartMenu(chart, pos); });
+    }
+}
+
+EventControls::~EventControls() = default;
+
+void EventControls::fillMomentMenu(QMenu* menu)
+{
+    for (int i = 0; i < namedMoments().size(); ++i) {
+        QAction* action =
+            menu->addAction(namedMoments()[i], this, [this, i] { mark(namedMoments()[i]); });
+        // Shown beside the moment; the window's own shortcuts fire it, as the menu is closed.
+        action->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i));
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setObjectName(QString("moment%1").arg(i + 1));
+    }
+    menu->addAction(otherMoment, this, [this] { askForOther(); })->setObjectName("momentOther");
+}
+
+void EventControls::mark(const QString& name, const QString& text)
+{
+    if (session.addEvent(name, text))
+        showEvents();
+}
+
+void EventControls::showEvents()
+{
+    for (int chart = 0; chart < 2; ++chart) {
+        markers[chart]->show(session.events());
+        charts[chart]->replot();
+    }
+}
+
+// The text is asked for without blocking, so the recording's timer goes on.
+void EventControls::askForOther()
+{
+    auto* dialog = new QInputDialog(window);
+    dialog->setObjectName("otherEvent");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle("Událost");
+    dialog->setLabelText("Jiná událost:");
+    connect(dialog, &QInputDialog::textValueSelected, this, [this](const QString& text) {
+        if (!text.trimmed().isEmpty())
+            mark(otherMoment, text.trimmed());
+    });
+    dialog->open();
+}
+
+void EventControls::showChartMenu(int chart, const QPoint& pos)
+{
+    auto* menu = new QMenu(charts[chart]);
+    menu->setObjectName("chartMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int event = markers[chart]->eventAt(pos);
+    if (event >= 0) {
+        const RecordEvent& shown = session.events()[event];
+        menu->addSection(eventLabel(shown) + " (" + stampText(shown.stamp) + ")");
+        menu->addAction("Odstranit událost", this,
+                        [this, event] {
+                            session.removeEvent(event);
+                            showEvents();
+                        })
+            ->setObjectName("removeEvent");
+    } else {
+        fillMomentMenu(menu);
+    }
+    menu->popup(charts[chart]->mapToGlobal(pos));
+}

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "charts/recordmarks.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class QCustomPlot;
+class QMenu;
+class QPushButton;
+class QWidget;
+class RecordingSession;
+
+// The moments an anaesthesia record is built around, in the order of their shortcuts Ctrl+1 …
+// Ctrl+6; "Jiná…" asks for a text of its own.
+const QStringList& namedMoments();
+extern const char* const otherMoment;
+
+// The recording window's events: the "Událost" button over the top chart's top-left corner (a
+// child of the chart, in the band it keeps above its plotting area, so no widget of the window
+// moves), its menu of moments, their shortcuts anywhere in the window, the markers on both charts
+// and the charts' context menus, which offer the same moments, or on a marker its removal.
+class EventControls : public QObject
+{
+public:
+    EventControls(QWidget* window, std::array<QCustomPlot*, 2> charts, RecordingSession& session);
+    ~EventControls() override;
+
+    QPushButton* button = nullptr;
+
+    // Marks a moment now, if the recording has begun, and shows it.
+    void mark(const QString& name, const QString& text = QString());
+    // Draws the session's events afresh.
+    void showEvents();
+
+private:
+    void fillMomentMenu(QMenu* menu);
+    void askForOther();
+    void showChartMenu(int chart, const QPoint& pos);
+
+    QWidget* window;
+    std::array<QCustomPlot*, 2> charts;
+    RecordingSession& session;
+    std::array<std::unique_ptr<EventMarkers>, 2> markers;
+};

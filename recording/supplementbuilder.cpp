@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "recording/supplementbuilder.h"
+
+#include "recording/logentries.h"
+
+namespace {
+
+std::optional<SupplementStamp> localOriginal(const RowStamps& rowStamps,
+                                             const std::pair<int, int>& key)
+{
+    if (!rowStamps.originals.contains(key))
+        return std::nullopt;
+    return withLocalOffset(rowStamps.originals.value(key));
+}
+
+} // namespace
+
+SupplementStamp withLocalOffset(const SupplementStamp& stamp)
+{
+    if (!stamp.clockTime.isValid())
+        return stamp;
+    const QDateTime local = stamp.clockTime.toLocalTime();
+    return {stamp.elapsedSeconds, stamp.clockTime.toOffsetFromUtc(local.offsetFromUtc())};
+}
+
+QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowStamps& rowStamps)
+{
+    QVector<SupplementLogRow> rows;
+    const auto infusions = rowsOf<3>(tables, LogTables::Infusions);
+    for (auto row = infusions.cbegin(); row != infusions.cend(); ++row) {
+        const std::pair<int, int> key(LogTables::Infusions, row.key());
+        if (!rowStamps.stamps.contains(key))
+            continue;
+        const RowCells<3>& cells = row.value();
+        SupplementLogRow entry;
+        entry.table = SupplementLogRow::Infusions;
+        entry.row = row.key();
+        entry.fields = QStringList{cells[0].value_or(QString()), cells[1].value_or(QString())};
+        entry.inRecord = cells[0] && cells[1];
+        entry.stamp = withLocalOffset(rowStamps.stamps.value(key));
+        entry.original = localOriginal(rowStamps, key);
+        rows.append(entry);
+    }
+    QMap<int, std::array<std::optional<int>, 2>> selectors;
+    for (const LogTables::Selector& selector : tables.selectors) {
+        if (selector.column == 0 || selector.column == 1)
+            selectors[selector.row][selector.column] = selector.index;
+    }
+    const auto drugs = rowsOf<4>(tables, LogTables::Drugs);
+    for (auto row = drugs.cbegin(); row != drugs.cend(); ++row) {
+        const std::pair<int, int> key(LogTables::Drugs, row.key());
+        if (!rowStamps.stamps.contains(key))
+            continue;
+        const RowCells<4>& cells = row.value();
+        const auto chosen = selectors.value(row.key());
+        SupplementLogRow entry;
+        entry.table = SupplementLogRow::Drugs;
+        entry.row = row.key();
+        entry.fields =
+            QStringList{choice(unitChoices(), chosen[0].value_or(0)),
+                        choice(drugChoices(), chosen[1].value_or(0)), cells[2].value_or(QString())};
+        entry.inRecord = cells[2].has_value();
+        entry.unitNeverChosen = !chosen[0];
+        entry.drugNeverChosen = !chosen[1];
+        entry.stamp = withLocalOffset(rowStamps.stamps.value(key));
+        entry.original = localOriginal(rowStamps, key);
+        rows.append(entry);
+    }
+    return rows;
+}
