@@ -274,10 +274,11 @@ void Ui_MainWindow::Export_clicked()
     QString reason;
     const bool saved = session.exportRecord(logTablesOf(Table_1, Table_2), &reason).has_value();
     if (saved) {
-        // Nothing else redraws the line while paused; it turns to a warning after a while.
-        const qint64 warnAfter = 1000 * session.pausedAfterExportWarnsAfterSeconds() + 1;
+        // Nothing else redraws the line while paused; it turns to a warning after a while. A
+        // coarse timer may fire early, before the line has turned.
+        const qint64 warnAfter = 1000 * session.pausedAfterExportWarnsAfterSeconds() + 100;
         QTimer::singleShot(int(std::min<qint64>(warnAfter, std::numeric_limits<int>::max())),
-                           &tablesWatch, [this] { showStatus(); });
+                           Qt::PreciseTimer, &tablesWatch, [this] { showStatus(); });
     }
     showStatus();
     if (!saved && !reason.isEmpty())

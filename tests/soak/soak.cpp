@@ -297,9 +297,11 @@ private:
         ui.Export_clicked();
         ++figures.exports;
         ++figures.pauses;
-        const QStringList written = folder.entryList(QDir::Files);
+        const QStringList written = folder.entryList({"*.csv"}, QDir::Files);
+        const QStringList supplements = folder.entryList({"*.json"}, QDir::Files);
         if (!check(!ui.timer->isActive(), "Export pauses") ||
-            !check(written.size() == 1, "Export writes one file"))
+            !check(written.size() == 1 && supplements.size() == 1,
+                   "Export writes one record and its supplement"))
             return false;
         const std::optional<OperationRecord> read = readRecordFile(folder.filePath(written[0]));
         if (!check(read.has_value(), "the export reads back as a record"))
