@@ -65,6 +65,7 @@ private:
     QString fileName;
     QStringList headerFields; // label, value, label, value, …
     QStringList ventilation;
+    std::optional<RecordSupplement> supplement;
     ReportCharts charts;
     PrintedLog infusions;
     PrintedLog drugs;

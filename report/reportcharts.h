@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 
 #include <QRect>
 #include <QString>
@@ -30,7 +31,10 @@ QString recordingTimeText(qint64 seconds);
 class ReportCharts
 {
 public:
-    explicit ReportCharts(const OperationRecord& record);
+    // With the record's supplement, when it has one, the charts also show its failed-feed bands
+    // and events.
+    explicit ReportCharts(const OperationRecord& record,
+                          const RecordSupplement* supplement = nullptr);
     ~ReportCharts();
 
     // Samples are this many seconds apart on the time axis: the record's refresh period, or 1
