@@ -58,9 +58,9 @@ QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowSt
         SupplementLogRow entry;
         entry.table = SupplementLogRow::Drugs;
         entry.row = row.key();
-        entry.fields = QStringList{choice(unitChoices(), chosen[0].value_or(0)),
-                        choice(drugChoices(), chosen[1].value_or(0)),
-                        cells[2].value_or(QString())};
+        entry.fields =
+            QStringList{choice(unitChoices(), chosen[0].value_or(0)),
+                        choice(drugChoices(), chosen[1].value_or(0)), cells[2].value_or(QString())};
         entry.inRecord = cells[2].has_value();
         entry.unitNeverChosen = !chosen[0];
         entry.drugNeverChosen = !chosen[1];
