@@ -8,11 +8,13 @@
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
+#include "charts/recordmarks.h"
 #include "history/recordinfo.h"
 #include "record/recordreader.h"
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -162,8 +164,32 @@ void Ui_History::show(OperationRecord record)
     count = time_short.size();
     fillTable(Table_1, shownRecord.infusions);
     fillTable(Table_2, shownRecord.drugs);
-    setCornerText(recordInfo, recordInfoText(filename, shownRecord));
+    supplement = readShownSupplement();
+    QString info = recordInfoText(filename, shownRecord);
+    // Without its supplement the record is shown as it always was, and says so.
+    if (!supplement)
+        info.insert(info.indexOf('\n'), " · bez doplňku: časy hodin nejsou známy");
+    setCornerText(recordInfo, info);
     plot();
+    if (supplement)
+        showSupplement();
+}
+
+std::optional<RecordSupplement> Ui_History::readShownSupplement() const
+{
+    QFile record(filename);
+    if (!record.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readSupplementFor(filename, record.readAll(), shownRecord.timeLabels.size());
+}
+
+void Ui_History::showSupplement()
+{
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        (new FeedFailureBands(chart, 1))->show(supplement->feedFailures);
+        EventMarkers(chart, 1.0 / supplement->refreshPeriodSeconds).show(supplement->events);
+        chart->replot();
+    }
 }
 
 void Ui_History::plot()

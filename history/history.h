@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 #include "shell/screen.h"
 
 #include <QMap>
@@ -56,6 +57,8 @@ public:
 
     // The record shown, as read from the file; "Tisk" prints it.
     OperationRecord shownRecord;
+    // Its supplement beside it, when there is one that belongs to it.
+    std::optional<RecordSupplement> supplement;
     // The print dialog of "Tisk": sets up the printer the user chose; false when cancelled. Tests
     // swap it.
     std::function<bool(QPrinter*)> askForPrinter;
@@ -74,6 +77,8 @@ public:
     void Print_clicked();
 
 private:
+    std::optional<RecordSupplement> readShownSupplement() const;
+    void showSupplement();
     void build(QMainWindow* MainWindow, const QString& filename);
     void show(OperationRecord record);
     void linkShownCharts();

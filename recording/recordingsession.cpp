@@ -216,9 +216,18 @@ RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
     supplement.refreshPeriodSeconds = std::max(period, 1);
     if (!runList.isEmpty())
         supplement.utcOffsetSeconds = runList.first().firstSampleTime.toLocalTime().offsetFromUtc();
-    for (const Run& run : runList)
-        supplement.runs.append(
-            {run.firstSample, withLocalOffset({0, run.firstSampleTime}).clockTime});
+    // A run begun by a Start with no tick since has no sample yet; of Starts with no tick
+    // between them, the last one's sample time counts.
+    for (const Run& run : runList) {
+        if (run.firstSample >= recorded.timeLabels.size())
+            continue;
+        const SupplementRun kept{run.firstSample,
+                                 withLocalOffset({0, run.firstSampleTime}).clockTime};
+        if (!supplement.runs.isEmpty() && supplement.runs.last().firstSample == run.firstSample)
+            supplement.runs.last() = kept;
+        else
+            supplement.runs.append(kept);
+    }
     supplement.feedFailures = facts.feedFailures;
     for (RecordEvent event : facts.events) {
         event.stamp = withLocalOffset(event.stamp);

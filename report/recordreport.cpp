@@ -8,6 +8,7 @@
 #include "report/reportfont.h"
 #include "report/valuetable.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -483,10 +484,22 @@ QStringList drugCells(const QStringList& row)
     return {unit, row.value(1), doseText(row.value(2), unit), row.value(3)};
 }
 
+// The supplement beside the record file, when it belongs to the record printed.
+std::optional<RecordSupplement> supplementOf(const QString& recordPath,
+                                             const OperationRecord& record)
+{
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return readSupplementFor(recordPath, file.readAll(), record.timeLabels.size());
+}
+
 } // namespace
 
 RecordReport::RecordReport(const OperationRecord& record, const QString& recordPath)
-    : fileName(QFileInfo(recordPath).fileName()), ventilation(record.ventilation), charts(record)
+    : fileName(QFileInfo(recordPath).fileName()), ventilation(record.ventilation),
+      supplement(supplementOf(recordPath, record)),
+      charts(record, supplement ? &*supplement : nullptr)
 {
     headerFields << "Soubor" << fileName;
     if (const std::optional<QDateTime> exported = exportTimeFromFileName(recordPath))
@@ -501,6 +514,11 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
         headerFields << "Obnova"
                      << "neuvedena (osa času počítá 1 s na vzorek)";
     }
+
+    // Without its supplement the record prints as it always did, and says so.
+    if (!supplement)
+        headerFields << "Doplněk"
+                     << "není – časy hodin nejsou známy";
 
     infusions.title = "Podané infuze";
     infusions.headers = QStringList{"Infuze", "Množství", "Čas"};

@@ -87,6 +87,7 @@ private:
     QString fileName;
     QStringList headerFields; // label, value, label, value, …
     QStringList ventilation;
+    std::optional<RecordSupplement> supplement;
     ReportCharts charts;
     QVector<PrintedTable> summary; // values, drug totals, infusion totals
     QVector<QVector<TableSlice>> summaryColumns;

@@ -4,6 +4,7 @@
 #include "report/reportcharts.h"
 
 #include "charts/chartstyle.h"
+#include "charts/recordmarks.h"
 #include "record/recordsummary.h"
 #include "report/reportfont.h"
 
@@ -139,7 +140,7 @@ QString recordingTimeText(qint64 seconds)
     return QString("%1:%2").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QChar('0'));
 }
 
-ReportCharts::ReportCharts(const OperationRecord& record)
+ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement* supplement)
 {
     const int period = refreshPeriod(record);
     sampleSeconds = period > 0 ? period : 1;
@@ -157,6 +158,11 @@ ReportCharts::ReportCharts(const OperationRecord& record)
     for (int chart = 0; chart < 2; ++chart) {
         ranges[chart].apply(charts[chart]->yAxis);
         charts[chart]->yAxis->scaleRange(1.1);
+        if (supplement) {
+            (new FeedFailureBands(charts[chart].get(), sampleSeconds))
+                ->show(supplement->feedFailures);
+            EventMarkers(charts[chart].get(), 1).show(supplement->events);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "charts/chartstyle.h"
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 
 #include <QColor>
 #include <QRect>
@@ -40,7 +41,10 @@ QString recordingTimeText(qint64 seconds);
 class ReportCharts
 {
 public:
-    explicit ReportCharts(const OperationRecord& record);
+    // With the record's supplement, when it has one, the charts also show its failed-feed bands
+    // and events.
+    explicit ReportCharts(const OperationRecord& record,
+                          const RecordSupplement* supplement = nullptr);
     ~ReportCharts();
 
     // Samples are this many seconds apart on the time axis: the record's refresh period, or 1

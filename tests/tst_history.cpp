@@ -4,6 +4,7 @@
 #include "charts/chartstyle.h"
 #include "charts/dosedelegate.h"
 #include "history/history.h"
+#include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "shell/base.h"
 #include "tests/filesizelimit.h"
@@ -66,16 +67,20 @@ private slots:
         QTest::addColumn<QStringList>("ventilation");
         QTest::addColumn<QString>("text");
         const QStringList settings = exampleRecord().ventilation;
-        QTest::newRow("exported") << "20261216-013302.csv" << settings
-                                  << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · "
-                                     "délka 15 min (180 × 5 s)\n"
-                                     "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
-        QTest::newRow("renamed") << "zaznam.csv" << settings
-                                 << "zaznam.csv · délka 15 min (180 × 5 s)\n"
-                                    "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
+        QTest::newRow("exported")
+            << "20261216-013302.csv" << settings
+            << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · "
+               "délka 15 min (180 × 5 s) · bez doplňku: časy hodin nejsou známy\n"
+               "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
+        QTest::newRow("renamed")
+            << "zaznam.csv" << settings
+            << "zaznam.csv · délka 15 min (180 × 5 s) · bez doplňku: časy hodin "
+               "nejsou známy\n"
+               "Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5";
         QTest::newRow("no refresh period")
             << "20261216-013302.csv" << QStringList({"PCV", "20", "", "14", "1:2", "5", "?"})
-            << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · vzorků: 180\n"
+            << "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · vzorků: 180 · bez "
+               "doplňku: časy hodin nejsou známy\n"
                "Režim PCV, PIP 20, V1, rr 14, I:E 1:2, PEEP 5";
     }
     void headerDescribesTheRecord()
@@ -91,6 +96,60 @@ private slots:
         QVERIFY(info);
         QCOMPARE(info->text(), text);
         QCOMPARE(info->property("kind").toString(), QString("neutral"));
+    }
+
+    void aMatchingSupplementShowsBandsAndEventsAnyOtherOnlyTheNote_data()
+    {
+        QTest::addColumn<QString>("supplementKind");
+        QTest::addColumn<bool>("used");
+        QTest::newRow("matching") << "matching" << true;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("garbage") << "garbage" << false;
+        QTest::newRow("newer") << "newer" << false;
+        QTest::newRow("other record") << "other record" << false;
+    }
+    void aMatchingSupplementShowsBandsAndEventsAnyOtherOnlyTheNote()
+    {
+        QFETCH(QString, supplementKind);
+        QFETCH(bool, used);
+        const OperationRecord record = longRecord(30, 0);
+        const QByteArray bytes = writeRecord(record);
+        const QString path = dir.filePath("20261216-013302.csv");
+        QVERIFY(writeFile(path, bytes));
+        RecordSupplement supplement;
+        supplement.recordFileName = "20261216-013302.csv";
+        supplement.recordSha256 = recordSha256Of(supplementKind == "other record" ? "x" : bytes);
+        supplement.refreshPeriodSeconds = 5;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), QTime(1, 0), Qt::UTC)}};
+        supplement.feedFailures = {{3, 6, FeedState::Stale}};
+        supplement.events = {
+            {"Indukce", "", {20, supplement.runs[0].firstSampleTime.addSecs(20)}, {}}};
+        QByteArray json = writeSupplement(supplement);
+        if (supplementKind == "garbage")
+            json = "{\"format\": 1";
+        if (supplementKind == "newer")
+            json.replace("\"version\":1", "\"version\":99");
+        QFile::remove(supplementPathFor(path));
+        if (supplementKind != "missing")
+            QVERIFY(writeFile(supplementPathFor(path), json));
+
+        QVERIFY(openFile(path));
+        const QString note = "bez doplňku: časy hodin nejsou známy";
+        QCOMPARE(window->findChild<QLabel*>("recordInfo")->text().contains(note), !used);
+        for (const char* name : {"Graph_1", "Graph_2"}) {
+            QCustomPlot* plot = chart(name);
+            QCOMPARE(plot->itemCount(), used ? 3 : 0);
+            if (!used)
+                continue;
+            auto* band = qobject_cast<QCPItemRect*>(plot->item(0));
+            QVERIFY(band);
+            QCOMPARE(band->topLeft->coords().x(), 2.5);
+            QCOMPARE(band->bottomRight->coords().x(), 6.5);
+            auto* label = qobject_cast<QCPItemText*>(plot->item(2));
+            QVERIFY(label);
+            QCOMPARE(label->text(), QString("Indukce"));
+            QCOMPARE(label->position->coords().x(), 4.0);
+        }
     }
 
     void headerSitsOverTheFirstChartsTopRightCorner()

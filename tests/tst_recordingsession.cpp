@@ -300,6 +300,32 @@ private slots:
         QCOMPARE(supplement->logRows[2].stamp, (SupplementStamp{25, now}));
     }
 
+    void startsWithoutATickBetweenThemLeaveOneRunPerSample()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        const QDateTime began = now;
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        advance();
+        session.stop();
+        session.start(oneInfusion());
+        session.stop();
+        advance();
+        session.start(oneInfusion());
+        session.tick(); // 1
+        session.stop();
+        session.start(oneInfusion());
+        QString reason;
+        const std::optional<QString> written = session.exportRecord(oneInfusion(), &reason);
+        QVERIFY2(written, qPrintable(reason));
+        QFile record(*written);
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(*written, record.readAll(), 2, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        QCOMPARE(supplement->runs, (QVector<SupplementRun>{{0, began}, {1, began.addSecs(15)}}));
+    }
+
     void exportBeforeStartWritesNothing()
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "record/recordsupplement.h"
+#include "record/recordwriter.h"
 #include "report/recordreport.h"
 #include "report/reportcharts.h"
 #include "report/reportpdf.h"
@@ -120,6 +122,35 @@ private slots:
         // 35 to 99, widened by a tenth about its centre.
         QCOMPARE(bottom.yAxis->range().lower, 31.8);
         QCOMPARE(bottom.yAxis->range().upper, 102.2);
+    }
+
+    void printsTheSupplementsMarksOrSaysThereIsNone()
+    {
+        const OperationRecord record = recording(40, 5, 1);
+        const QByteArray bytes = writeRecord(record);
+        const QString path = dir.filePath("20261216-013302.csv");
+        QVERIFY(writeFile(path, bytes));
+        QFile::remove(supplementPathFor(path));
+        QVERIFY(hasLine(printed(record, "20261216-013302.csv")[0],
+                        R"(Doplněk:\s+není – časy hodin nejsou známy)"));
+
+        RecordSupplement supplement;
+        supplement.recordFileName = "20261216-013302.csv";
+        supplement.recordSha256 = recordSha256Of(bytes);
+        supplement.refreshPeriodSeconds = 5;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), QTime(1, 0), Qt::UTC)}};
+        supplement.feedFailures = {{3, 6, FeedState::Missing}};
+        supplement.events = {
+            {"Extubace", "", {20, supplement.runs[0].firstSampleTime.addSecs(20)}, {}}};
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+        const QString page = printed(record, "20261216-013302.csv")[0];
+        QVERIFY(!page.contains("Doplněk"));
+        QVERIFY(page.contains("Extubace"));
+        const ReportCharts charts(record, &supplement);
+        auto* band = qobject_cast<QCPItemRect*>(charts.chart(1).item(0));
+        QVERIFY(band);
+        QCOMPARE(band->topLeft->coords().x(), 12.5);
+        QCOMPARE(band->bottomRight->coords().x(), 32.5);
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()

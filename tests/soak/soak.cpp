@@ -4,11 +4,13 @@
 #include "tests/soak/soak.h"
 
 #include "record/recordreader.h"
+#include "record/recordsupplement.h"
 #include "recording/mainBase.h"
 #include "tests/soak/monitorfeed.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QTableWidget>
 #include <QTimer>
@@ -303,8 +305,16 @@ private:
             !check(written.size() == 1 && supplements.size() == 1,
                    "Export writes one record and its supplement"))
             return false;
-        const std::optional<OperationRecord> read = readRecordFile(folder.filePath(written[0]));
+        const QString path = folder.filePath(written[0]);
+        const std::optional<OperationRecord> read = readRecordFile(path);
         if (!check(read.has_value(), "the export reads back as a record"))
+            return false;
+        QFile record(path);
+        QString refusal = "the record cannot be read again";
+        const bool belongs =
+            record.open(QIODevice::ReadOnly) &&
+            readSupplementFor(path, record.readAll(), read->timeLabels.size(), &refusal);
+        if (!check(belongs, "the supplement belongs to the record: " + refusal))
             return false;
         const QString difference = firstDifference(*read, expectedRecord());
         return check(difference.isEmpty(), "the export reads back as recorded: " + difference) &&
