@@ -43,10 +43,14 @@ QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowSt
         entry.original = localOriginal(rowStamps, key);
         rows.append(entry);
     }
+    // A selector set without the user (a recovered table, a program) shows an entry nobody chose.
     QMap<int, std::array<std::optional<int>, 2>> selectors;
+    QMap<int, std::array<bool, 2>> chosenByUser;
     for (const LogTables::Selector& selector : tables.selectors) {
-        if (selector.column == 0 || selector.column == 1)
+        if (selector.column == 0 || selector.column == 1) {
             selectors[selector.row][selector.column] = selector.index;
+            chosenByUser[selector.row][selector.column] = selector.chosen;
+        }
     }
     const auto drugs = rowsOf<4>(tables, LogTables::Drugs);
     for (auto row = drugs.cbegin(); row != drugs.cend(); ++row) {
@@ -62,8 +66,9 @@ QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowSt
             QStringList{choice(unitChoices(), chosen[0].value_or(0)),
                         choice(drugChoices(), chosen[1].value_or(0)), cells[2].value_or(QString())};
         entry.inRecord = cells[2].has_value();
-        entry.unitNeverChosen = !chosen[0];
-        entry.drugNeverChosen = !chosen[1];
+        const std::array<bool, 2> byUser = chosenByUser.value(row.key(), {false, false});
+        entry.unitNeverChosen = !byUser[0];
+        entry.drugNeverChosen = !byUser[1];
         entry.stamp = withLocalOffset(rowStamps.stamps.value(key));
         entry.original = localOriginal(rowStamps, key);
         rows.append(entry);

@@ -30,7 +30,7 @@ LogTables oneInfusion()
                  << LogTables::Cell{LogTables::Infusions, 0, 2, "00:05"}
                  << LogTables::Cell{LogTables::Drugs, 1, 2, "150"}
                  << LogTables::Cell{LogTables::Drugs, 1, 3, "00:10"};
-    tables.selectors << LogTables::Selector{1, 0, 1} << LogTables::Selector{1, 1, 4};
+    tables.selectors << LogTables::Selector{1, 0, 1, true} << LogTables::Selector{1, 1, 4, true};
     return tables;
 }
 
@@ -265,9 +265,11 @@ private slots:
         session.tick(); // 4 holds the reading the Start took
         advance();
         session.tick(); // 5
-        // A drug row without an amount, which the record leaves out.
+        // A drug row without an amount, which the record leaves out, its drug set back from a copy
+        // but never chosen by the user.
         LogTables tables = oneInfusion();
         tables.cells << LogTables::Cell{LogTables::Drugs, 2, 3, "00:25"};
+        tables.selectors << LogTables::Selector{2, 1, 3, false};
         session.rowStamped(LogTables::Drugs, 2);
 
         QString reason;
@@ -294,9 +296,10 @@ private slots:
         QVERIFY(supplement->logRows[0].inRecord);
         QCOMPARE(supplement->logRows[1].fields, (QStringList{"mg", "Propofol", "150"}));
         QCOMPARE(supplement->logRows[1].stamp, (SupplementStamp{15, began.addSecs(15)}));
-        QCOMPARE(supplement->logRows[2].fields, (QStringList{"%", "Ephedrin", ""}));
+        QVERIFY(!supplement->logRows[1].unitNeverChosen && !supplement->logRows[1].drugNeverChosen);
+        QCOMPARE(supplement->logRows[2].fields, (QStringList{"%", "Exacyl", ""}));
         QVERIFY(!supplement->logRows[2].inRecord);
-        QVERIFY(supplement->logRows[2].unitNeverChosen);
+        QVERIFY(supplement->logRows[2].unitNeverChosen && supplement->logRows[2].drugNeverChosen);
         QCOMPARE(supplement->logRows[2].stamp, (SupplementStamp{25, now}));
     }
 
