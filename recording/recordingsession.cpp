@@ -66,7 +66,7 @@ void RecordingSession::start(const LogTables& tables)
     readMonitor();
     // The next sample comes one period after the press, also when the recording was running.
     if (isRecording())
-        runList.append({recorded.timeLabels.size(), clock().addSecs(period)});
+        runList.append({int(recorded.timeLabels.size()), clock().addSecs(period)});
 }
 
 void RecordingSession::stop()
