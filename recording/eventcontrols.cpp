@@ -24,6 +24,12 @@ const QStringList& namedMoments()
 
 namespace {
 
+// Ctrl+1 … Ctrl+6 for the named moments, in their order.
+QKeySequence momentShortcut(int moment)
+{
+    return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + moment));
+}
+
 // The chart's border is one pixel wide; the button sits just inside it.
 constexpr int border = 1;
 
@@ -49,7 +55,7 @@ EventControls::EventControls(QWidget* window, std::array<QCustomPlot*, 2> charts
     button->raise();
 
     for (int i = 0; i < namedMoments().size(); ++i) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i), window);
+        auto* shortcut = new QShortcut(momentShortcut(i), window);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, i] { mark(namedMoments()[i]); });
     }
@@ -70,7 +76,7 @@ void EventControls::fillMomentMenu(QMenu* menu)
         QAction* action =
             menu->addAction(namedMoments()[i], this, [this, i] { mark(namedMoments()[i]); });
         // Shown beside the moment; the window's own shortcuts fire it, as the menu is closed.
-        action->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_1 + i));
+        action->setShortcut(momentShortcut(i));
         action->setShortcutContext(Qt::WidgetShortcut);
         action->setObjectName(QString("moment%1").arg(i + 1));
     }
