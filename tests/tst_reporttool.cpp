@@ -169,6 +169,12 @@ private slots:
         QProcessEnvironment cron;
         for (const char* variable : {"HOME", "LOGNAME", "PATH", "SHELL"})
             cron.insert(variable, qEnvironmentVariable(variable));
+        // A sanitized build of the tool takes its options (the leak suppressions) from these; they
+        // are the test run's own, not cron's.
+        for (const char* variable : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+            if (qEnvironmentVariableIsSet(variable))
+                cron.insert(variable, qEnvironmentVariable(variable));
+        }
         QCOMPARE(run({dir.filePath("zaznam.csv")}, cron), 0);
         QCOMPARE(errors, QString());
         QCOMPARE(output, QString());
