@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "record/recordreader.h"
+#include "recording/clock.h"
 #include "recordingfixture.h"
 #include "recordsamples.h"
 
@@ -96,20 +97,30 @@ private slots:
 
     void exportPausesAndStartResumesWithoutAGap()
     {
+        // The two exports fall in different seconds whatever the machine's speed, so each
+        // keeps its own file.
+        QDateTime now(QDate(2026, 12, 16), QTime(10, 15, 0));
+        setClock([&now] { return now; });
         fixture->writeMonitor("t,72,120,80,93,98,35\n");
         fixture->click("Start");
         ui->update_plot_data();
         fixture->click("Export");
         QVERIFY(!ui->timer->isActive());
+        now = now.addSecs(10);
         fixture->click("Start");
         QVERIFY(ui->timer->isActive());
         ui->update_plot_data();
         fixture->click("Export");
+        setClock({});
 
-        const auto record = readRecordFile(exportPath());
-        QVERIFY(record);
-        QCOMPARE(record->timeLabels, QStringList({"00:00", "00:05", "00:10"}));
-        QCOMPARE(record->HR, QVector<int>({0, 72, 72}));
+        const QStringList files = QDir("Export").entryList({"*.csv"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        const auto first = readRecordFile(QDir("Export").filePath(files[0]));
+        const auto second = readRecordFile(QDir("Export").filePath(files[1]));
+        QVERIFY(first && second);
+        QCOMPARE(first->HR, QVector<int>({0, 72}));
+        QCOMPARE(second->timeLabels, QStringList({"00:00", "00:05", "00:10"}));
+        QCOMPARE(second->HR, QVector<int>({0, 72, 72}));
     }
 
     void aFailedWriteIsReportedAndNothingIsLost()
