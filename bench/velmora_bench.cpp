@@ -757,7 +757,9 @@ QString leaveDayLongCopy(const Sizes& sizes)
                      << LogTables::Cell{LogTables::Infusions, row, 2, stamp}
                      << LogTables::Cell{LogTables::Drugs, row, 2, QString::number(row)}
                      << LogTables::Cell{LogTables::Drugs, row, 3, stamp};
-        tables.selectors << LogTables::Selector{row, 0, 2} << LogTables::Selector{row, 1, row % 13};
+        // Chosen, as in a copy the recording window keeps: a never chosen selector is marked.
+        tables.selectors << LogTables::Selector{row, 0, 2, true}
+                         << LogTables::Selector{row, 1, row % 13, true};
     }
     QString reason;
     const auto copy =

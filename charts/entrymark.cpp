@@ -15,10 +15,14 @@ QColor entryMarkColour()
 void showEntryMark(QWidget* field, bool marked)
 {
     // Named by its class, so the frame stays on the field and does not reach a selector's popup.
-    field->setStyleSheet(marked
-                             ? QString("%1 { border: 2px solid %2; }")
-                                   .arg(field->metaObject()->className(), entryMarkColour().name())
-                             : QString());
+    const QString sheet = marked
+                              ? QString("%1 { border: 2px solid %2; }")
+                                    .arg(field->metaObject()->className(), entryMarkColour().name())
+                              : QString();
+    // Setting a style sheet restyles the field even when it is the same one, which costs
+    // milliseconds per selector when a recovered table is filled.
+    if (field->styleSheet() != sheet)
+        field->setStyleSheet(sheet);
 }
 
 void reserveRoomForEntryMark(QWidget* field)

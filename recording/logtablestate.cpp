@@ -32,9 +32,11 @@ LogTables logTablesOf(const QTableWidget* infusions, const QTableWidget* drugs)
     for (int row = 0; row < drugs->rowCount(); ++row) {
         for (int column = 0; column < 2; ++column) {
             const QComboBox* selector = selectorAt(drugs, row, column);
-            if (selector && (selector->currentIndex() > 0 || selectorChosen(selector)))
-                tables.selectors.append(
-                    {row, column, selector->currentIndex(), selectorChosen(selector)});
+            if (!selector)
+                continue;
+            const bool chosen = selectorChosen(selector);
+            if (selector->currentIndex() > 0 || chosen)
+                tables.selectors.append({row, column, selector->currentIndex(), chosen});
         }
     }
     return tables;
