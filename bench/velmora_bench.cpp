@@ -9,9 +9,11 @@
 // table of medians and their ratios; all figures come from one run so the ratios hold on a noisy
 // machine. Linux only (memory is read from /proc). Sizes are options, so a tiny run can keep the
 // benchmark from rotting.
+#include "files/filewriting.h"
 #include "history/history.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
+#include "recording/logtablestate.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
 #include "recording/timelabels.h"
@@ -622,9 +624,16 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
     const QByteArray bytes = file.readAll();
 
     const QString plainPath = "plain.csv";
-    std::vector<double> exports, plainWrites, safeWrites;
+    const LogTables tables = logTablesOf(recording.ui.Table_1, recording.ui.Table_2);
+    std::vector<double> exports, plainWrites, safeWrites, supplements;
     for (int run = 0; run < sizes.runs; ++run) {
         exports.push_back(millisecondsOf([&] { recording.ui.Export_clicked(); }));
+        supplements.push_back(millisecondsOf([&] {
+            const RecordSupplement supplement =
+                recording.ui.session.supplementFor(tables, "plain.csv", bytes);
+            if (!saveFileWhole("plain.json", writeSupplement(supplement)))
+                fail("cannot save plain.json");
+        }));
         plainWrites.push_back(millisecondsOf([&] {
             if (!writeFile(plainPath, bytes))
                 fail("cannot write " + plainPath);
@@ -647,7 +656,9 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
                    .arg(sizes.logRows)
                    .arg(bytesText(bytes.size())),
                exportTime, reference, plain, "≤ 3 ×", exportTime / plain <= 3),
-        versus("Export's share: same bytes saved atomically and synced", safe, reference, plain)};
+        versus("Export's share: same bytes saved atomically and synced", safe, reference, plain),
+        versus("Export's share: its supplement made, record hashed, saved", median(supplements),
+               reference, plain)};
 }
 
 // --- Printed record ------------------------------------------------------------------------------
