@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "record/recordsupplement.h"
+#include "recording/clock.h"
 #include "recordingfixture.h"
 #include "shell/base.h"
 
+#include <QDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -51,7 +56,11 @@ private slots:
         restarts = 0;
         open("5");
     }
-    void cleanup() { fixture.reset(); }
+    void cleanup()
+    {
+        setClock({});
+        fixture.reset();
+    }
 
     void buildsTheLayout_data()
     {
@@ -412,6 +421,71 @@ private slots:
         QVERIFY(moments);
         moments->findChild<QAction*>("moment5")->trigger();
         QCOMPARE(ui->session.events().last().name, QString("Extubace"));
+    }
+
+    // "Jiná…" from the Událost button asks for its text; the marker's menu corrects its time.
+    void otherEventAndItsCorrectedTimeReachTheSupplement()
+    {
+        const QDateTime began(QDate(2026, 12, 16), QTime(10, 0));
+        QDateTime now = began;
+        setClock([&now] { return now; });
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        for (int sample = 1; sample <= 4; ++sample) {
+            now = now.addSecs(5);
+            ui->update_plot_data();
+        }
+        auto* button = window->findChild<QPushButton*>("Event");
+        QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
+            QAction* other = menu->findChild<QAction*>("momentOther");
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(other).center());
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QDialog* asked = nullptr;
+        QTRY_VERIFY((asked = window->findChild<QDialog*>("otherEvent")) && asked->isVisible());
+        QTest::keyClicks(asked->findChild<QLineEdit*>(), "Bolus tekutin");
+        QTest::keyClick(asked->findChild<QLineEdit*>(), Qt::Key_Return);
+        QCOMPARE(labels(ui->Graph_1), QStringList({"Bolus tekutin"}));
+
+        ui->Graph_1->xAxis->setRange(0, 5);
+        ui->Graph_1->replot();
+        const QPoint onMarker(int(ui->Graph_1->xAxis->coordToPixel(4)),
+                              ui->Graph_1->axisRect()->center().y());
+        emit ui->Graph_1->customContextMenuRequested(onMarker);
+        auto* menu = ui->Graph_1->findChild<QMenu*>("chartMenu");
+        QVERIFY(menu);
+        QAction* correct = menu->findChild<QAction*>("correctEventTime");
+        QCOMPARE(correct->text(), QString("Opravit čas…"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(correct).center());
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = window->findChild<QDialog*>("stampTimeDialog")) &&
+                    dialog->isVisible());
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("stampTime"), "0:05");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
+            auto* label = qobject_cast<QCPItemText*>(chart->item(chart->itemCount() - 1));
+            QCOMPARE(label->position->coords().x(), 1.0);
+        }
+
+        click("Export");
+        const QStringList files = QDir("Export").entryList({"*.json"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile record("Export/" + QFileInfo(files[0]).completeBaseName() + ".csv");
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QString reason;
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(record.fileName(), record.readAll(), 5, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        QCOMPARE(supplement->events.size(), 1);
+        const RecordEvent& event = supplement->events[0];
+        QCOMPARE(event.name, QString("Jiná…"));
+        QCOMPARE(event.text, QString("Bolus tekutin"));
+        QCOMPARE(event.stamp.elapsedSeconds, 5);
+        QCOMPARE(event.stamp.clockTime, began.addSecs(5));
+        QVERIFY(event.original);
+        QCOMPARE(event.original->elapsedSeconds, 20);
+        QCOMPARE(event.original->clockTime, began.addSecs(20));
     }
 
     void clockChangesOnlyOnTicks()
