@@ -213,13 +213,10 @@ private slots:
         QApplication::sendEvent(table->viewport(), &rightClick);
         auto* menu = table->findChild<QMenu*>("rowMenu");
         QVERIFY(menu && menu->isVisible());
-        QAction* correct = menu->findChild<QAction*>("correctStamp");
-        QCOMPARE(correct->text(), QString("Opravit čas…"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(correct).center());
-
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QDialog*>("stampTimeDialog")) &&
-                    dialog->isVisible());
+        QCOMPARE(menu->findChild<QAction*>("correctStamp")->text(), QString("Opravit čas…"));
+        RecordingFixture::pickAction(menu, "correctStamp");
+        QDialog* dialog = RecordingFixture::shownDialog(window, "stampTimeDialog");
+        QVERIFY(dialog);
         auto* time = dialog->findChild<QLineEdit*>("stampTime");
         QCOMPARE(time->text(), QString("0:02:00"));
         QTest::keyClicks(time, "2:05");

@@ -436,13 +436,13 @@ private slots:
             ui->update_plot_data();
         }
         auto* button = window->findChild<QPushButton*>("Event");
+        // The button's menu runs a loop of its own until an action is picked.
         QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
-            QAction* other = menu->findChild<QAction*>("momentOther");
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(other).center());
+            RecordingFixture::pickAction(menu, "momentOther");
         });
         QTest::mouseClick(button, Qt::LeftButton);
-        QDialog* asked = nullptr;
-        QTRY_VERIFY((asked = window->findChild<QDialog*>("otherEvent")) && asked->isVisible());
+        QDialog* asked = RecordingFixture::shownDialog(window, "otherEvent");
+        QVERIFY(asked);
         QTest::keyClicks(asked->findChild<QLineEdit*>(), "Bolus tekutin");
         QTest::keyClick(asked->findChild<QLineEdit*>(), Qt::Key_Return);
         QCOMPARE(labels(ui->Graph_1), QStringList({"Bolus tekutin"}));
@@ -454,12 +454,10 @@ private slots:
         emit ui->Graph_1->customContextMenuRequested(onMarker);
         auto* menu = ui->Graph_1->findChild<QMenu*>("chartMenu");
         QVERIFY(menu);
-        QAction* correct = menu->findChild<QAction*>("correctEventTime");
-        QCOMPARE(correct->text(), QString("Opravit čas…"));
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(correct).center());
-        QDialog* dialog = nullptr;
-        QTRY_VERIFY((dialog = window->findChild<QDialog*>("stampTimeDialog")) &&
-                    dialog->isVisible());
+        QCOMPARE(menu->findChild<QAction*>("correctEventTime")->text(), QString("Opravit čas…"));
+        RecordingFixture::pickAction(menu, "correctEventTime");
+        QDialog* dialog = RecordingFixture::shownDialog(window, "stampTimeDialog");
+        QVERIFY(dialog);
         QTest::keyClicks(dialog->findChild<QLineEdit*>("stampTime"), "0:05");
         QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
         QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
