@@ -34,7 +34,7 @@ public:
         setWindowTitle("Opravit čas");
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(new QLabel("Dosavadní čas: " + stampText(current), this));
-        recordingForm = new QRadioButton("Čas záznamu (m:ss nebo h:mm:ss)", this);
+        auto* recordingForm = new QRadioButton("Čas záznamu (m:ss nebo h:mm:ss)", this);
         recordingForm->setObjectName("recordingTimeForm");
         recordingForm->setChecked(true);
         clockForm = new QRadioButton("Čas na hodinách (hh:mm)", this);
@@ -87,7 +87,6 @@ private:
 
     const RecordingSession& session;
     StampMove move;
-    QRadioButton* recordingForm = nullptr;
     QRadioButton* clockForm = nullptr;
     QLineEdit* time = nullptr;
     QLabel* error = nullptr;
