@@ -398,12 +398,7 @@ private slots:
             QCOMPARE(labels(chart), QStringList({"Intubace", "Předání pacienta"}));
 
         // The bottom chart's marker offers its removal, with its time.
-        ui->Graph_2->xAxis->setRange(0, 4);
-        ui->Graph_2->replot();
-        const QPoint onMarker(int(ui->Graph_2->xAxis->coordToPixel(2)),
-                              ui->Graph_2->axisRect()->center().y());
-        emit ui->Graph_2->customContextMenuRequested(onMarker);
-        auto* menu = ui->Graph_2->findChild<QMenu*>("chartMenu");
+        QMenu* menu = markerMenu(ui->Graph_2, 2);
         QVERIFY(menu);
         QVERIFY(menu->actions()[0]->text().startsWith("Předání pacienta (0:00:10, "));
         menu->findChild<QAction*>("removeEvent")->trigger();
@@ -447,12 +442,7 @@ private slots:
         QTest::keyClick(asked->findChild<QLineEdit*>(), Qt::Key_Return);
         QCOMPARE(labels(ui->Graph_1), QStringList({"Bolus tekutin"}));
 
-        ui->Graph_1->xAxis->setRange(0, 5);
-        ui->Graph_1->replot();
-        const QPoint onMarker(int(ui->Graph_1->xAxis->coordToPixel(4)),
-                              ui->Graph_1->axisRect()->center().y());
-        emit ui->Graph_1->customContextMenuRequested(onMarker);
-        auto* menu = ui->Graph_1->findChild<QMenu*>("chartMenu");
+        QMenu* menu = markerMenu(ui->Graph_1, 4);
         QVERIFY(menu);
         QCOMPARE(menu->findChild<QAction*>("correctEventTime")->text(), QString("Opravit čas…"));
         RecordingFixture::pickAction(menu, "correctEventTime");
@@ -552,6 +542,16 @@ private:
             values << (std::isnan(point->value) ? 0 : int(point->value));
         }
         return values;
+    }
+    // The context menu of the event marker at the sample, with the chart showing the first ones.
+    static QMenu* markerMenu(QCustomPlot* chart, int sample)
+    {
+        chart->xAxis->setRange(0, sample + 1);
+        chart->replot();
+        const QPoint onMarker(int(chart->xAxis->coordToPixel(sample)),
+                              chart->axisRect()->center().y());
+        emit chart->customContextMenuRequested(onMarker);
+        return chart->findChild<QMenu*>("chartMenu");
     }
     // The labels of the events' markers, in the order they were made.
     static QStringList labels(QCustomPlot* chart)
