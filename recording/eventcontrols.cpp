@@ -4,6 +4,7 @@
 #include "recording/eventcontrols.h"
 
 #include "recording/recordingsession.h"
+#include "recording/stamptimedialog.h"
 
 #include <QInputDialog>
 #include <QMenu>
@@ -127,6 +128,18 @@ void EventControls::showChartMenu(int chart, const QPoint& pos)
                             showEvents();
                         })
             ->setObjectName("removeEvent");
+        menu->addAction("Opravit čas…", this,
+                        [this, event, stamp = shown.stamp] {
+                            askForStampTime(
+                                window, session, stamp,
+                                [this, event](qint64 seconds, QString* reason) {
+                                    if (!session.correctEventTime(event, seconds, reason))
+                                        return false;
+                                    showEvents();
+                                    return true;
+                                });
+                        })
+            ->setObjectName("correctEventTime");
     } else {
         fillMomentMenu(menu);
     }

@@ -25,7 +25,8 @@ extern const char* const otherMoment;
 // The recording window's events: the "Událost" button over the top chart's top-left corner (a
 // child of the chart, in the band it keeps above its plotting area, so no widget of the window
 // moves), its menu of moments, their shortcuts anywhere in the window, the markers on both charts
-// and the charts' context menus, which offer the same moments, or on a marker its removal.
+// and the charts' context menus, which offer the same moments, or on a marker its removal and
+// the correction of its time.
 class EventControls : public QObject
 {
 public:

@@ -13,6 +13,8 @@
 #include "recording/logtablestate.h"
 #include "recording/notice.h"
 #include "recording/selectorguard.h"
+#include "recording/stamptimedialog.h"
+#include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
 
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -141,6 +144,11 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
                      [this](int row) { Table_1_clicked(row); });
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_2_clicked(row); });
+    for (QTableWidget* table : {Table_1, Table_2}) {
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(table, &QWidget::customContextMenuRequested, MainWindow,
+                         [this, table](const QPoint& pos) { showRowMenu(table, pos); });
+    }
 
     session.stateChanged = [this](RecordingSession::State) { followSession(); };
     recovery.reportFailure = [MainWindow](const QString& message) {
@@ -394,4 +402,29 @@ void Ui_MainWindow::stamp(QTableWidget* table, int row, int timeColumn)
     auto* item = new QTableWidgetItem(time_short.last());
     item->setFlags(Qt::ItemIsEnabled);
     table->setItem(row, timeColumn, item);
+}
+
+// The time cell stays read-only; a stamp is corrected only on purpose, from its row's menu.
+void Ui_MainWindow::showRowMenu(QTableWidget* table, const QPoint& pos)
+{
+    const int row = table->indexAt(pos).row();
+    if (row < 0)
+        return;
+    const int logTable = table == Table_1 ? LogTables::Infusions : LogTables::Drugs;
+    const std::optional<SupplementStamp> stamp = session.rowStamp(logTable, row);
+    auto* menu = new QMenu(table);
+    menu->setObjectName("rowMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* correct = menu->addAction("Opravit čas…", menu, [this, table, logTable, row, stamp] {
+        askForStampTime(table->window(), session, *stamp,
+                        [this, table, logTable, row](qint64 seconds, QString* reason) {
+                            if (!session.correctRowStamp(logTable, row, seconds, reason))
+                                return false;
+                            table->item(row, table->columnCount() - 1)->setText(timeLabel(seconds));
+                            return true;
+                        });
+    });
+    correct->setObjectName("correctStamp");
+    correct->setEnabled(stamp && table->item(row, table->columnCount() - 1));
+    menu->popup(table->viewport()->mapToGlobal(pos));
 }

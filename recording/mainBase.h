@@ -27,6 +27,7 @@ class QCPGraph;
 class QGridLayout;
 class QLabel;
 class QMainWindow;
+class QPoint;
 class QPushButton;
 class QTableWidget;
 class QTimer;
@@ -134,6 +135,8 @@ private:
     // The five curves in the order of vitalSigns().
     std::array<QCPGraph*, 5> curves() const;
     void stamp(QTableWidget* table, int row, int timeColumn);
+    // pos is in the table's viewport.
+    void showRowMenu(QTableWidget* table, const QPoint& pos);
     void showClock();
     QString clockText() const;
     std::array<QCustomPlot*, 2> charts() const;

@@ -171,19 +171,78 @@ void RecordingSession::removeEvent(int index)
 
 bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QString* reason)
 {
-    if (index < 0 || index >= facts.events.size())
+    if (index < 0 || index >= facts.events.size() || !withinRecording(elapsedSeconds, reason))
         return false;
-    if (elapsedSeconds < 0 || elapsedSeconds > elapsed.last()) {
-        if (reason)
-            *reason =
-                elapsedSeconds < 0 ? "Čas je před začátkem záznamu." : "Čas je v budoucnosti.";
-        return false;
-    }
     RecordEvent& event = facts.events[index];
     if (!event.original)
         event.original = event.stamp;
     event.stamp = stampAt(elapsedSeconds);
     return true;
+}
+
+bool RecordingSession::correctRowStamp(int table, int row, qint64 elapsedSeconds, QString* reason)
+{
+    const std::pair<int, int> key(table, row);
+    if (!rowStamps.stamps.contains(key)) {
+        if (reason)
+            *reason = "Řádek nemá čas.";
+        return false;
+    }
+    if (!withinRecording(elapsedSeconds, reason))
+        return false;
+    if (!rowStamps.originals.contains(key))
+        rowStamps.originals[key] = rowStamps.stamps.value(key);
+    rowStamps.stamps[key] = stampAt(elapsedSeconds);
+    return true;
+}
+
+bool RecordingSession::withinRecording(qint64 elapsedSeconds, QString* reason) const
+{
+    if (elapsedSeconds >= 0 && elapsedSeconds <= elapsed.last())
+        return true;
+    if (reason)
+        *reason = elapsedSeconds < 0 ? beforeRecordingReason : inFutureReason;
+    return false;
+}
+
+std::optional<qint64> RecordingSession::typedRecordingTime(const QString& text, TypedTimeForm form,
+                                                           QString* reason) const
+{
+    if (form == TypedTimeForm::Recording) {
+        const std::optional<qint64> seconds = parseRecordingTime(text, reason);
+        if (!seconds || !withinRecording(*seconds, reason))
+            return std::nullopt;
+        return seconds;
+    }
+    const std::optional<QTime> time = parseClockTime(text, reason);
+    if (!time)
+        return std::nullopt;
+    const QDateTime began = stampAt(0).clockTime;
+    if (!began.isValid()) {
+        if (reason)
+            *reason = "Čas na hodinách u tohoto záznamu není známý; zadejte čas záznamu.";
+        return std::nullopt;
+    }
+    const std::optional<QDateTime> moment = clockMomentWithin(*time, began, clock(), reason);
+    if (!moment)
+        return std::nullopt;
+    return elapsedAtMoment(*moment);
+}
+
+qint64 RecordingSession::elapsedAtMoment(const QDateTime& moment) const
+{
+    const auto takenAt = [this](qint64 seconds) { return stampAt(seconds).clockTime; };
+    // The samples are taken in clock order: the first one taken after the moment.
+    const auto after = std::partition_point(
+        elapsed.begin(), elapsed.end(), [&](qint64 seconds) { return takenAt(seconds) <= moment; });
+    // Within the minute the recording began in, before its first sample.
+    if (after == elapsed.begin())
+        return 0;
+    const qint64 sample = *(after - 1);
+    const QDateTime taken = takenAt(sample);
+    const bool runGoesOn =
+        after != elapsed.end() && takenAt(*after) == taken.addSecs(*after - sample);
+    return sample + (runGoesOn ? taken.secsTo(moment) : 0);
 }
 
 SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
@@ -204,6 +263,14 @@ SupplementStamp RecordingSession::rowStamped(int table, int row)
     const SupplementStamp stamp{elapsed.last(), clock()};
     rowStamps.stamps[{table, row}] = stamp;
     return stamp;
+}
+
+std::optional<SupplementStamp> RecordingSession::rowStamp(int table, int row) const
+{
+    const auto stamp = rowStamps.stamps.constFind({table, row});
+    if (stamp == rowStamps.stamps.constEnd())
+        return std::nullopt;
+    return *stamp;
 }
 
 RecordSupplement RecordingSession::supplementFor(const LogTables& tables,

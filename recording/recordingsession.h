@@ -8,6 +8,7 @@
 #include "recording/clock.h"
 #include "recording/monitorexport.h"
 #include "recording/recordingstatus.h"
+#include "recording/stamptime.h"
 #include "recording/supplementbuilder.h"
 #include "recovery/logtables.h"
 #include "recovery/recordingrecovery.h"
@@ -81,6 +82,8 @@ public:
     // The window stamped a row of a log table (LogTables::Infusions or Drugs): the session keeps
     // its full stamp, hours and clock time, for the supplement. Gives it.
     SupplementStamp rowStamped(int table, int row);
+    // The stamp the session keeps for a row, if it was stamped.
+    std::optional<SupplementStamp> rowStamp(int table, int row) const;
 
     // What the record file cannot hold, for the record whose bytes are recordBytes, in the file
     // recordFileName: runs, offset from UTC, failed-feed ranges, events and the rows' stamps.
@@ -103,6 +106,17 @@ public:
     // sample's clock time; the stamp it was first given is kept as its original.
     bool correctEventTime(int index, qint64 elapsedSeconds, QString* reason = nullptr);
     const QVector<RecordEvent>& events() const { return facts.events; }
+    // Moves a stamped row's stamp to the recording time given, as correctEventTime moves an
+    // event's, keeping the stamp the row was first given as its original. The window writes the
+    // new time label into the row's time cell, so the record file carries it.
+    bool correctRowStamp(int table, int row, qint64 elapsedSeconds, QString* reason = nullptr);
+    // The recording time a corrected stamp is to have, typed in the form chosen: not after the
+    // newest sample, and for a clock time not after now nor before the recording began. A clock
+    // time counts on from the newest sample taken at or before it, within that sample's run;
+    // while the recording was paused, and after the newest sample, it stands at the run's last
+    // sample, as a row stamped then shows.
+    std::optional<qint64> typedRecordingTime(const QString& text, TypedTimeForm form,
+                                             QString* reason = nullptr) const;
     // The stamp of a recording time: the clock time (UTC) of the sample taken then, from the run it
     // belongs to; invalid before the first Start.
     SupplementStamp stampAt(qint64 elapsedSeconds) const;
@@ -144,6 +158,9 @@ public:
 private:
     void enter(State next);
     void appendHeldSample();
+    // Whether a stamp may be moved to elapsedSeconds: from the first sample to the newest.
+    bool withinRecording(qint64 elapsedSeconds, QString* reason) const;
+    qint64 elapsedAtMoment(const QDateTime& moment) const;
 
     QString folder;
     int period = 0;

@@ -9,10 +9,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -72,6 +74,25 @@ public:
         else
             QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // Picks the menu's action of that object name with a click on it, as a user would.
+    static void pickAction(QMenu* menu, const char* name)
+    {
+        QAction* action = menu->findChild<QAction*>(name);
+        QVERIFY(action && action->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+
+    // The window's dialog of that object name once it is shown; nullptr if none comes.
+    static QDialog* shownDialog(QWidget* window, const char* name)
+    {
+        QDialog* dialog = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            dialog = window->findChild<QDialog*>(name);
+            return dialog && dialog->isVisible();
+        });
+        return shown ? dialog : nullptr;
     }
 
     void click(const char* button) const

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "charts/dosedelegate.h"
+#include "record/recordreader.h"
+#include "record/recordsupplement.h"
+#include "recording/clock.h"
 #include "recording/dosecheck.h"
 #include "recording/logtablestate.h"
 #include "recordingfixture.h"
@@ -9,10 +12,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -31,7 +37,11 @@ private slots:
         window = fixture->window.get();
         ui = fixture->ui.get();
     }
-    void cleanup() { fixture.reset(); }
+    void cleanup()
+    {
+        setClock({});
+        fixture.reset();
+    }
 
     void tablesHaveTheirShape_data()
     {
@@ -160,6 +170,91 @@ private slots:
         QTest::keyClick(ui->Table_1->viewport(), Qt::Key_Return);
         QVERIFY(!RecordingFixture::openEditor(ui->Table_1));
         QCOMPARE(stampOf(ui->Table_1, 0, 2), QString("00:05"));
+    }
+
+    void stampIsCorrectedFromTheRowMenu_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("typed"); // into the row's cells from the first on
+        QTest::addColumn<QStringList>("recorded");
+        QTest::newRow("infusion") << "Table_1" << QStringList{"Ringer", "500"}
+                                  << QStringList{"Ringer", "500", "01:00"};
+        QTest::newRow("drug") << "Table_2" << QStringList{"", "", "150"}
+                              << QStringList{"%", "Ephedrin", "150", "01:00"};
+    }
+    // A time in the future is refused with its reason and the dialog stays open; a clock time is
+    // taken, written into the time cell and the record, and kept in the supplement with the
+    // stamp it replaced.
+    void stampIsCorrectedFromTheRowMenu()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, recorded);
+        const QDateTime began(QDate(2026, 12, 16), QTime(10, 0));
+        QDateTime now = began;
+        setClock([&now] { return now; });
+        auto* table = window->findChild<QTableWidget*>(name);
+        const int timeColumn = table->columnCount() - 1;
+        ui->Start_clicked();
+        for (int sample = 1; sample <= 24; ++sample) {
+            now = now.addSecs(5);
+            ui->update_plot_data();
+        }
+        for (int column = 0; column < typed.size(); ++column) {
+            if (!typed[column].isEmpty())
+                RecordingFixture::typeIntoCell(table, 1, column, typed[column]);
+        }
+        QCOMPARE(stampOf(table, 1, timeColumn), QString("02:00"));
+
+        const QRect cell = table->visualItemRect(table->item(1, timeColumn));
+        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, cell.center());
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell.center(),
+                                     table->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(table->viewport(), &rightClick);
+        auto* menu = table->findChild<QMenu*>("rowMenu");
+        QVERIFY(menu && menu->isVisible());
+        QCOMPARE(menu->findChild<QAction*>("correctStamp")->text(), QString("Opravit čas…"));
+        RecordingFixture::pickAction(menu, "correctStamp");
+        QDialog* dialog = RecordingFixture::shownDialog(window, "stampTimeDialog");
+        QVERIFY(dialog);
+        auto* time = dialog->findChild<QLineEdit*>("stampTime");
+        QCOMPARE(time->text(), QString("0:02:00"));
+        QTest::keyClicks(time, "2:05");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QLabel*>("stampTimeError")->text(),
+                 QString("Čas je v budoucnosti."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(stampOf(table, 1, timeColumn), QString("02:00"));
+
+        QTest::mouseClick(dialog->findChild<QRadioButton*>("clockTimeForm"), Qt::LeftButton);
+        QCOMPARE(time->text(), began.addSecs(120).toString("HH:mm"));
+        QTest::keyClicks(time, began.addSecs(60).toString("HH:mm"));
+        QTest::keyClick(time, Qt::Key_Return);
+        QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
+        QCOMPARE(stampOf(table, 1, timeColumn), QString("01:00"));
+        QCOMPARE(table->item(1, timeColumn)->flags(), Qt::ItemFlags(Qt::ItemIsEnabled));
+
+        QTest::mouseClick(window->findChild<QPushButton*>("Export"), Qt::LeftButton);
+        const QStringList files = QDir("Export").entryList({"*.csv"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        const QString path = "Export/" + files.first();
+        const std::optional<OperationRecord> record = readRecordFile(path);
+        QVERIFY(record);
+        QCOMPARE(table == ui->Table_1 ? record->infusions : record->drugs,
+                 QVector<QStringList>{recorded});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString reason;
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(path, file.readAll(), 25, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        QCOMPARE(supplement->logRows.size(), 1);
+        QCOMPARE(supplement->logRows[0].row, 1);
+        QCOMPARE(supplement->logRows[0].stamp.elapsedSeconds, 60);
+        QCOMPARE(supplement->logRows[0].stamp.clockTime, began.addSecs(60));
+        QVERIFY(supplement->logRows[0].original);
+        QCOMPARE(supplement->logRows[0].original->elapsedSeconds, 120);
+        QCOMPARE(supplement->logRows[0].original->clockTime, began.addSecs(120));
     }
 
     void freeTextIsTyped()

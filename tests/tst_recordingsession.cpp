@@ -18,6 +18,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(TypedTimeForm)
+
 namespace {
 
 const QStringList ventilation = {"SIMV", "25", "450", "12", "1:2", "5", "5"};
@@ -239,6 +241,107 @@ private slots:
         session.removeEvent(7);
         QCOMPARE(session.events().size(), 2);
         QCOMPARE(session.events()[1].name, QString("Intubace"));
+    }
+
+    // A stamp is corrected to a time typed as recording time or as clock time. The recording,
+    // at one sample a minute: from 23:00 to 00:00 of the next day, paused from 00:00:30 to a
+    // Start at 00:04 (so the next sample comes at 00:05), then to 00:14; it is now 00:14:30.
+    void typedTimesAreCheckedAgainstTheRecording_data()
+    {
+        QTest::addColumn<TypedTimeForm>("form");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("seconds"); // -1: refused
+        QTest::addColumn<QString>("reason");
+        const auto recording = TypedTimeForm::Recording;
+        const auto clock = TypedTimeForm::Clock;
+        const QString recordingForm =
+            "Čas záznamu zadejte jako m:ss nebo h:mm:ss, například 5:30 nebo 1:05:30.";
+        const QString clockForm = "Čas na hodinách zadejte jako hh:mm, například 10:45.";
+        const QString future = "Čas je v budoucnosti.";
+        const QString before = "Čas je před začátkem záznamu.";
+        QTest::newRow("m:ss") << recording << "5:30" << 330LL << "";
+        QTest::newRow("minutes past the hour") << recording << " 65:00 " << 3900LL << "";
+        QTest::newRow("h:mm:ss") << recording << "1:05:00" << 3900LL << "";
+        QTest::newRow("the newest sample") << recording << "1:10:00" << 4200LL << "";
+        QTest::newRow("after the newest sample") << recording << "1:10:01" << -1LL << future;
+        QTest::newRow("one digit of seconds") << recording << "5:3" << -1LL << recordingForm;
+        QTest::newRow("seconds past 59") << recording << "5:60" << -1LL << recordingForm;
+        QTest::newRow("one digit of minutes") << recording << "1:5:00" << -1LL << recordingForm;
+        QTest::newRow("negative") << recording << "-1:00" << -1LL << recordingForm;
+        QTest::newRow("dot") << recording << "5.30" << -1LL << recordingForm;
+        QTest::newRow("empty") << recording << "" << -1LL << recordingForm;
+        QTest::newRow("start") << clock << "23:00" << 0LL << "";
+        QTest::newRow("in the first run") << clock << "23:30" << 1800LL << "";
+        QTest::newRow("before the start") << clock << "22:59" << -1LL << before;
+        QTest::newRow("after midnight") << clock << "0:00" << 3600LL << "";
+        QTest::newRow("paused: the last sample before") << clock << "00:02" << 3600LL << "";
+        QTest::newRow("the second run") << clock << "00:05" << 3660LL << "";
+        QTest::newRow("the newest minute") << clock << "00:14" << 4200LL << "";
+        QTest::newRow("in the future") << clock << "00:15" << -1LL << future;
+        QTest::newRow("nearer yesterday's start") << clock << "20:00" << -1LL << before;
+        QTest::newRow("nearer tomorrow") << clock << "03:00" << -1LL << future;
+        QTest::newRow("hour 24") << clock << "24:00" << -1LL << clockForm;
+        QTest::newRow("clock: one digit of minutes") << clock << "7:5" << -1LL << clockForm;
+        QTest::newRow("with seconds") << clock << "0:05:00" << -1LL << clockForm;
+    }
+    void typedTimesAreCheckedAgainstTheRecording()
+    {
+        QFETCH(TypedTimeForm, form);
+        QFETCH(QString, typed);
+        QFETCH(qint64, seconds);
+        QFETCH(QString, reason);
+        now = QDateTime(QDate(2026, 12, 16), QTime(23, 0));
+        RecordingSession session(folder().path(), 60, ventilation, [this] { return now; });
+        QString refused;
+        QVERIFY(!session.typedRecordingTime("23:00", TypedTimeForm::Clock, &refused));
+        QCOMPARE(refused, QString("Čas na hodinách u tohoto záznamu není známý; zadejte čas "
+                                  "záznamu."));
+        writeMonitor("23:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        for (int sample = 1; sample <= 60; ++sample) {
+            now = now.addSecs(60);
+            session.tick();
+        }
+        now = now.addSecs(30);
+        session.stop();
+        now = now.addSecs(210);
+        session.start(oneInfusion());
+        for (int sample = 61; sample <= 70; ++sample) {
+            now = now.addSecs(60);
+            session.tick();
+        }
+        now = now.addSecs(30);
+        QCOMPARE(session.stampAt(4200).clockTime, QDateTime(QDate(2026, 12, 17), QTime(0, 14)));
+
+        refused.clear();
+        const std::optional<qint64> got = session.typedRecordingTime(typed, form, &refused);
+        QCOMPARE(got.value_or(-1), seconds);
+        QCOMPARE(refused, reason);
+    }
+
+    // Only a stamped row is corrected, and a second correction keeps the first stamp as original.
+    void rowStampsAreCorrectedKeepingTheFirst()
+    {
+        RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
+        const QDateTime began = now;
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        session.start(oneInfusion());
+        for (int sample = 1; sample <= 4; ++sample) {
+            advance();
+            session.tick();
+        }
+        const SupplementStamp first = session.rowStamped(LogTables::Infusions, 0);
+        QString reason;
+        QVERIFY(!session.correctRowStamp(LogTables::Infusions, 1, 5, &reason));
+        QCOMPARE(reason, QString("Řádek nemá čas."));
+        QVERIFY(!session.correctRowStamp(LogTables::Infusions, 0, 25, &reason));
+        QCOMPARE(reason, QString("Čas je v budoucnosti."));
+        QVERIFY(session.correctRowStamp(LogTables::Infusions, 0, 5));
+        QVERIFY(session.correctRowStamp(LogTables::Infusions, 0, 10));
+        const SupplementLogRow row =
+            session.supplementFor(oneInfusion(), "x.csv", QByteArray()).logRows.value(0);
+        QCOMPARE(row.stamp, withLocalOffset({10, began.addSecs(10)}));
+        QCOMPARE(row.original, std::optional<SupplementStamp>(withLocalOffset(first)));
     }
 
     void exportWritesTheSupplementOfWhatHappened()

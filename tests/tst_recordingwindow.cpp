@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "record/recordsupplement.h"
+#include "recording/clock.h"
 #include "recordingfixture.h"
 #include "shell/base.h"
 
+#include <QDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -51,7 +56,11 @@ private slots:
         restarts = 0;
         open("5");
     }
-    void cleanup() { fixture.reset(); }
+    void cleanup()
+    {
+        setClock({});
+        fixture.reset();
+    }
 
     void buildsTheLayout_data()
     {
@@ -389,12 +398,7 @@ private slots:
             QCOMPARE(labels(chart), QStringList({"Intubace", "Předání pacienta"}));
 
         // The bottom chart's marker offers its removal, with its time.
-        ui->Graph_2->xAxis->setRange(0, 4);
-        ui->Graph_2->replot();
-        const QPoint onMarker(int(ui->Graph_2->xAxis->coordToPixel(2)),
-                              ui->Graph_2->axisRect()->center().y());
-        emit ui->Graph_2->customContextMenuRequested(onMarker);
-        auto* menu = ui->Graph_2->findChild<QMenu*>("chartMenu");
+        QMenu* menu = markerMenu(ui->Graph_2, 2);
         QVERIFY(menu);
         QVERIFY(menu->actions()[0]->text().startsWith("Předání pacienta (0:00:10, "));
         menu->findChild<QAction*>("removeEvent")->trigger();
@@ -412,6 +416,64 @@ private slots:
         QVERIFY(moments);
         moments->findChild<QAction*>("moment5")->trigger();
         QCOMPARE(ui->session.events().last().name, QString("Extubace"));
+    }
+
+    // "Jiná…" from the Událost button asks for its text; the marker's menu corrects its time.
+    void otherEventAndItsCorrectedTimeReachTheSupplement()
+    {
+        const QDateTime began(QDate(2026, 12, 16), QTime(10, 0));
+        QDateTime now = began;
+        setClock([&now] { return now; });
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        for (int sample = 1; sample <= 4; ++sample) {
+            now = now.addSecs(5);
+            ui->update_plot_data();
+        }
+        auto* button = window->findChild<QPushButton*>("Event");
+        // The button's menu runs a loop of its own until an action is picked.
+        QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
+            RecordingFixture::pickAction(menu, "momentOther");
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QDialog* asked = RecordingFixture::shownDialog(window, "otherEvent");
+        QVERIFY(asked);
+        QTest::keyClicks(asked->findChild<QLineEdit*>(), "Bolus tekutin");
+        QTest::keyClick(asked->findChild<QLineEdit*>(), Qt::Key_Return);
+        QCOMPARE(labels(ui->Graph_1), QStringList({"Bolus tekutin"}));
+
+        QMenu* menu = markerMenu(ui->Graph_1, 4);
+        QVERIFY(menu);
+        QCOMPARE(menu->findChild<QAction*>("correctEventTime")->text(), QString("Opravit čas…"));
+        RecordingFixture::pickAction(menu, "correctEventTime");
+        QDialog* dialog = RecordingFixture::shownDialog(window, "stampTimeDialog");
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("stampTime"), "0:05");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
+            auto* label = qobject_cast<QCPItemText*>(chart->item(chart->itemCount() - 1));
+            QCOMPARE(label->position->coords().x(), 1.0);
+        }
+
+        click("Export");
+        const QStringList files = QDir("Export").entryList({"*.json"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QFile record("Export/" + QFileInfo(files[0]).completeBaseName() + ".csv");
+        QVERIFY(record.open(QIODevice::ReadOnly));
+        QString reason;
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(record.fileName(), record.readAll(), 5, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        QCOMPARE(supplement->events.size(), 1);
+        const RecordEvent& event = supplement->events[0];
+        QCOMPARE(event.name, QString("Jiná…"));
+        QCOMPARE(event.text, QString("Bolus tekutin"));
+        QCOMPARE(event.stamp.elapsedSeconds, 5);
+        QCOMPARE(event.stamp.clockTime, began.addSecs(5));
+        QVERIFY(event.original);
+        QCOMPARE(event.original->elapsedSeconds, 20);
+        QCOMPARE(event.original->clockTime, began.addSecs(20));
     }
 
     void clockChangesOnlyOnTicks()
@@ -480,6 +542,16 @@ private:
             values << (std::isnan(point->value) ? 0 : int(point->value));
         }
         return values;
+    }
+    // The context menu of the event marker at the sample, with the chart showing the first ones.
+    static QMenu* markerMenu(QCustomPlot* chart, int sample)
+    {
+        chart->xAxis->setRange(0, sample + 1);
+        chart->replot();
+        const QPoint onMarker(int(chart->xAxis->coordToPixel(sample)),
+                              chart->axisRect()->center().y());
+        emit chart->customContextMenuRequested(onMarker);
+        return chart->findChild<QMenu*>("chartMenu");
     }
     // The labels of the events' markers, in the order they were made.
     static QStringList labels(QCustomPlot* chart)
