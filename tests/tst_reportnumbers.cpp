@@ -231,6 +231,7 @@ private slots:
                 continue;
             }
             QVERIFY(row < rows.size());
+            QCOMPARE(rows[row].sample, takenSamples[i]);
             QCOMPARE(rows[row].HR, takenSamples[i] + 1);
             QCOMPARE(rows[row].SYS, record.SYS[takenSamples[i]]);
             QCOMPARE(rows[row].ETCO2, record.ETCO2[takenSamples[i]]);
