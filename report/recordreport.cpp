@@ -471,7 +471,7 @@ QStringList valueCells(const VitalValues& values, const RecordSupplement* supple
                                   : valueText(values.SYS) + '/' + valueText(values.DIA);
     QStringList cells{valueText(values.HR), pressures, mean ? QString::number(*mean) : valueText(0),
                       valueText(values.SpO2), valueText(values.ETCO2)};
-    FeedState state;
+    FeedState state = FeedState::Missing;
     if (supplement && supplement->sampleFeedFailed(values.sample, &state)) {
         const QString mark = marks.markOf(state);
         for (QString& cell : cells)
