@@ -663,35 +663,44 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
 
 // --- Printed record ------------------------------------------------------------------------------
 
-// The record at one sample a second written as velmora-report writes it: charts, values every five
-// minutes, totals and logs laid out, drawn into a PDF and saved. Reading the file is the history
-// figure's.
+// The record at one sample a second with the supplement of a long operation beside it, written as
+// velmora-report writes it: charts with clock time, events and failed-feed bands, values every five
+// minutes, totals, logs and events laid out, drawn into a PDF and saved. Reading the record file
+// is the history figure's.
 Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
 {
     record.ventilation[6] = "1";
     const QString recordName = "20261215-140227.csv";
+    const QString recordPath = work.filePath(recordName);
+    const QByteArray recordBytes = writeRecord(record);
+    const QByteArray supplement =
+        writeSupplement(daySupplement(sizes, sampleCount(record), recordBytes));
+    if (!writeFile(recordPath, recordBytes) ||
+        !writeFile(supplementPathFor(recordPath), supplement))
+        fail("cannot write " + recordPath + " and its supplement");
     const QString pdf = work.filePath("report.pdf");
     std::vector<double> durations;
     for (int run = 0; run < sizes.runs; ++run) {
         durations.push_back(millisecondsOf([&] {
             QString reason;
-            if (!writeReportPdf(record, recordName, pdf, &reason))
+            if (!writeReportPdf(record, recordPath, pdf, &reason))
                 fail("cannot write " + pdf + ": " + reason);
         }));
     }
     const qint64 bytes = QFileInfo(pdf).size();
     QFile::remove(pdf);
     const double time = median(durations);
-    return {QString("Report PDF, %1 samples at 1 s, %2 + %2 log rows (%3, %4 pages)")
-                .arg(count(sizes.recordSamples))
-                .arg(sizes.logRows)
-                .arg(bytesText(bytes))
-                .arg(RecordReport(record, recordName).pageCount()),
-            ms(time),
-            QString(),
-            QString(),
-            "< 2 s and < 5 MB",
-            time < 2000 && bytes < 5000000};
+    return {
+        QString("Report PDF, %1 samples at 1 s with supplement, %2 + %2 log rows (%3, %4 pages)")
+            .arg(count(sizes.recordSamples))
+            .arg(sizes.logRows)
+            .arg(bytesText(bytes))
+            .arg(RecordReport(record, recordPath).pageCount()),
+        ms(time),
+        QString(),
+        QString(),
+        "< 2 s and < 5 MB",
+        time < 2000 && bytes < 5000000};
 }
 
 // --- Recovery copy -------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include "charts/recordmarks.h"
 
+#include "record/recordclock.h"
+
 #include <QHelpEvent>
 #include <QToolTip>
 #include <qcustomplot.h>
@@ -114,11 +116,7 @@ bool FeedFailureBands::eventFilter(QObject* watched, QEvent* event)
 
 QString stampText(const SupplementStamp& stamp)
 {
-    const qint64 seconds = stamp.elapsedSeconds;
-    QString text = QString("%1:%2:%3")
-                       .arg(seconds / 3600)
-                       .arg(seconds / 60 % 60, 2, 10, QChar('0'))
-                       .arg(seconds % 60, 2, 10, QChar('0'));
+    QString text = elapsedText(stamp.elapsedSeconds);
     if (stamp.clockTime.isValid())
         text += ", " + stamp.clockTime.toLocalTime().toString("HH:mm");
     return text;

@@ -3,6 +3,8 @@
 
 #include "report/recordreport.h"
 
+#include "charts/recordmarks.h"
+#include "record/recordclock.h"
 #include "record/recordsummary.h"
 #include "report/dosetotals.h"
 #include "report/reportfont.h"
@@ -220,6 +222,11 @@ QFont tableTitleFont()
     return reportFont(14, true);
 }
 
+QFont noteFont()
+{
+    return reportFont(10);
+}
+
 const QString noRows = "Žádné záznamy";
 
 QVector<double> columnWidths(const QVector<double>& shares, double width)
@@ -244,6 +251,11 @@ double tableTitleHeight()
     return QFontMetricsF(tableTitleFont()).height() + 4;
 }
 
+double noteHeight(const PrintedTable& table, double width)
+{
+    return table.note.isEmpty() ? 0 : textHeight(table.note, noteFont(), width) + 2;
+}
+
 double noRowsHeight()
 {
     return QFontMetricsF(cellFont()).height() + 2 * cellPaddingY;
@@ -255,7 +267,8 @@ struct MeasuredTable
     MeasuredTable(const PrintedTable& table, double width)
     {
         const QVector<double> widths = columnWidths(table.columnShares, width);
-        head = tableTitleHeight() + rowHeight(table.headers, widths, headerFont());
+        head = tableTitleHeight() + noteHeight(table, width) +
+               rowHeight(table.headers, widths, headerFont());
         for (const QStringList& row : table.rows)
             rows.append(rowHeight(row, widths, cellFont()));
     }
@@ -271,25 +284,6 @@ struct MeasuredTable
     double head = 0;
     QVector<double> rows;
 };
-
-// Splits the rows into pages of the given height, title and column headings on each; a row never
-// splits, and an empty log still has its one page.
-QVector<std::pair<int, int>> splitIntoPages(const MeasuredTable& table, double height)
-{
-    QVector<std::pair<int, int>> pages;
-    int first = 0;
-    double used = table.head;
-    for (int row = 0; row < table.rows.size(); ++row) {
-        if (row > first && used + table.rows[row] > height) {
-            pages.append({first, row});
-            first = row;
-            used = table.head;
-        }
-        used += table.rows[row];
-    }
-    pages.append({first, int(table.rows.size())});
-    return pages;
-}
 
 // Lays the tables out one after another down columns of the height, a table going on at the top
 // of the next column where one is full, under its title and headings again. A row never splits,
@@ -375,6 +369,10 @@ double drawTable(QPainter& painter, const PrintedTable& table, int first, int en
     drawText(painter, at, title, tableTitleFont(), width);
     const QVector<double> widths = columnWidths(table.columnShares, width);
     double top = at.y() + tableTitleHeight();
+    if (!table.note.isEmpty()) {
+        drawText(painter, QPointF(at.x(), top), table.note, noteFont(), width);
+        top += noteHeight(table, width);
+    }
     const auto addRow = [&](const QStringList& cells, const QFont& font, bool heading) {
         const double height = rowHeight(cells, widths, font);
         drawRow(painter, cells, widths, font, QRectF(at.x(), top, width, height), heading);
@@ -390,6 +388,28 @@ double drawTable(QPainter& painter, const PrintedTable& table, int first, int en
         top += noRowsHeight();
     }
     return top - at.y();
+}
+
+// The slices of the tables down the area, one under the other.
+void drawSlices(QPainter& painter, const QVector<PrintedTable>& tables,
+                const QVector<TableSlice>& slices, const QRectF& area)
+{
+    double top = area.top();
+    for (const TableSlice& slice : slices) {
+        top += top > area.top() ? tableGap : 0;
+        top += drawTable(painter, tables[slice.table], slice.first, slice.end,
+                         QPointF(area.left(), top), area.width());
+    }
+}
+
+// The height the slices take, one under the other.
+double slicesHeight(const QVector<MeasuredTable>& tables, const QVector<TableSlice>& slices)
+{
+    double height = 0;
+    for (int i = 0; i < slices.size(); ++i)
+        height +=
+            (i > 0 ? tableGap : 0) + tables[slices[i].table].height(slices[i].first, slices[i].end);
+    return height;
 }
 
 // The room under the page's head, over the whole width.
@@ -413,23 +433,58 @@ QString valueText(int value)
     return value == 0 ? QString("–") : QString::number(value);
 }
 
-// A row of the table of values. A value taken while the monitor's feed had failed will be marked
-// here, where each value becomes its cell.
-QStringList valueCells(const VitalValues& values)
+// The marks of values taken while the monitor's feed had failed, "*", "**", …, one for each state
+// in the order the table first meets it.
+class FeedFailureMarks
+{
+public:
+    QString markOf(FeedState state)
+    {
+        int index = states.indexOf(state);
+        if (index < 0) {
+            states.append(state);
+            index = states.size() - 1;
+        }
+        return QString(index + 1, '*');
+    }
+    // A line for each mark: "* Monitor neposílal nová data – opakuje se poslední hodnota".
+    QString legend() const
+    {
+        QStringList lines;
+        for (int i = 0; i < states.size(); ++i)
+            lines << QString(i + 1, '*') + ' ' + feedStateText(states[i]);
+        return lines.join('\n');
+    }
+
+private:
+    QVector<FeedState> states;
+};
+
+// A row of the table of values: the recording time, with the supplement the clock time, then the
+// values, each followed by the mark of the feed's state when it had failed.
+QStringList valueCells(const VitalValues& values, const RecordSupplement* supplement,
+                       FeedFailureMarks& marks)
 {
     const std::optional<int> mean = meanArterialPressure(values.SYS, values.DIA);
     const QString pressures = values.SYS == 0 && values.DIA == 0
                                   ? valueText(0)
                                   : valueText(values.SYS) + '/' + valueText(values.DIA);
-    return {recordingTimeText(values.seconds),
-            valueText(values.HR),
-            pressures,
-            mean ? QString::number(*mean) : valueText(0),
-            valueText(values.SpO2),
-            valueText(values.ETCO2)};
+    QStringList cells{valueText(values.HR), pressures, mean ? QString::number(*mean) : valueText(0),
+                      valueText(values.SpO2), valueText(values.ETCO2)};
+    FeedState state = FeedState::Missing;
+    if (supplement && supplement->sampleFeedFailed(values.sample, &state)) {
+        const QString mark = marks.markOf(state);
+        for (QString& cell : cells)
+            cell += mark;
+    }
+    if (supplement)
+        cells.prepend(clockText(clockTimeAt(*supplement, values.seconds)));
+    cells.prepend(recordingTimeText(values.seconds));
+    return cells;
 }
 
-PrintedTable valueTable(const OperationRecord& record, int secondsPerSample)
+PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
+                        const RecordSupplement* supplement)
 {
     PrintedTable table;
     const bool everyMinute =
@@ -438,8 +493,16 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample)
     table.headers = QStringList{"Čas záznamu", "HR\n/min", "SYS/DIA\nmmHg",
                                 "MAP\nmmHg",   "SpO2\n%",  "ETCO2\nmmHg"};
     table.columnShares = {0.2, 0.13, 0.21, 0.15, 0.14, 0.17};
+    // Beside the clock time, recording time is short enough to say as the logs say it.
+    if (supplement) {
+        table.headers[0] = "Čas";
+        table.headers.insert(1, "Hodiny");
+        table.columnShares = {0.11, 0.16, 0.11, 0.19, 0.15, 0.13, 0.15};
+    }
+    FeedFailureMarks marks;
     for (const VitalValues& values : valuesAtMarks(record, secondsPerSample))
-        table.rows.append(valueCells(values));
+        table.rows.append(valueCells(values, supplement, marks));
+    table.note = marks.legend();
     return table;
 }
 
@@ -476,12 +539,102 @@ PrintedTable totalTable(const QString& title, const QStringList& headers,
     return table;
 }
 
-// What a drug row prints: the unit in its own column and again after the amount, so the dose is
-// never read without it.
-QStringList drugCells(const QStringList& row)
+// A row of a log as it prints: its texts, the cells of its stamp, and what the supplement says of
+// it.
+struct LogEntry
 {
-    const QString unit = row.value(0);
-    return {unit, row.value(1), doseText(row.value(2), unit), row.value(3)};
+    QStringList fields;
+    QStringList stamp;
+    bool inRecord = true;
+    bool unitNeverChosen = false;
+    bool drugNeverChosen = false;
+};
+
+// The stamp of a row with hours, and its clock time.
+QStringList stampCells(const SupplementStamp& stamp, const RecordSupplement& supplement)
+{
+    return {elapsedText(stamp.elapsedSeconds),
+            clockText(recordClockTime(supplement, stamp.clockTime))};
+}
+
+// The rows of one log in the order of the window's table. With the supplement, each row of the
+// record takes the stamp the supplement gives it, and the committed rows the record leaves out
+// stand at their place; without it, the record's rows with their stamps as recorded.
+QVector<LogEntry> logEntries(const QVector<QStringList>& recorded, SupplementLogRow::Table table,
+                             const RecordSupplement* supplement)
+{
+    const int fieldCount = SupplementLogRow::fieldCount(table);
+    QVector<LogEntry> entries;
+    int next = 0; // the record's next row
+    if (supplement) {
+        QVector<SupplementLogRow> rows;
+        for (const SupplementLogRow& row : supplement->logRows) {
+            if (row.table == table)
+                rows.append(row);
+        }
+        std::stable_sort(
+            rows.begin(), rows.end(),
+            [](const SupplementLogRow& a, const SupplementLogRow& b) { return a.row < b.row; });
+        for (const SupplementLogRow& row : rows) {
+            LogEntry entry{row.fields, stampCells(row.stamp, *supplement), row.inRecord,
+                           row.unitNeverChosen, row.drugNeverChosen};
+            if (row.inRecord && next < recorded.size())
+                entry.fields = recorded[next++].mid(0, fieldCount);
+            entries.append(entry);
+        }
+    }
+    // Rows the supplement does not know, or every row without one.
+    for (; next < recorded.size(); ++next) {
+        QStringList stamp{recorded[next].value(fieldCount)};
+        if (supplement)
+            stamp << QString();
+        entries.append({recorded[next].mid(0, fieldCount), stamp});
+    }
+    return entries;
+}
+
+// What a committed row without amount prints in place of one.
+const QString noAmount = "bez množství";
+
+QStringList infusionCells(const LogEntry& entry)
+{
+    return QStringList{entry.fields.value(0), entry.inRecord ? entry.fields.value(1) : noAmount} +
+           entry.stamp;
+}
+
+// What a drug row prints: the unit in its own column and again after the amount, so the dose is
+// never read without it, and beneath the drug which of the two nobody chose.
+QStringList drugCells(const LogEntry& entry)
+{
+    const QString unit = entry.fields.value(0);
+    QString drug = entry.fields.value(1);
+    QStringList unchosen;
+    if (entry.drugNeverChosen)
+        unchosen << "lék nevybrán";
+    if (entry.unitNeverChosen)
+        unchosen << "jednotka nevybrána";
+    if (!unchosen.isEmpty())
+        drug += "\n(" + unchosen.join(", ") + ')';
+    return QStringList{unit, drug,
+                       entry.inRecord ? doseText(entry.fields.value(2), unit) : noAmount} +
+           entry.stamp;
+}
+
+// The events in the order of their time, with hours and clock time.
+PrintedTable eventTable(const RecordSupplement& supplement)
+{
+    PrintedTable table;
+    table.title = "Události";
+    table.headers = QStringList{"Čas", "Hodiny", "Událost", "Text"};
+    table.columnShares = {0.14, 0.14, 0.3, 0.42};
+    QVector<RecordEvent> events = supplement.events;
+    std::stable_sort(events.begin(), events.end(), [](const RecordEvent& a, const RecordEvent& b) {
+        return a.stamp.elapsedSeconds < b.stamp.elapsedSeconds;
+    });
+    for (const RecordEvent& event : events)
+        table.rows.append(stampCells(event.stamp, supplement) +
+                          QStringList{event.name, event.text});
+    return table;
 }
 
 // The supplement beside the record file, when it belongs to the record printed.
@@ -504,6 +657,12 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
     headerFields << "Soubor" << fileName;
     if (const std::optional<QDateTime> exported = exportTimeFromFileName(recordPath))
         headerFields << "Exportováno" << dateTimeText(*exported);
+    const RecordSupplement* clock = supplement ? &*supplement : nullptr;
+    if (clock) {
+        const QString range = clockRangeText(*clock, record.timeLabels.size());
+        if (!range.isEmpty())
+            headerFields << "Zaznamenáno" << range;
+    }
     const QString samples = QString("vzorků: %1").arg(record.timeLabels.size());
     if (refreshPeriod(record) > 0) {
         headerFields << "Délka záznamu"
@@ -516,23 +675,35 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
     }
 
     // Without its supplement the record prints as it always did, and says so.
-    if (!supplement)
+    if (!clock)
         headerFields << "Doplněk"
                      << "není – časy hodin nejsou známy";
 
+    PrintedTable infusions;
     infusions.title = "Podané infuze";
     infusions.headers = QStringList{"Infuze", "Množství", "Čas"};
     infusions.columnShares = {0.5, 0.32, 0.18};
-    for (const QStringList& row : record.infusions)
-        infusions.rows.append(QStringList{row.value(0), row.value(1), row.value(2)});
+    PrintedTable drugs;
     drugs.title = "Podané léky";
     drugs.headers = QStringList{"Jednotka", "Lék", "Množství", "Čas"};
     drugs.columnShares = {0.16, 0.36, 0.30, 0.18};
-    for (const QStringList& row : record.drugs)
-        drugs.rows.append(drugCells(row));
+    if (clock) {
+        infusions.headers << "Hodiny";
+        infusions.columnShares = {0.44, 0.28, 0.14, 0.14};
+        drugs.headers << "Hodiny";
+        drugs.columnShares = {0.14, 0.32, 0.26, 0.14, 0.14};
+    }
+    for (const LogEntry& entry : logEntries(record.infusions, SupplementLogRow::Infusions, clock))
+        infusions.rows.append(infusionCells(entry));
+    for (const LogEntry& entry : logEntries(record.drugs, SupplementLogRow::Drugs, clock))
+        drugs.rows.append(drugCells(entry));
+    logs[0].tables = {infusions};
+    if (clock)
+        logs[0].tables.append(eventTable(*clock));
+    logs[1].tables = {drugs};
     layOutLogs();
 
-    summary = {valueTable(record, charts.secondsPerSample()),
+    summary = {valueTable(record, charts.secondsPerSample(), clock),
                totalTable("Léky celkem", {"Lék", "Celkem", "Dávek", "Nelze sečíst"},
                           drugTotals(record.drugs), record.drugs, 2, 3),
                totalTable("Infuze celkem", {"Infuze", "Objem", "Počet", "Jinak zadáno"},
@@ -546,27 +717,42 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
 
 RecordReport::~RecordReport() = default;
 
-// Each log on pages of its own column. The last page keeps room for the signature at its foot:
-// where a log's rows would stand there, its last row goes on to one more page.
+// Each log column on pages of its own. The last page keeps room for the signature at its foot:
+// the rows of a column that would stand there go on to one more page.
 void RecordReport::layOutLogs()
 {
     const QRectF column = bodyColumn(0, 2);
-    const MeasuredTable measured[] = {MeasuredTable(infusions, column.width()),
-                                      MeasuredTable(drugs, column.width())};
-    PrintedLog* logs[] = {&infusions, &drugs};
+    std::array<QVector<MeasuredTable>, 2> measured;
     int pages = 0;
     for (int i = 0; i < 2; ++i) {
-        logs[i]->pages = splitIntoPages(measured[i], column.height());
-        pages = std::max(pages, int(logs[i]->pages.size()));
+        for (const PrintedTable& table : logs[i].tables)
+            measured[i].append(MeasuredTable(table, column.width()));
+        logs[i].pages = flowIntoColumns(measured[i], column.height());
+        pages = std::max(pages, int(logs[i].pages.size()));
     }
     for (int i = 0; i < 2; ++i) {
-        auto& split = logs[i]->pages;
-        const auto [first, end] = split.last();
-        if (split.size() == pages && end > first &&
-            measured[i].height(first, end) > column.height() - signatureHeight) {
-            split.last().second = end - 1;
-            split.append({end - 1, end});
+        if (logs[i].pages.size() != pages)
+            continue;
+        QVector<TableSlice>& page = logs[i].pages.last();
+        QVector<TableSlice> moved;
+        while (!page.isEmpty() &&
+               slicesHeight(measured[i], page) > column.height() - signatureHeight) {
+            TableSlice& last = page.last();
+            if (last.end == last.first) { // a table without rows moves whole
+                moved.prepend(last);
+                page.removeLast();
+                continue;
+            }
+            --last.end;
+            if (!moved.isEmpty() && moved.first().table == last.table)
+                moved.first().first = last.end;
+            else
+                moved.prepend({last.table, last.end, last.end + 1});
+            if (last.end == last.first)
+                page.removeLast();
         }
+        if (!moved.isEmpty())
+            logs[i].pages.append(moved);
     }
 }
 
@@ -578,7 +764,7 @@ int RecordReport::summaryPageCount() const
 int RecordReport::pageCount() const
 {
     return charts.pageCount() + summaryPageCount() +
-           std::max(infusions.pages.size(), drugs.pages.size());
+           std::max(logs[0].pages.size(), logs[1].pages.size());
 }
 
 bool RecordReport::print(QPagedPaintDevice* device)
@@ -645,26 +831,14 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
         drawHead(painter, "Anesteziologický záznam: souhrn", fileName);
         for (int column = 0; column < summaryColumnsPerPage; ++column) {
             const int index = (page - summaryStart) * summaryColumnsPerPage + column;
-            const QRectF area = bodyColumn(column, summaryColumnsPerPage);
-            double top = area.top();
-            for (const TableSlice& slice : summaryColumns.value(index)) {
-                const PrintedTable& table = summary[slice.table];
-                top += top > area.top() ? tableGap : 0;
-                top += drawTable(painter, table, slice.first, slice.end, QPointF(area.left(), top),
-                                 area.width());
-            }
+            drawSlices(painter, summary, summaryColumns.value(index),
+                       bodyColumn(column, summaryColumnsPerPage));
         }
     } else {
         const int logPage = page - logStart;
         drawHead(painter, "Anesteziologický záznam: infuze a léky", fileName);
-        const PrintedLog* logs[] = {&infusions, &drugs};
-        for (int i = 0; i < 2; ++i) {
-            if (logPage < logs[i]->pages.size()) {
-                const auto [first, end] = logs[i]->pages[logPage];
-                const QRectF area = bodyColumn(i, 2);
-                drawTable(painter, *logs[i], first, end, area.topLeft(), area.width());
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            drawSlices(painter, logs[i].tables, logs[i].pages.value(logPage), bodyColumn(i, 2));
         if (page == pageCount() - 1)
             drawFillInLine(painter, QPointF(0, bodyArea().bottom() - signatureHeight + 12),
                            pageWidth, signatureLine);

@@ -11,34 +11,36 @@
 #include <QStringList>
 #include <QVector>
 
-#include <utility>
+#include <array>
 
 class QCPPainter;
 class QPagedPaintDevice;
 class QPaintDevice;
 
-// A table as the report prints it: a title, the column headings and their shares of the width,
-// and every row.
+// A table as the report prints it: a title, a note under it (empty for none), the column headings
+// and their shares of the width, and every row.
 struct PrintedTable
 {
     QString title;
+    QString note;
     QStringList headers;
     QVector<double> columnShares;
     QVector<QStringList> rows;
 };
 
-// A log: a table and the rows each log page holds.
-struct PrintedLog : PrintedTable
-{
-    QVector<std::pair<int, int>> pages; // first row and the row after the last
-};
-
-// Rows of one of the summary's tables in one column of a summary page.
+// Rows of one of a column's tables in one column of a page.
 struct TableSlice
 {
     int table = 0;
     int first = 0; // first row
     int end = 0;   // the row after the last
+};
+
+// A column of the log pages: its tables one after another, and the slices of them each page holds.
+struct LogColumn
+{
+    QVector<PrintedTable> tables;
+    QVector<QVector<TableSlice>> pages;
 };
 
 // The printed anaesthesia record, laid out for A4 landscape and drawn in vectors onto any paint
@@ -57,9 +59,18 @@ struct TableSlice
 //   (drugTotals, infusionTotals). More than one page share the rows evenly;
 // - log pages: the infusions and the drugs side by side, every row of the record in its order,
 //   long texts wrapped, each dose followed by its unit. The rows follow the charts rather than the
-//   page of their time, since a stamp gives minutes and seconds only and repeats every hour. The
-//   last page ends with the lines for the signature (Anesteziolog, Podpis, Datum).
+//   page of their time. The last page ends with the lines for the signature (Anesteziolog, Podpis,
+//   Datum).
 // Texts print as typed; a line break inside one starts a new line.
+//
+// A record's stamps give minutes and seconds only and repeat every hour. Its supplement, when it
+// has one that belongs to it, adds clock time: the time axis reads it above the recording time and
+// marks the pauses between runs, the header gives the date and the clock times of the first and
+// last sample, the table of values has a column of clock time and marks each value taken while the
+// monitor's feed had failed, and the logs give each stamp with hours and clock time. The logs then
+// also hold the committed rows the record file leaves out, marked as having no amount, note a drug
+// or unit nobody chose, and the events follow the infusions. Without the supplement the header
+// says that clock times are not known.
 class RecordReport
 {
 public:
@@ -91,8 +102,7 @@ private:
     ReportCharts charts;
     QVector<PrintedTable> summary; // values, drug totals, infusion totals
     QVector<QVector<TableSlice>> summaryColumns;
-    PrintedLog infusions;
-    PrintedLog drugs;
+    std::array<LogColumn, 2> logs; // the infusions (and the events), the drugs
 };
 
 // A4 landscape with margins of 10 mm: the page the report is laid out for.

@@ -5,6 +5,7 @@
 
 #include "charts/chartstyle.h"
 #include "charts/recordmarks.h"
+#include "record/recordclock.h"
 #include "record/recordsummary.h"
 #include "report/reportfont.h"
 
@@ -49,6 +50,9 @@ constexpr int tickLabelPixels = 10;
 constexpr int chartGap = 8;
 // Room between the plotting area and the legend at its right.
 constexpr int legendGap = 8;
+// The double line of a pause: its two lines this many pixels apart.
+constexpr double pauseLineGap = 3;
+const QColor pauseColour(60, 60, 60);
 
 // The y axes' captions: what the curves of each chart measure, in what unit. The monitor's export
 // gives ETCO2 without a unit; its values (35 to 45 in a ventilated adult) are millimetres of
@@ -56,25 +60,34 @@ constexpr int legendGap = 8;
 const char* const valueCaptions[] = {"HR /min · SYS, DIA mmHg", "SpO2 % · ETCO2 mmHg"};
 
 // Labels of recording time at fixed steps from the start. Every page span gets a step that puts
-// its labels at least 60 pixels apart on the page's axis, so they never overlap.
+// its labels at least 60 pixels apart on the page's axis, so they never overlap. Where the record's
+// supplement gives clock times, each label reads the clock time with the recording time beneath.
 class RecordingTimeTicker : public QCPAxisTicker
 {
 public:
-    explicit RecordingTimeTicker(const TimeAxisSteps& steps) : steps(steps) {}
+    RecordingTimeTicker(const TimeAxisSteps& steps,
+                        std::shared_ptr<const RecordSupplement> supplement)
+        : steps(steps), supplement(std::move(supplement))
+    {}
 
 protected:
     double getTickStep(const QCPRange&) override { return steps.labelSeconds; }
     int getSubTickCount(double) override { return steps.linesBetweenLabels; }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override
     {
-        return recordingTimeText(std::llround(tick));
+        const qint64 seconds = std::llround(tick);
+        const QDateTime clock = supplement ? clockTimeAt(*supplement, seconds) : QDateTime();
+        return clock.isValid() ? clockText(clock) + '\n' + recordingTimeText(seconds)
+                               : recordingTimeText(seconds);
     }
 
 private:
     TimeAxisSteps steps;
+    std::shared_ptr<const RecordSupplement> supplement;
 };
 
-std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps, const QString& valueCaption)
+std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps, const QString& valueCaption,
+                                       const std::shared_ptr<const RecordSupplement>& supplement)
 {
     auto chart = std::make_unique<QCustomPlot>();
     styleChart(chart.get());
@@ -88,7 +101,7 @@ std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps, const QString
     chart->legend->setVisible(true);
     chart->legend->setFont(font);
     chart->axisRect()->insetLayout()->setInsetPlacement(0, QCPLayoutInset::ipFree);
-    chart->xAxis->setTicker(QSharedPointer<RecordingTimeTicker>::create(steps));
+    chart->xAxis->setTicker(QSharedPointer<RecordingTimeTicker>::create(steps, supplement));
     // A solid grid of recording time, darker at the labels, as on a paper chart.
     chart->xAxis->grid()->setPen(QPen(QColor(170, 170, 170), 0));
     chart->xAxis->grid()->setSubGridPen(QPen(QColor(215, 215, 215), 0));
@@ -116,6 +129,44 @@ void addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series, in
         symbol.setPen(QPen(colour));
     symbol.setBrush(colour);
     curve->setScatterStyle(symbol);
+}
+
+// A pause between two runs, between their samples: a double line over the plotting area and its
+// length at the foot, just above the time axis.
+void markPause(QCustomPlot* chart, const RecordingPause& pause, int sampleSeconds)
+{
+    const QPen pen(pauseColour, 1);
+    QCPItemLine* first = nullptr;
+    for (int line = 0; line < 2; ++line) {
+        auto* item = new QCPItemLine(chart);
+        item->setPen(pen);
+        item->setSelectable(false);
+        for (QCPItemPosition* end : {item->start, item->end}) {
+            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            if (first) {
+                // The second line stands a few pixels right of the first at any scale.
+                end->setTypeX(QCPItemPosition::ptAbsolute);
+                end->setParentAnchorX(first->start);
+            }
+        }
+        const double x = first ? pauseLineGap : pause.seconds - sampleSeconds / 2.0;
+        item->start->setCoords(x, 0);
+        item->end->setCoords(x, 1);
+        if (!first)
+            first = item;
+    }
+    auto* label = new QCPItemText(chart);
+    label->setSelectable(false);
+    label->setText(pauseText(pause));
+    label->setFont(reportFont(tickLabelPixels));
+    label->setColor(pauseColour);
+    label->setBrush(Qt::white);
+    label->setPadding(QMargins(2, 1, 2, 1));
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->position->setTypeX(QCPItemPosition::ptAbsolute);
+    label->position->setParentAnchorX(first->start);
+    label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    label->position->setCoords(pauseLineGap + 2, 1);
 }
 
 } // namespace
@@ -147,8 +198,9 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
     samples = record.timeLabels.size();
     spanSeconds = chartPageSeconds(recordingSeconds());
     const TimeAxisSteps& steps = stepsFor(spanSeconds);
+    const auto clock = supplement ? std::make_shared<const RecordSupplement>(*supplement) : nullptr;
     for (int i = 0; i < int(charts.size()); ++i)
-        charts[i] = makeChart(steps, valueCaptions[i]);
+        charts[i] = makeChart(steps, valueCaptions[i], clock);
 
     ValueRangeFit ranges[2];
     for (const VitalSignInfo& sign : vitalSigns())
@@ -162,6 +214,8 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
             (new FeedFailureBands(charts[chart].get(), sampleSeconds))
                 ->show(supplement->feedFailures);
             EventMarkers(charts[chart].get(), 1).show(supplement->events);
+            for (const RecordingPause& pause : recordingPauses(*supplement))
+                markPause(charts[chart].get(), pause, sampleSeconds);
         }
     }
 }

@@ -41,8 +41,9 @@ QString recordingTimeText(qint64 seconds);
 class ReportCharts
 {
 public:
-    // With the record's supplement, when it has one, the charts also show its failed-feed bands
-    // and events.
+    // With the record's supplement, when it has one, the time axis reads clock time above the
+    // recording time, and the charts also show its failed-feed bands, events and the pauses
+    // between its runs.
     explicit ReportCharts(const OperationRecord& record,
                           const RecordSupplement* supplement = nullptr);
     ~ReportCharts();

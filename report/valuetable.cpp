@@ -20,7 +20,7 @@ QVector<VitalValues> valuesAtMarks(const OperationRecord& record, int secondsPer
     const qint64 lastSample = qint64(samples - 1) * secondsPerSample;
     for (qint64 mark = 0; mark <= lastSample; mark += step) {
         const int i = int(mark / secondsPerSample);
-        rows.append({mark, record.HR.value(i), record.SYS.value(i), record.DIA.value(i),
+        rows.append({mark, i, record.HR.value(i), record.SYS.value(i), record.DIA.value(i),
                      record.SpO2.value(i), record.ETCO2.value(i)});
     }
     return rows;

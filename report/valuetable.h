@@ -13,6 +13,7 @@
 struct VitalValues
 {
     qint64 seconds = 0; // the mark
+    int sample = 0;     // the index of the sample taken
     int HR = 0;
     int SYS = 0;
     int DIA = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "record/recordclock.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "report/recordreport.h"
@@ -151,6 +152,96 @@ private slots:
         QVERIFY(band);
         QCOMPARE(band->topLeft->coords().x(), 12.5);
         QCOMPARE(band->bottomRight->coords().x(), 32.5);
+    }
+
+    void printsClockTimesEventsAndWhatTheRecordFileCannotHold()
+    {
+        // Two hours at 10 s, recorded in Prague from 23:40, with a pause of 12 minutes after the
+        // first hour, so the clock passes midnight and jumps.
+        OperationRecord record = recording(720, 10, 0);
+        record.infusions = {{"Ringer", "500 ml", "35:20"}};
+        record.drugs = {{"%", "Ephedrin", "10", "15:00"}, {"mg", "Propofol", "150", "00:30"}};
+        const QByteArray bytes = writeRecord(record);
+        const QString path = dir.filePath("noc.csv");
+        QVERIFY(writeFile(path, bytes));
+
+        RecordSupplement supplement;
+        supplement.recordFileName = "noc.csv";
+        supplement.recordSha256 = recordSha256Of(bytes);
+        supplement.refreshPeriodSeconds = 10;
+        supplement.utcOffsetSeconds = 3600;
+        const auto prague = [](int day, int hour, int minute) {
+            return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 3600);
+        };
+        supplement.runs = {{0, prague(16, 23, 40)}, {360, prague(17, 0, 52)}};
+        supplement.feedFailures = {{30, 30, FeedState::Stale}};
+        const auto stamp = [&supplement](qint64 elapsed) {
+            return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
+        };
+        supplement.events = {{"Jiná…", "Změna polohy", stamp(6000), {}},
+                             {"Indukce", "", stamp(120), {}}};
+        const auto logRow = [&](SupplementLogRow::Table table, int row, QStringList fields,
+                                bool inRecord, qint64 elapsed) {
+            SupplementLogRow entry;
+            entry.table = table;
+            entry.row = row;
+            entry.fields = fields;
+            entry.inRecord = inRecord;
+            entry.stamp = stamp(elapsed);
+            return entry;
+        };
+        supplement.logRows = {
+            logRow(SupplementLogRow::Infusions, 1, {"Glukóza", ""}, false, 4000),
+            logRow(SupplementLogRow::Infusions, 0, {"Ringer", "500 ml"}, true, 5720),
+            logRow(SupplementLogRow::Drugs, 0, {"%", "Ephedrin", "10"}, true, 900),
+            logRow(SupplementLogRow::Drugs, 1, {"mg", "Propofol", "150"}, true, 30),
+            logRow(SupplementLogRow::Drugs, 2, {"mg", "Ketamin", ""}, false, 60)};
+        supplement.logRows[2].unitNeverChosen = supplement.logRows[2].drugNeverChosen = true;
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+
+        const QStringList pages = printed(record, "noc.csv");
+        QCOMPARE(pages.size(), 3);
+        const QString& charts = pages[0];
+        QVERIFY(hasLine(charts, R"(Zaznamenáno:\s+16\. 12\. 2026 23:40 – 17\. 12\. 2026 01:51)"));
+        QVERIFY(!charts.contains("Doplněk"));
+        // Both charts' time axes: the clock above the recording time, which runs on evenly.
+        const auto axisLines = [&charts](const QString& labels) {
+            return charts.count(
+                QRegularExpression("^ *" + labels + " *$", QRegularExpression::MultilineOption));
+        };
+        QCOMPARE(axisLines(R"(23:40 +23:55 +00:10 +00:25 +00:52 +01:07 +01:22 +01:37 +01:52)"), 2);
+        QCOMPARE(axisLines(R"(0:00 +0:15 +0:30 +0:45 +1:00 +1:15 +1:30 +1:45 +2:00)"), 2);
+        QCOMPARE(charts.count("pauza 12 min"), 2);
+
+        // The values at every 5 minutes with their clock time; the stale one's are marked.
+        const QString& values = pages[1];
+        QVERIFY(
+            hasLine(values, R"(^\s*0:05\s+23:45\s+\d+\*\s+\d+/\d+\*\s+\d+\*\s+\d+\*\s+\d+\*\s*$)"));
+        QVERIFY(hasLine(values, R"(^\s*0:10\s+23:50\s+\d+\s+\d+/\d+\s+\d+\s+\d+\s+\d+\s*$)"));
+        QVERIFY(hasLine(values, R"(^\s*1:00\s+00:52\s+\d+\s)"));
+        QVERIFY(
+            hasLine(values, R"(^\s*\* Monitor neposílal nová data – opakuje se poslední hodnota)"));
+
+        // The logs with hours and clock time, the rows the record file leaves out, the selectors
+        // nobody operated, and the events in the order of their time.
+        const QString& logs = pages[2];
+        QVERIFY(hasLine(
+            logs,
+            R"(Infuze\s+Množství\s+Čas\s+Hodiny\s+Jednotka\s+Lék\s+Množství\s+Čas\s+Hodiny)"));
+        QVERIFY(hasLine(
+            logs,
+            R"(^Ringer\s+500 ml\s+1:35:20\s+01:27\s+%\s+Ephedrin\s+10 ?%\s+0:15:00\s+23:55)"));
+        QVERIFY(hasLine(logs, R"(^Glukóza\s+bez množství\s+1:06:40\s+00:58\s)"));
+        QVERIFY(logs.contains(QRegularExpression(
+            R"(Ephedrin\s+10 ?%.*\n.*\(lék nevybrán,\s+jednotka\s+nevybrána\))")));
+        QCOMPARE(logs.count("nevybrán"), 2);
+        QVERIFY(hasLine(logs, R"(\smg\s+Propofol\s+150 mg\s+0:00:30\s+23:40\s*$)"));
+        QVERIFY(hasLine(logs, R"(\smg\s+Ketamin\s+bez množství\s+0:01:00\s+23:41\s*$)"));
+        QVERIFY(hasLine(logs, R"(Čas\s+Hodiny\s+Událost\s+Text)"));
+        const int induction = logs.indexOf(QRegularExpression(R"(0:02:00\s+23:42\s+Indukce)"));
+        const int turned =
+            logs.indexOf(QRegularExpression(R"(1:40:00\s+01:32\s+Jiná…\s+Změna polohy)"));
+        QVERIFY(induction >= 0 && turned > induction);
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "record/recordclock.h"
 #include "report/dosetotals.h"
 #include "report/valuetable.h"
 #include "tests/recordsamples.h"
@@ -165,6 +166,34 @@ private slots:
         QCOMPARE(meanArterialPressure(systolic, diastolic), mean);
     }
 
+    void marksAPauseBetweenRunsByTheClock_data()
+    {
+        QTest::addColumn<qint64>("lateMs"); // the second run's start after the sample it follows
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("12 minutes") << qint64(5 + 12 * 60) * 1000 << "pauza 12 min";
+        QTest::newRow("40 s") << qint64(45) * 1000 << "pauza 40 s";
+        QTest::newRow("89 min 40 s, to the minute")
+            << qint64(5 + 89 * 60 + 40) * 1000 << "pauza 1 h 30 min";
+        QTest::newRow("at once: no pause") << qint64(5400) << "";
+        QTest::newRow("the clock set back: no pause") << qint64(-3600) * 1000 << "";
+    }
+    void marksAPauseBetweenRunsByTheClock()
+    {
+        QFETCH(qint64, lateMs);
+        QFETCH(QString, mark);
+        RecordSupplement supplement;
+        supplement.refreshPeriodSeconds = 5;
+        const QDateTime start(QDate(2026, 12, 16), QTime(8, 0), Qt::UTC);
+        // The first run's last sample, 99, is taken at 8:08:15.
+        supplement.runs = {{0, start}, {100, start.addMSecs(99 * 5000 + lateMs)}};
+        const QVector<RecordingPause> pauses = recordingPauses(supplement);
+        QCOMPARE(pauses.size(), mark.isEmpty() ? 0 : 1);
+        if (!mark.isEmpty()) {
+            QCOMPARE(pauses[0].seconds, qint64(500));
+            QCOMPARE(pauseText(pauses[0]), mark);
+        }
+    }
+
     void takesTheSampleAtOrBeforeEachMark_data()
     {
         QTest::addColumn<int>("samples");
@@ -202,6 +231,7 @@ private slots:
                 continue;
             }
             QVERIFY(row < rows.size());
+            QCOMPARE(rows[row].sample, takenSamples[i]);
             QCOMPARE(rows[row].HR, takenSamples[i] + 1);
             QCOMPARE(rows[row].SYS, record.SYS[takenSamples[i]]);
             QCOMPARE(rows[row].ETCO2, record.ETCO2[takenSamples[i]]);

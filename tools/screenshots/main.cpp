@@ -253,7 +253,8 @@ void renderScreens(const Camera& camera)
         QDir("Export").entryInfoList({"*.csv"}, QDir::Files, QDir::Name).last();
     const std::optional<OperationRecord> record = readRecordFile(longRecord.filePath());
     check(record.has_value(), "the second export cannot be read back");
-    RecordReport report(*record, longRecord.fileName());
+    // By its path, so the report finds the supplement the export wrote beside it, as "Tisk" does.
+    RecordReport report(*record, longRecord.filePath());
     const auto savePage = [&](int page, const QString& name) {
         QImage sheet(1169, 827, QImage::Format_RGB32);
         sheet.fill(Qt::white);

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/recordclock.h"
+
+#include "record/recordsummary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+QString elapsedText(qint64 seconds)
+{
+    return QString("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg(seconds / 60 % 60, 2, 10, QChar('0'))
+        .arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+QDateTime recordClockTime(const RecordSupplement& supplement, const QDateTime& time)
+{
+    return time.isValid() ? time.toOffsetFromUtc(supplement.utcOffsetSeconds) : time;
+}
+
+QString clockText(const QDateTime& time)
+{
+    return time.toString("HH:mm");
+}
+
+QDateTime clockTimeAt(const RecordSupplement& supplement, qint64 seconds)
+{
+    const int period = std::max(1, supplement.refreshPeriodSeconds);
+    const qint64 sample = seconds / period;
+    if (seconds < 0 || sample > std::numeric_limits<int>::max())
+        return QDateTime();
+    const QDateTime taken = supplement.clockTimeOfSample(int(sample));
+    return recordClockTime(supplement, taken.addSecs(seconds - sample * period));
+}
+
+QVector<RecordingPause> recordingPauses(const RecordSupplement& supplement)
+{
+    QVector<RecordingPause> pauses;
+    const int period = std::max(1, supplement.refreshPeriodSeconds);
+    for (int run = 1; run < supplement.runs.size(); ++run) {
+        const SupplementRun& next = supplement.runs[run];
+        const QDateTime expected =
+            supplement.clockTimeOfSample(next.firstSample - 1).addSecs(period);
+        const qint64 pause = std::llround(expected.msecsTo(next.firstSampleTime) / 1000.0);
+        if (pause >= 1)
+            pauses.append({qint64(next.firstSample) * period, pause});
+    }
+    return pauses;
+}
+
+QString pauseText(const RecordingPause& pause)
+{
+    const qint64 seconds = pause.pauseSeconds;
+    return "pauza " + durationText(seconds < 60 ? seconds : (seconds + 30) / 60 * 60);
+}
+
+QString clockRangeText(const RecordSupplement& supplement, int sampleCount)
+{
+    const QDateTime first = recordClockTime(supplement, supplement.clockTimeOfSample(0));
+    const QDateTime last =
+        recordClockTime(supplement, supplement.clockTimeOfSample(sampleCount - 1));
+    if (sampleCount <= 0 || !first.isValid() || !last.isValid())
+        return QString();
+    return dateTimeText(first) + " – " +
+           (first.date() == last.date() ? clockText(last) : dateTimeText(last));
+}
