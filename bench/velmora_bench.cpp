@@ -693,8 +693,7 @@ QVector<Figure> recoveryTickFigures(const Sizes& sizes, Recording& longest)
     const QString droppedCopy = withoutCopy.ui.recovery.copy()->folder();
     // A keeper with no copy: the recording as it ran before there was one.
     withoutCopy.ui.recovery = RecordingRecovery();
-    QString reason;
-    discardRecoveryCopy(droppedCopy, reason);
+    discardRecoveryCopy(droppedCopy);
     withoutCopy.growTo(sizes.ticks.first());
 
     const QString samples =
@@ -762,7 +761,7 @@ QString leaveDayLongCopy(const Sizes& sizes)
     QString reason;
     const auto copy =
         RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), QDateTime::currentDateTime(),
-                             record, tables, syncFileToDisk, reason);
+                             record, tables, syncFileToDisk, &reason);
     if (!copy)
         fail("cannot make a recovery copy: " + reason);
     return QDir(copy->folder()).filePath(RecoveryFiles::samples);
@@ -817,7 +816,7 @@ QVector<Figure> hugeCopyOfferFigures(const Sizes& sizes, const QDir& work)
         fail("cannot make " + huge);
     QString reason;
     auto copy = RecoveryCopy::create(recoveryFolderIn(huge), QDateTime::currentDateTime(),
-                                     longRecord(1, 0), LogTables(), syncFileToDisk, reason);
+                                     longRecord(1, 0), LogTables(), syncFileToDisk, &reason);
     if (!copy)
         fail("cannot make a recovery copy: " + reason);
     const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);

@@ -129,23 +129,20 @@ std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, Q
         return std::nullopt;
     }
     const OperationRecord record = recordWith(tables);
-    RecordSaveResult result = saveRecord(record, folder, clock());
-    if (result.saved) {
-        const RecordSupplement supplement =
-            supplementFor(tables, QFileInfo(result.path).fileName(), writeRecord(record));
-        result.saved = saveFileWhole(supplementPathFor(result.path), writeSupplement(supplement),
-                                     &result.reason);
-    }
-    if (!result.saved) {
+    const std::optional<QString> path = saveRecord(record, folder, clock(), reason);
+    const bool saved =
+        path && saveFileWhole(supplementPathFor(*path),
+                              writeSupplement(supplementFor(tables, QFileInfo(*path).fileName(),
+                                                            writeRecord(record))),
+                              reason);
+    if (!saved) {
         status.exportFailed();
-        if (reason)
-            *reason = result.reason;
         return std::nullopt;
     }
     recovery.exported(recorded.timeLabels.size());
-    status.exported(QDir(folder).relativeFilePath(result.path), clock());
+    status.exported(QDir(folder).relativeFilePath(*path), clock());
     enter(State::Exported);
-    return result.path;
+    return *path;
 }
 
 OperationRecord RecordingSession::recordWith(const LogTables& tables) const

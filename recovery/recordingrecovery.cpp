@@ -15,7 +15,7 @@ void RecordingRecovery::begin(const OperationRecord& record, const LogTables& ta
 {
     QString reason;
     current = RecoveryCopy::create(recoveryFolderIn(workingFolder), clock(), record, tables,
-                                   syncFile, reason);
+                                   syncFile, &reason);
     if (!current)
         report("Záznam nemá záchrannou kopii: " + reason);
 }
@@ -52,7 +52,7 @@ void RecordingRecovery::suspend()
 void RecordingRecovery::resume()
 {
     QString reason;
-    if (current && !current->resume(reason))
+    if (current && !current->resume(&reason))
         report("Záchrannou kopii záznamu nelze dál zapisovat: " + reason);
 }
 

@@ -67,6 +67,13 @@ void removeStatesBefore(const QString& folder, qint64 number)
     }
 }
 
+// Tells the reason, when asked for it.
+void tell(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+}
+
 QString linkReason(const QString& link)
 {
     return QString("%1 je symbolický odkaz, program ho nesleduje")
@@ -391,14 +398,14 @@ QDateTime copyStartTime(const QString& folder)
     return QDateTime(date, time, Qt::UTC);
 }
 
-std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
+std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reason,
                                             bool* heldByAnother)
 {
     if (heldByAnother)
         *heldByAnother = false;
     const QString link = linkInCopy(folder);
     if (!link.isEmpty()) {
-        reason = linkReason(link);
+        tell(reason, linkReason(link));
         return nullptr;
     }
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
@@ -424,22 +431,22 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reas
         if (lock->removeStaleLockFile() && lock->tryLock(0))
             return lock;
     } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
-        reason = QString("zámek kopie drží počítač %1; neběží-li tam program, smažte soubor "
-                         "zámku a kopii nabídne příští start")
-                     .arg(holder[2]);
+        tell(reason, QString("zámek kopie drží počítač %1; neběží-li tam program, smažte "
+                             "soubor zámku a kopii nabídne příští start")
+                         .arg(holder[2]));
         return nullptr;
     }
     if (heldByAnother)
         *heldByAnother = lock->error() == QLockFile::LockFailedError;
     switch (lock->error()) {
     case QLockFile::LockFailedError:
-        reason = "záznam právě zapisuje jiný spuštěný program";
+        tell(reason, "záznam právě zapisuje jiný spuštěný program");
         break;
     case QLockFile::PermissionError:
-        reason = "zámek kopie nelze vytvořit, chybí oprávnění k zápisu";
+        tell(reason, "zámek kopie nelze vytvořit, chybí oprávnění k zápisu");
         break;
     default:
-        reason = "zámek kopie nelze vytvořit";
+        tell(reason, "zámek kopie nelze vytvořit");
         break;
     }
     return nullptr;
@@ -464,20 +471,20 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
                                                    const QDateTime& started,
                                                    const OperationRecord& record,
                                                    const LogTables& tables, SyncFile sync,
-                                                   QString& reason)
+                                                   QString* reason)
 {
     const QDir parent(QDir(recoveryFolder).absolutePath());
-    if (!makeFolder(parent.path(), &reason))
+    if (!makeFolder(parent.path(), reason))
         return nullptr;
     const QString link = firstLinkBetween(QFileInfo(parent.path()).path(), parent.path());
     if (!link.isEmpty()) {
-        reason = "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.';
+        tell(reason, "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.');
         return nullptr;
     }
     QString folder;
     for (int number = 1; folder.isEmpty(); ++number) {
         const QString candidate = parent.filePath(copyName(started, number));
-        if (makeNewFolder(candidate, &reason))
+        if (makeNewFolder(candidate, reason))
             folder = candidate;
         else if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
             return nullptr;
@@ -492,7 +499,7 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
     QByteArray head;
     appendRecordHead(head, record.ventilation);
     appendSampleRows(head, record, 0, samples);
-    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, &reason)) {
+    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, reason)) {
         removeRecoveryCopy(folder, std::move(lock));
         return nullptr;
     }
@@ -501,7 +508,7 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
     std::unique_ptr<RecoveryCopy> copy(
         new RecoveryCopy(folder, std::move(lock), std::move(sync), state, 0, samples, head.size()));
     if (!copy->writeState() || !copy->openSamples()) {
-        reason = copy->errorString();
+        tell(reason, copy->errorString());
         removeRecoveryCopy(folder, std::move(copy->lock));
         return nullptr;
     }
@@ -593,14 +600,14 @@ void RecoveryCopy::suspend()
     lock->unlock();
 }
 
-bool RecoveryCopy::resume(QString& reason)
+bool RecoveryCopy::resume(QString* reason)
 {
     if (!lock->tryLock(0)) {
-        reason = "Záchrannou kopii záznamu mezitím převzal jiný program.";
+        tell(reason, "Záchrannou kopii záznamu mezitím převzal jiný program.");
         return false;
     }
     if (!openSamples()) {
-        reason = error;
+        tell(reason, error);
         return false;
     }
     return true;
@@ -641,37 +648,36 @@ bool RecoveryCopy::fail(const QString& reason)
 
 // --- Recovery ------------------------------------------------------------------------------------
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
-                                    const ReadProgress& progress)
+std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
+                                                   const ReadProgress& progress, QString* reason)
 {
-    RecoveredRecording recovered;
     const QString path = QDir(folder).absolutePath();
-    std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, recovered.error);
+    std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, reason);
     if (!lock)
-        return recovered;
+        return std::nullopt;
     const CopyContents contents = readRecoveryCopy(path, CopyReading::Whole, progress);
     const QString samplesPath = QDir(path).filePath(RecoveryFiles::samples);
     if (!contents.record) {
-        recovered.error = contents.problem;
-        return recovered;
+        tell(reason, contents.problem);
+        return std::nullopt;
     }
     if (contents.unreadableRows > 0) {
         // The whole file is kept for inspection; the recording goes on from its readable rows.
         QFile whole;
-        QString reason;
-        if (!openWithoutLinks(whole, samplesPath, QIODevice::ReadOnly, &reason) ||
+        QString why;
+        if (!openWithoutLinks(whole, samplesPath, QIODevice::ReadOnly, &why) ||
             !QFile::rename(samplesPath, samplesPath + ".unreadable") ||
-            !saveFileWhole(samplesPath, whole.read(contents.readableLength), &reason)) {
-            recovered.error = "čitelné řádky nelze uložit zvlášť: " + reason;
-            return recovered;
+            !saveFileWhole(samplesPath, whole.read(contents.readableLength), &why)) {
+            tell(reason, "čitelné řádky nelze uložit zvlášť: " + why);
+            return std::nullopt;
         }
     } else if (contents.wholeLines < contents.fileLength) {
         // The rows the recording appends are to follow whole rows.
         QFile samples;
         if (!openWithoutLinks(samples, samplesPath, QIODevice::ReadWrite) ||
             !samples.resize(contents.wholeLines)) {
-            recovered.error = "konec souboru nelze opravit";
-            return recovered;
+            tell(reason, "konec souboru nelze opravit");
+            return std::nullopt;
         }
     }
     if (!contents.state) {
@@ -685,9 +691,10 @@ RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
                                                         state, contents.stateNumber, samples,
                                                         contents.readableLength));
     if ((!contents.state && !copy->writeState()) || !copy->openSamples()) {
-        recovered.error = copy->errorString();
-        return recovered;
+        tell(reason, copy->errorString());
+        return std::nullopt;
     }
+    RecoveredRecording recovered;
     recovered.record = *contents.record;
     recovered.tables = state.tables;
     recovered.started = contents.started;

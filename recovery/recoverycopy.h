@@ -98,7 +98,7 @@ QDateTime copyStartTime(const QString& folder);
 // that names no program; null, with the reason in Czech, when another running program on this
 // machine holds it (then heldByAnother is set), the lock names another machine, the copy has a
 // link in it, or the lock cannot be made.
-std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
+std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reason = nullptr,
                                             bool* heldByAnother = nullptr);
 
 // Removes the copy's files and its folder, as far as they are the copy's own; its lock first
@@ -117,7 +117,7 @@ public:
     // made, with the reason in Czech; nothing is left behind then.
     static std::unique_ptr<RecoveryCopy>
     create(const QString& recoveryFolder, const QDateTime& started, const OperationRecord& record,
-           const LogTables& tables, SyncFile sync, QString& reason);
+           const LogTables& tables, SyncFile sync, QString* reason = nullptr);
 
     // Syncs and lets go of the copy; removes it when everything it holds is in an export.
     ~RecoveryCopy();
@@ -133,15 +133,16 @@ public:
     // Lets go of the copy, synced and unlocked but kept, for another program to offer it; and
     // takes it back. False, with the reason, when it cannot be taken back.
     void suspend();
-    bool resume(QString& reason);
+    bool resume(QString* reason = nullptr);
 
     QString folder() const { return folderPath; }
     // Why the last write failed, in Czech.
     QString errorString() const { return error; }
 
 private:
-    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
-                                               const ReadProgress& progress);
+    friend std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
+                                                              const ReadProgress& progress,
+                                                              QString* reason);
 
     RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
                  const CopyState& state, qint64 stateNumber, int samples, qint64 samplesLength);
@@ -168,6 +169,7 @@ private:
 // appended to by the recording that continues it. Tables that cannot be read are left empty, and
 // their file is kept aside for inspection; so is samples.csv with a row that cannot be read
 // (samples.csv.unreadable), and the recording goes on from the rows before it.
+// nullopt, with the reason in Czech, when nothing can be recovered.
 struct RecoveredRecording
 {
     OperationRecord record; // the settings and the samples
@@ -175,8 +177,8 @@ struct RecoveredRecording
     QDateTime started;
     qint64 unreadableRows = 0; // the rows of samples.csv from the first that cannot be read
     std::unique_ptr<RecoveryCopy> copy;
-    QString error; // why nothing was recovered, when copy is null
 };
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
-                                    const ReadProgress& progress = {});
+std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
+                                                   const ReadProgress& progress = {},
+                                                   QString* reason = nullptr);

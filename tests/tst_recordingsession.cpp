@@ -140,11 +140,12 @@ private slots:
         advance();
         session.tick();
         session.recovery.suspend();
-        RecoveredRecording recovered = recoverRecording(copyFolder, syncFileToDisk);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.tables, oneInfusion());
+        std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->tables, oneInfusion());
         RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
-        continued.continueRecovered(std::move(recovered));
+        continued.continueRecovered(std::move(*recovered));
         QCOMPARE(continued.state(), RecordingSession::State::Paused);
         QCOMPARE(continued.samples(), session.samples());
         QCOMPARE(continued.elapsedSeconds(), session.elapsedSeconds());

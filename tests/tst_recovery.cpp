@@ -70,9 +70,8 @@ QDateTime at(int hour, int minute)
 QString leaveCopy(const QDateTime& started, const OperationRecord& record = fourTicks(),
                   const LogTables& tables = loggedTables())
 {
-    QString reason;
     auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, tables,
-                                     syncFileToDisk, reason);
+                                     syncFileToDisk);
     return copy ? copy->folder() : QString();
 }
 
@@ -610,9 +609,9 @@ private slots:
         setRestartLauncher([restarts](const ProgramLaunch&) { return restarts; });
         click("New");
         setRestartLauncher({});
-        QString reason;
         bool held = false;
-        const bool free = lockRecoveryCopy(ui->recovery.copy()->folder(), reason, &held) != nullptr;
+        const bool free =
+            lockRecoveryCopy(ui->recovery.copy()->folder(), nullptr, &held) != nullptr;
         QCOMPARE(free, restarts);
         QCOMPARE(held, !restarts);
         QVERIFY(reports.isEmpty());

@@ -112,11 +112,13 @@ private slots:
         QCOMPARE(contents.started, started);
         QVERIFY(!contents.allExported());
 
-        const RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 9));
-        QCOMPARE(recovered.tables, changed);
-        QCOMPARE(recovered.started, started);
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 9));
+        QCOMPARE(recovered->tables, changed);
+        QCOMPARE(recovered->started, started);
     }
 
     // Copies kept before the tables held what was chosen list a selector without it: it counts as
@@ -151,11 +153,12 @@ private slots:
         samples.close();
 
         QCOMPARE(*readRecoveryCopy(path).record, firstSamples(record, 6));
-        RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 6));
-        QVERIFY(recovered.copy->appendSamples(firstSamples(record, 8)));
-        recovered.copy.reset();
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 6));
+        QVERIFY(recovered->copy->appendSamples(firstSamples(record, 8)));
+        recovered->copy.reset();
         QCOMPARE(*readRecoveryCopy(path).record, firstSamples(record, 8));
     }
 
@@ -274,19 +277,19 @@ private slots:
     void aCopyIsHeldByOneProgramAtATime()
     {
         auto copy = create(firstSamples(record, 3));
-        const RecoveredRecording second = recoverRecording(copy->folder(), noSync);
-        QVERIFY(!second.copy);
-        QVERIFY(!second.error.isEmpty());
         QString reason;
+        QVERIFY(!recoverRecording(copy->folder(), noSync, {}, &reason));
+        QVERIFY(!reason.isEmpty());
         bool held = false;
-        QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
+        QVERIFY(!lockRecoveryCopy(copy->folder(), &reason, &held));
         QVERIFY(held);
+        QCOMPARE(reason, QString("záznam právě zapisuje jiný spuštěný program"));
 
         // Let go for a restart, it is free; taken back, it is held again.
         copy->suspend();
-        QVERIFY(lockRecoveryCopy(copy->folder(), reason));
-        QVERIFY2(copy->resume(reason), qPrintable(reason));
-        QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
+        QVERIFY(lockRecoveryCopy(copy->folder()));
+        QVERIFY2(copy->resume(&reason), qPrintable(reason));
+        QVERIFY(!lockRecoveryCopy(copy->folder(), nullptr, &held));
         QVERIFY(held);
         QVERIFY(copy->appendSamples(firstSamples(record, 4)));
     }
@@ -307,8 +310,10 @@ private slots:
         QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock),
                           QString("%1\n%2\n%3\n").arg(0x7ffffff0).arg(application, host).toUtf8()));
 
-        const RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
     }
 
     // Only a running program on this machine hides a copy; a lock that names none is taken over,
@@ -338,9 +343,11 @@ private slots:
             QCOMPARE(fileBytes(QDir(path).filePath(RecoveryFiles::lock)), lock);
             return;
         }
-        const RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 3));
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 3));
     }
 
     // A row that cannot be read in the middle: the samples before it come back, and the rows from
@@ -360,17 +367,18 @@ private slots:
         const CopyContents contents = readRecoveryCopy(path);
         QCOMPARE(contents.record.value_or(OperationRecord()), firstSamples(record, 6));
         QCOMPARE(contents.unreadableRows, qint64(4));
-        RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 6));
-        QCOMPARE(recovered.unreadableRows, qint64(4));
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 6));
+        QCOMPARE(recovered->unreadableRows, qint64(4));
         QCOMPARE(partlyRecoveredText(6, 4),
                  QString("Obnoveno 6 měření. Dalších 4 řádků záchranné kopie nelze přečíst; celý "
                          "soubor zůstává ke kontrole jako samples.csv.unreadable."));
         QCOMPARE(fileBytes(samples + ".unreadable"), bytes);
         // The recording goes on from the readable rows.
-        QVERIFY(recovered.copy->appendSamples(firstSamples(record, 8)));
-        recovered.copy.reset();
+        QVERIFY(recovered->copy->appendSamples(firstSamples(record, 8)));
+        recovered->copy.reset();
         QCOMPARE(readRecoveryCopy(path).record.value_or(OperationRecord()),
                  firstSamples(record, 8));
     }
@@ -383,13 +391,16 @@ private slots:
         copy.reset();
         const qint64 length = QFileInfo(QDir(path).filePath(RecoveryFiles::samples)).size();
         QVector<qint64> told;
-        RecoveredRecording recovered =
-            recoverRecording(path, noSync, [&](qint64 done, qint64 total) {
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(
+            path, noSync,
+            [&](qint64 done, qint64 total) {
                 QCOMPARE(total, length);
                 told << done;
-            });
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 40));
+            },
+            &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 40));
         QVERIFY(!told.isEmpty());
         QCOMPARE(told.last(), length);
         QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
@@ -403,12 +414,13 @@ private slots:
         copy.reset();
         const QString last = QDir(path).filePath("state-2147483647.json");
         QVERIFY(QFile::rename(stateFiles(path).value(0), last));
-        RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
         LogTables changed = someTables();
         changed.cells.append({LogTables::Drugs, 7, 2, "20"});
-        QVERIFY(recovered.copy->writeTables(changed));
-        recovered.copy.reset();
+        QVERIFY(recovered->copy->writeTables(changed));
+        recovered->copy.reset();
         QCOMPARE(stateFiles(path), QStringList{QDir(path).filePath("state-2147483648.json")});
         QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).tables, changed);
     }
@@ -463,7 +475,7 @@ private:
     {
         QString reason;
         auto copy = RecoveryCopy::create(folder->filePath("recovery"), started, part, tables,
-                                         std::move(sync), reason);
+                                         std::move(sync), &reason);
         if (!copy)
             qWarning("no copy: %s", qPrintable(reason));
         return copy;
