@@ -45,6 +45,10 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     elapsed.resize(samples);
     for (int i = 0; i < samples; ++i)
         elapsed[i] = qint64(i) * period;
+    runList = recovered.facts.runs;
+    facts.events = recovered.facts.events;
+    facts.feedFailures = recovered.feedFailures;
+    rowStamps = recovered.facts.rowStamps;
     recovery.adopt(std::move(recovered.copy));
     enter(State::Paused);
 }
@@ -59,14 +63,17 @@ void RecordingSession::start(const LogTables& tables)
         enter(State::Recording);
         runList.append({0, clock()});
         recovery.begin(recorded, tables);
+        keepFacts();
         return;
     }
     // A resume whose read finds only the export's header pauses again at once.
     enter(State::Recording);
     readMonitor();
     // The next sample comes one period after the press, also when the recording was running.
-    if (isRecording())
+    if (isRecording()) {
         runList.append({int(recorded.timeLabels.size()), clock().addSecs(period)});
+        keepFacts();
+    }
 }
 
 void RecordingSession::stop()
@@ -99,7 +106,7 @@ void RecordingSession::appendHeldSample()
     recorded.SpO2.append(held.SpO2);
     recorded.ETCO2.append(held.ETCO2);
     facts.appendSampleState(elapsed.size() - 1, status.lastReadFeedFailure());
-    recovery.keepSamples(recorded);
+    recovery.keepSamples(recorded, facts.feedFailures);
 }
 
 void RecordingSession::readMonitor()
@@ -157,13 +164,16 @@ std::optional<int> RecordingSession::addEvent(const QString& name, const QString
     if (!started)
         return std::nullopt;
     facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt});
+    keepFacts();
     return facts.events.size() - 1;
 }
 
 void RecordingSession::removeEvent(int index)
 {
-    if (index >= 0 && index < facts.events.size())
+    if (index >= 0 && index < facts.events.size()) {
         facts.events.remove(index);
+        keepFacts();
+    }
 }
 
 bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QString* reason)
@@ -180,6 +190,7 @@ bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QStrin
     if (!event.original)
         event.original = event.stamp;
     event.stamp = stampAt(elapsedSeconds);
+    keepFacts();
     return true;
 }
 
@@ -200,7 +211,13 @@ SupplementStamp RecordingSession::rowStamped(int table, int row)
 {
     const SupplementStamp stamp{elapsed.last(), clock()};
     rowStamps.stamps[{table, row}] = stamp;
+    keepFacts();
     return stamp;
+}
+
+void RecordingSession::keepFacts()
+{
+    recovery.keepFacts({runList, facts.events, rowStamps});
 }
 
 RecordSupplement RecordingSession::supplementFor(const LogTables& tables,

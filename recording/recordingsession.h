@@ -45,11 +45,7 @@ public:
 
     // A run of the recording between a Start and the next pause: the index of its first sample and
     // the clock time (UTC) at which that sample was taken.
-    struct Run
-    {
-        int firstSample = 0;
-        QDateTime firstSampleTime;
-    };
+    using Run = SupplementRun;
 
     // Not set up; the recording window replaces it as it is built.
     RecordingSession();
@@ -144,6 +140,8 @@ public:
 private:
     void enter(State next);
     void appendHeldSample();
+    // The runs, events and stamps changed: the recovery copy keeps them.
+    void keepFacts();
 
     QString folder;
     int period = 0;

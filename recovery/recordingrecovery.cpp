@@ -25,16 +25,23 @@ void RecordingRecovery::adopt(std::unique_ptr<RecoveryCopy> copy)
     current = std::move(copy);
 }
 
-void RecordingRecovery::keepSamples(const OperationRecord& record)
+void RecordingRecovery::keepSamples(const OperationRecord& record,
+                                    const QVector<FeedFailure>& feedFailures)
 {
     if (current)
-        check(current->appendSamples(record));
+        check(current->appendSamples(record, feedFailures));
 }
 
 void RecordingRecovery::keepTables(const LogTables& tables)
 {
     if (current)
         check(current->writeTables(tables));
+}
+
+void RecordingRecovery::keepFacts(const CopyFacts& facts)
+{
+    if (current)
+        check(current->writeFacts(facts));
 }
 
 void RecordingRecovery::exported(int samples)
