@@ -255,6 +255,53 @@ Figure sessionTickFigure(const Sizes& sizes, double windowTick)
         QString("the window's tick at %1").arg(count(sizes.ticks.last())), windowTick);
 }
 
+// A session tick beside the facts that the record file cannot hold and the recovery copy keeps
+// (200 events, a failed-feed range every 100 samples, the feed failing and coming back at each
+// measured tick), against a plain session's tick at the same length, the two taken in turn.
+Figure markedSessionTickFigure(const Sizes& sizes)
+{
+    const QStringList ventilation{"SIMV", "25", "450", "12", "1:2", "5", "1"};
+    RecordingSession plain(QDir::currentPath(), 1, ventilation);
+    RecordingSession marked(QDir::currentPath(), 1, ventilation);
+    plain.start({});
+    marked.start({});
+    const auto read = [](bool failed) {
+        MonitorRead read;
+        if (failed)
+            read.fault = MonitorFault::Missing;
+        else
+            read = {false,
+                    {72, 120, 80, 98, 35},
+                    MonitorFault::None,
+                    QDateTime::currentDateTimeUtc(),
+                    100};
+        return read;
+    };
+    const int samples = sizes.ticks.last();
+    constexpr int events = 200;
+    while (marked.timeLabels().size() < samples) {
+        const int sample = marked.timeLabels().size();
+        plain.tick(read(false));
+        marked.tick(read(sample % 100 >= 90));
+        if ((sample - 1) % std::max(samples / events, 1) == 0)
+            marked.addEvent("Jiná…", QString("Událost %1").arg(sample));
+    }
+    std::vector<double> plainTicks;
+    std::vector<double> markedTicks;
+    for (int run = 0; run < sizes.runs; ++run) {
+        plainTicks.push_back(millisecondsOf([&] { plain.tick(read(false)); }));
+        markedTicks.push_back(millisecondsOf([&] { marked.tick(read(run % 2 == 0)); }));
+    }
+    const double markedTick = median(markedTicks);
+    const double plainTick = median(plainTicks);
+    return versus(QString("Session tick at %1 samples with %2 events and %3 failed-feed ranges")
+                      .arg(count(samples))
+                      .arg(marked.events().size())
+                      .arg(marked.feedFailures().size()),
+                  markedTick, "a plain session's tick", plainTick, "≤ 1.2 ×",
+                  markedTick / plainTick <= 1.2);
+}
+
 Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
 {
     const double growth = (after - before) / 1024.0;
@@ -974,6 +1021,7 @@ int main(int argc, char** argv)
         double longestTick = 0;
         figures += tickFigures(sizes, recordings, longestTick);
         figures += sessionTickFigure(sizes, longestTick);
+        figures += markedSessionTickFigure(sizes);
         figures += statusFigures(sizes, *recordings.back(), longestTick);
         figures += recoveryTickFigures(sizes, *recordings.back());
         figures += logEditFigure(sizes, *recordings.front(), *recordings.back());
