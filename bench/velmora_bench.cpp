@@ -256,9 +256,10 @@ Figure sessionTickFigure(const Sizes& sizes, double windowTick)
 }
 
 // A session tick beside the facts that the record file cannot hold and the recovery copy keeps
-// (200 events, a failed-feed range every 100 samples, the feed failing and coming back at each
-// measured tick), against a plain session's tick at the same length, the two taken in turn.
-Figure markedSessionTickFigure(const Sizes& sizes)
+// (200 events, a failed-feed range every 100 samples), against a plain session's tick at the same
+// length, the two taken in turn, each the mean of a batch; and the same with the feed failing and
+// coming back at every tick, the worst case, where each tick appends a line to feed.csv.
+QVector<Figure> markedSessionTickFigures(const Sizes& sizes)
 {
     const QStringList ventilation{"SIMV", "25", "450", "12", "1:2", "5", "1"};
     RecordingSession plain(QDir::currentPath(), 1, ventilation);
@@ -286,20 +287,37 @@ Figure markedSessionTickFigure(const Sizes& sizes)
         if ((sample - 1) % std::max(samples / events, 1) == 0)
             marked.addEvent("Jiná…", QString("Událost %1").arg(sample));
     }
+    constexpr int batch = 100;
+    const auto tickOf = [&read](RecordingSession& session, bool changing) {
+        return millisecondsOf([&] {
+                   for (int i = 0; i < batch; ++i)
+                       session.tick(read(changing && i % 2 == 0));
+               }) /
+               batch;
+    };
+    const QString name = QString("Session tick at %1 samples with %2 events and %3 failed-feed "
+                                 "ranges")
+                             .arg(count(samples))
+                             .arg(events)
+                             .arg(marked.feedFailures().size());
     std::vector<double> plainTicks;
     std::vector<double> markedTicks;
+    std::vector<double> changingTicks;
+    // Taken in turns that start with each session alike, so neither gains from going first.
     for (int run = 0; run < sizes.runs; ++run) {
-        plainTicks.push_back(millisecondsOf([&] { plain.tick(read(false)); }));
-        markedTicks.push_back(millisecondsOf([&] { marked.tick(read(run % 2 == 0)); }));
+        if (run % 2 == 0)
+            plainTicks.push_back(tickOf(plain, false));
+        markedTicks.push_back(tickOf(marked, false));
+        changingTicks.push_back(tickOf(marked, true));
+        if (run % 2 == 1)
+            plainTicks.push_back(tickOf(plain, false));
     }
-    const double markedTick = median(markedTicks);
     const double plainTick = median(plainTicks);
-    return versus(QString("Session tick at %1 samples with %2 events and %3 failed-feed ranges")
-                      .arg(count(samples))
-                      .arg(marked.events().size())
-                      .arg(marked.feedFailures().size()),
-                  markedTick, "a plain session's tick", plainTick, "≤ 1.2 ×",
-                  markedTick / plainTick <= 1.2);
+    const double markedTick = median(markedTicks);
+    return {versus(name, markedTick, "a plain session's tick", plainTick, "≤ 1.2 ×",
+                   markedTick / plainTick <= 1.2),
+            versus(name + ", the feed state changing at every tick", median(changingTicks),
+                   "a plain session's tick", plainTick)};
 }
 
 Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
@@ -1021,7 +1039,7 @@ int main(int argc, char** argv)
         double longestTick = 0;
         figures += tickFigures(sizes, recordings, longestTick);
         figures += sessionTickFigure(sizes, longestTick);
-        figures += markedSessionTickFigure(sizes);
+        figures += markedSessionTickFigures(sizes);
         figures += statusFigures(sizes, *recordings.back(), longestTick);
         figures += recoveryTickFigures(sizes, *recordings.back());
         figures += logEditFigure(sizes, *recordings.front(), *recordings.back());
