@@ -257,6 +257,71 @@ Figure sessionTickFigure(const Sizes& sizes, double windowTick)
         QString("the window's tick at %1").arg(count(sizes.ticks.last())), windowTick);
 }
 
+// A session tick beside the facts that the record file cannot hold and the recovery copy keeps
+// (200 events, a failed-feed range every 100 samples), against a plain session's tick at the same
+// length, the two taken in turn, each the mean of a batch; and the same with the feed failing and
+// coming back at every tick, the worst case, where each tick appends a line to feed.csv.
+QVector<Figure> markedSessionTickFigures(const Sizes& sizes)
+{
+    const QStringList ventilation{"SIMV", "25", "450", "12", "1:2", "5", "1"};
+    RecordingSession plain(QDir::currentPath(), 1, ventilation);
+    RecordingSession marked(QDir::currentPath(), 1, ventilation);
+    plain.start({});
+    marked.start({});
+    const auto read = [](bool failed) {
+        MonitorRead read;
+        if (failed)
+            read.fault = MonitorFault::Missing;
+        else
+            read = {false,
+                    {72, 120, 80, 98, 35},
+                    MonitorFault::None,
+                    QDateTime::currentDateTimeUtc(),
+                    100};
+        return read;
+    };
+    const int samples = sizes.ticks.last();
+    constexpr int events = 200;
+    while (marked.timeLabels().size() < samples) {
+        const int sample = marked.timeLabels().size();
+        plain.tick(read(false));
+        marked.tick(read(sample % 100 >= 90));
+        if ((sample - 1) % std::max(samples / events, 1) == 0)
+            marked.addEvent("Jiná…", QString("Událost %1").arg(sample));
+    }
+    constexpr int batch = 100;
+    const auto tickOf = [&read](RecordingSession& session, bool changing) {
+        return millisecondsOf([&] {
+                   for (int i = 0; i < batch; ++i)
+                       session.tick(read(changing && i % 2 == 0));
+               }) /
+               batch;
+    };
+    const QString name = QString("Session tick at %1 samples with %2 events and %3 failed-feed "
+                                 "ranges")
+                             .arg(count(samples))
+                             .arg(events)
+                             .arg(marked.feedFailures().size());
+    std::vector<double> plainTicks;
+    std::vector<double> markedTicks;
+    std::vector<double> changingTicks;
+    // Taken in turns that start with each session alike, so neither gains from going first.
+    for (int run = 0; run < sizes.runs; ++run) {
+        if (run % 2 == 0)
+            plainTicks.push_back(tickOf(plain, false));
+        markedTicks.push_back(tickOf(marked, false));
+        changingTicks.push_back(tickOf(marked, true));
+        if (run % 2 == 1)
+            plainTicks.push_back(tickOf(plain, false));
+    }
+    const double plainTick = median(plainTicks);
+    const double markedTick = median(markedTicks);
+    return {versus(name, markedTick, "a plain session's tick", plainTick, "≤ 1.2 ×",
+                   markedTick / plainTick <= 1.2),
+            versus(name + ", the feed state changing at every tick", median(changingTicks),
+                   "a plain session's tick", plainTick)};
+}
+
 Figure memoryFigure(const Sizes& sizes, qint64 before, qint64 after)
 {
     const double growth = (after - before) / 1024.0;
@@ -713,8 +778,7 @@ QVector<Figure> recoveryTickFigures(const Sizes& sizes, Recording& longest)
     const QString droppedCopy = withoutCopy.ui.recovery.copy()->folder();
     // A keeper with no copy: the recording as it ran before there was one.
     withoutCopy.ui.recovery = RecordingRecovery();
-    QString reason;
-    discardRecoveryCopy(droppedCopy, reason);
+    discardRecoveryCopy(droppedCopy);
     withoutCopy.growTo(sizes.ticks.first());
 
     const QString samples =
@@ -784,7 +848,7 @@ QString leaveDayLongCopy(const Sizes& sizes)
     QString reason;
     const auto copy =
         RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), QDateTime::currentDateTime(),
-                             record, tables, syncFileToDisk, reason);
+                             record, tables, syncFileToDisk, &reason);
     if (!copy)
         fail("cannot make a recovery copy: " + reason);
     return QDir(copy->folder()).filePath(RecoveryFiles::samples);
@@ -839,7 +903,7 @@ QVector<Figure> hugeCopyOfferFigures(const Sizes& sizes, const QDir& work)
         fail("cannot make " + huge);
     QString reason;
     auto copy = RecoveryCopy::create(recoveryFolderIn(huge), QDateTime::currentDateTime(),
-                                     longRecord(1, 0), LogTables(), syncFileToDisk, reason);
+                                     longRecord(1, 0), LogTables(), syncFileToDisk, &reason);
     if (!copy)
         fail("cannot make a recovery copy: " + reason);
     const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);
@@ -997,6 +1061,7 @@ int main(int argc, char** argv)
         double longestTick = 0;
         figures += tickFigures(sizes, recordings, longestTick);
         figures += sessionTickFigure(sizes, longestTick);
+        figures += markedSessionTickFigures(sizes);
         figures += statusFigures(sizes, *recordings.back(), longestTick);
         figures += recoveryTickFigures(sizes, *recordings.back());
         figures += logEditFigure(sizes, *recordings.front(), *recordings.back());

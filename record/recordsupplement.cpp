@@ -61,15 +61,6 @@ QJsonObject stampObject(const SupplementStamp& stamp)
     return {{"elapsedSeconds", stamp.elapsedSeconds}, {"clockTime", timeText(stamp.clockTime)}};
 }
 
-// The stamp, and the original one when it was corrected.
-void addStamps(QJsonObject& object, const SupplementStamp& stamp,
-               const std::optional<SupplementStamp>& original)
-{
-    object.insert("stamp", stampObject(stamp));
-    if (original)
-        object.insert("original", stampObject(*original));
-}
-
 QJsonObject runObject(const SupplementRun& run)
 {
     return {{"firstSample", run.firstSample}, {"clockTime", timeText(run.firstSampleTime)}};
@@ -84,7 +75,7 @@ QJsonObject failureObject(const FeedFailure& failure)
 QJsonObject eventObject(const RecordEvent& event)
 {
     QJsonObject object{{"name", event.name}, {"text", event.text}};
-    addStamps(object, event.stamp, event.original);
+    addSupplementStamps(object, event.stamp, event.original);
     return object;
 }
 
@@ -94,7 +85,7 @@ QJsonObject logRowObject(const SupplementLogRow& row)
                        {"row", row.row},
                        {"fields", QJsonArray::fromStringList(row.fields)},
                        {"inRecord", row.inRecord}};
-    addStamps(object, row.stamp, row.original);
+    addSupplementStamps(object, row.stamp, row.original);
     if (row.table == SupplementLogRow::Drugs) {
         object.insert("unitNeverChosen", row.unitNeverChosen);
         object.insert("drugNeverChosen", row.drugNeverChosen);
@@ -161,17 +152,6 @@ bool readStamp(const QJsonValue& value, SupplementStamp& stamp)
            readClockTime(object.value("clockTime"), stamp.clockTime);
 }
 
-bool readStamps(const QJsonObject& object, SupplementStamp& stamp,
-                std::optional<SupplementStamp>& original)
-{
-    if (!readStamp(object.value("stamp"), stamp))
-        return false;
-    if (!object.contains("original"))
-        return true;
-    original.emplace();
-    return readStamp(object.value("original"), *original);
-}
-
 bool readRun(const QJsonValue& value, SupplementRun& run)
 {
     const QJsonObject object = value.toObject();
@@ -199,7 +179,7 @@ bool readEvent(const QJsonValue& value, RecordEvent& event)
     const QJsonObject object = value.toObject();
     return value.isObject() && readText(object.value("name"), event.name) &&
            readText(object.value("text"), event.text) &&
-           readStamps(object, event.stamp, event.original);
+           readSupplementStamps(object, event.stamp, event.original);
 }
 
 bool readLogRow(const QJsonValue& value, SupplementLogRow& row)
@@ -220,7 +200,7 @@ bool readLogRow(const QJsonValue& value, SupplementLogRow& row)
     }
     return wholeNumber(object.value("row"), 0, SupplementLogRow::logTableRows - 1, row.row) &&
            readFlag(object.value("inRecord"), row.inRecord) &&
-           readStamps(object, row.stamp, row.original) &&
+           readSupplementStamps(object, row.stamp, row.original) &&
            (row.table == SupplementLogRow::Infusions ||
             (readFlag(object.value("unitNeverChosen"), row.unitNeverChosen) &&
              readFlag(object.value("drugNeverChosen"), row.drugNeverChosen)));
@@ -354,14 +334,70 @@ QDateTime RecordSupplement::clockTimeOfSample(int index) const
 
 bool RecordSupplement::sampleFeedFailed(int index, FeedState* state) const
 {
+    const std::optional<FeedState> failed = feedStateOf(feedFailures, index);
+    if (failed && state)
+        *state = *failed;
+    return failed.has_value();
+}
+
+std::optional<FeedState> feedStateOf(const QVector<FeedFailure>& ranges, int index)
+{
     const auto after = std::upper_bound(
-        feedFailures.begin(), feedFailures.end(), index,
+        ranges.begin(), ranges.end(), index,
         [](int sample, const FeedFailure& failure) { return sample < failure.first; });
-    if (after == feedFailures.begin() || std::prev(after)->last < index)
+    if (after == ranges.begin() || std::prev(after)->last < index)
+        return std::nullopt;
+    return std::prev(after)->state;
+}
+
+SupplementStamp withLocalOffset(const SupplementStamp& stamp)
+{
+    if (!stamp.clockTime.isValid())
+        return stamp;
+    const QDateTime local = stamp.clockTime.toLocalTime();
+    return {stamp.elapsedSeconds, stamp.clockTime.toOffsetFromUtc(local.offsetFromUtc())};
+}
+
+QJsonArray supplementRunsJson(const QVector<SupplementRun>& runs)
+{
+    return arrayOf(runs, runObject);
+}
+
+QJsonArray supplementEventsJson(const QVector<RecordEvent>& events)
+{
+    return arrayOf(events, eventObject);
+}
+
+void addSupplementStamps(QJsonObject& object, const SupplementStamp& stamp,
+                         const std::optional<SupplementStamp>& original)
+{
+    object.insert("stamp", stampObject(stamp));
+    if (original)
+        object.insert("original", stampObject(*original));
+}
+
+bool readSupplementRuns(const QJsonValue& value, QVector<SupplementRun>& runs)
+{
+    QString where;
+    return readArray(QJsonObject{{"runs", value}}, "runs", runs, readRun, where);
+}
+
+bool readSupplementEvents(const QJsonValue& value, QVector<RecordEvent>& events)
+{
+    QString where;
+    return readArray(QJsonObject{{"events", value}}, "events", events, readEvent, where) &&
+           events.size() <= RecordSupplement::mostEvents;
+}
+
+bool readSupplementStamps(const QJsonObject& object, SupplementStamp& stamp,
+                          std::optional<SupplementStamp>& original)
+{
+    if (!readStamp(object.value("stamp"), stamp))
         return false;
-    if (state)
-        *state = std::prev(after)->state;
-    return true;
+    if (!object.contains("original"))
+        return true;
+    original.emplace();
+    return readStamp(object.value("original"), *original);
 }
 
 void RecordSupplement::appendSampleState(int index, std::optional<FeedState> state)

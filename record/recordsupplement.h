@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -41,6 +43,9 @@ struct SupplementStamp
     bool operator==(const SupplementStamp& other) const;
     bool operator!=(const SupplementStamp& other) const { return !(*this == other); }
 };
+
+// The stamp's clock time in local time with the offset from UTC it had then, as the file holds it.
+SupplementStamp withLocalOffset(const SupplementStamp& stamp);
 
 // A run of the recording between Start and Stop (a run continued after crash recovery counts as a
 // new one): the index of its first sample and the wall-clock time that sample was taken.
@@ -158,6 +163,22 @@ QByteArray writeSupplement(const RecordSupplement& supplement);
 std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
                                                const QByteArray& recordBytes, int sampleCount,
                                                QString* reason = nullptr);
+
+// The failed-feed state of sample index in ranges ordered as RecordSupplement::feedFailures;
+// nullopt for a good sample.
+std::optional<FeedState> feedStateOf(const QVector<FeedFailure>& ranges, int index);
+
+// Parts of the file as JSON, for the recovery copy, which keeps the same facts in the same form
+// until they are exported. A read gives false for anything but such a part.
+QJsonArray supplementRunsJson(const QVector<SupplementRun>& runs);
+QJsonArray supplementEventsJson(const QVector<RecordEvent>& events);
+// A stamp and, when it was corrected, its original, as fields of object.
+void addSupplementStamps(QJsonObject& object, const SupplementStamp& stamp,
+                         const std::optional<SupplementStamp>& original);
+bool readSupplementRuns(const QJsonValue& value, QVector<SupplementRun>& runs);
+bool readSupplementEvents(const QJsonValue& value, QVector<RecordEvent>& events);
+bool readSupplementStamps(const QJsonObject& object, SupplementStamp& stamp,
+                          std::optional<SupplementStamp>& original);
 
 // Where the supplement of a record file lies: its path with ".csv" (in any case) replaced by
 // ".json", or with ".json" added when it has no such ending.

@@ -63,11 +63,6 @@ void appendRow(QByteArray& out, const QStringList& fields)
     out += "\r\n";
 }
 
-RecordSaveResult notSaved(const QString& path, const QString& reason)
-{
-    return {false, path, reason};
-}
-
 // A short write is no failure by itself: the rest goes again, and a device that cannot take it
 // then says why.
 bool writeWhole(QIODevice& device, const QByteArray& bytes)
@@ -150,8 +145,8 @@ QString recordFileName(const QDateTime& when)
     return when.toLocalTime().toString("yyyyMMdd-HHmmss") + ".csv";
 }
 
-RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
-                            const QDateTime& when)
+std::optional<QString> saveRecord(const OperationRecord& record, const QString& workingDirectory,
+                                  const QDateTime& when, QString* reason)
 {
     const QDir folder(QDir(workingDirectory).filePath("Export"));
     const QString name = recordFileName(when);
@@ -162,8 +157,7 @@ RecordSaveResult saveRecord(const OperationRecord& record, const QString& workin
         path = folder.filePath(
             QString("%1-%2.csv").arg(QFileInfo(name).completeBaseName()).arg(number));
     }
-    QString reason;
-    if (!makeFolder(folder.path(), &reason) || !saveFileWhole(path, writeRecord(record), &reason))
-        return notSaved(path, reason);
-    return {true, path, QString()};
+    if (!makeFolder(folder.path(), reason) || !saveFileWhole(path, writeRecord(record), reason))
+        return std::nullopt;
+    return path;
 }

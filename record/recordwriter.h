@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class QIODevice;
 
 // The record file's bytes: the four sections, each a header record followed by its rows, fields
@@ -36,17 +38,11 @@ int sampleCount(const OperationRecord& record);
 // "yyyyMMdd-HHmmss.csv" in local time.
 QString recordFileName(const QDateTime& when);
 
-struct RecordSaveResult
-{
-    bool saved = false;
-    QString path;   // the file written, or the one that could not be
-    QString reason; // in Czech, for the user, when not saved
-};
-
 // Writes the record into Export/<recordFileName(when)> under workingDirectory, creating the
 // folder when missing (Export itself may be a link, to an archive share). The file is replaced
 // only by a complete record, never left half written (saveFileWhole). A name taken by anything
 // but an earlier export of the same second, a link, a folder or another user's file, is left
-// alone: the record goes to "<name>-2.csv", "-3", … instead.
-RecordSaveResult saveRecord(const OperationRecord& record, const QString& workingDirectory,
-                            const QDateTime& when);
+// alone: the record goes to "<name>-2.csv", "-3", … instead. Gives the file written; nullopt,
+// with the reason in Czech, when it could not be.
+std::optional<QString> saveRecord(const OperationRecord& record, const QString& workingDirectory,
+                                  const QDateTime& when, QString* reason = nullptr);

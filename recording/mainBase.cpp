@@ -176,6 +176,9 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
         for (const int value : series)
             ranges[sign.chart].include(curveValue(value));
     }
+    for (FeedFailureBands* bands : feedBands)
+        bands->show(session.feedFailures());
+    events->showEvents();
     fitAndDraw();
     showStatus();
 }

@@ -45,6 +45,10 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     elapsed.resize(samples);
     for (int i = 0; i < samples; ++i)
         elapsed[i] = qint64(i) * period;
+    runList = recovered.facts.runs;
+    facts.events = recovered.facts.events;
+    facts.feedFailures = recovered.feedFailures;
+    rowStamps = recovered.facts.rowStamps;
     recovery.adopt(std::move(recovered.copy));
     enter(State::Paused);
 }
@@ -59,14 +63,17 @@ void RecordingSession::start(const LogTables& tables)
         enter(State::Recording);
         runList.append({0, clock()});
         recovery.begin(recorded, tables);
+        keepFacts();
         return;
     }
     // A resume whose read finds only the export's header pauses again at once.
     enter(State::Recording);
     readMonitor();
     // The next sample comes one period after the press, also when the recording was running.
-    if (isRecording())
+    if (isRecording()) {
         runList.append({int(recorded.timeLabels.size()), clock().addSecs(period)});
+        keepFacts();
+    }
 }
 
 void RecordingSession::stop()
@@ -99,7 +106,7 @@ void RecordingSession::appendHeldSample()
     recorded.SpO2.append(held.SpO2);
     recorded.ETCO2.append(held.ETCO2);
     facts.appendSampleState(elapsed.size() - 1, status.lastReadFeedFailure());
-    recovery.keepSamples(recorded);
+    recovery.keepSamples(recorded, facts.feedFailures);
 }
 
 void RecordingSession::readMonitor()
@@ -129,23 +136,20 @@ std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, Q
         return std::nullopt;
     }
     const OperationRecord record = recordWith(tables);
-    RecordSaveResult result = saveRecord(record, folder, clock());
-    if (result.saved) {
-        const RecordSupplement supplement =
-            supplementFor(tables, QFileInfo(result.path).fileName(), writeRecord(record));
-        result.saved = saveFileWhole(supplementPathFor(result.path), writeSupplement(supplement),
-                                     &result.reason);
-    }
-    if (!result.saved) {
+    const std::optional<QString> path = saveRecord(record, folder, clock(), reason);
+    const bool saved =
+        path && saveFileWhole(supplementPathFor(*path),
+                              writeSupplement(supplementFor(tables, QFileInfo(*path).fileName(),
+                                                            writeRecord(record))),
+                              reason);
+    if (!saved) {
         status.exportFailed();
-        if (reason)
-            *reason = result.reason;
         return std::nullopt;
     }
     recovery.exported(recorded.timeLabels.size());
-    status.exported(QDir(folder).relativeFilePath(result.path), clock());
+    status.exported(QDir(folder).relativeFilePath(*path), clock());
     enter(State::Exported);
-    return result.path;
+    return *path;
 }
 
 OperationRecord RecordingSession::recordWith(const LogTables& tables) const
@@ -160,13 +164,16 @@ std::optional<int> RecordingSession::addEvent(const QString& name, const QString
     if (!started)
         return std::nullopt;
     facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt});
+    keepFacts();
     return facts.events.size() - 1;
 }
 
 void RecordingSession::removeEvent(int index)
 {
-    if (index >= 0 && index < facts.events.size())
+    if (index >= 0 && index < facts.events.size()) {
         facts.events.remove(index);
+        keepFacts();
+    }
 }
 
 bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QString* reason)
@@ -177,6 +184,7 @@ bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QStrin
     if (!event.original)
         event.original = event.stamp;
     event.stamp = stampAt(elapsedSeconds);
+    keepFacts();
     return true;
 }
 
@@ -193,6 +201,7 @@ bool RecordingSession::correctRowStamp(int table, int row, qint64 elapsedSeconds
     if (!rowStamps.originals.contains(key))
         rowStamps.originals[key] = rowStamps.stamps.value(key);
     rowStamps.stamps[key] = stampAt(elapsedSeconds);
+    keepFacts();
     return true;
 }
 
@@ -262,6 +271,7 @@ SupplementStamp RecordingSession::rowStamped(int table, int row)
 {
     const SupplementStamp stamp{elapsed.last(), clock()};
     rowStamps.stamps[{table, row}] = stamp;
+    keepFacts();
     return stamp;
 }
 
@@ -271,6 +281,11 @@ std::optional<SupplementStamp> RecordingSession::rowStamp(int table, int row) co
     if (stamp == rowStamps.stamps.constEnd())
         return std::nullopt;
     return *stamp;
+}
+
+void RecordingSession::keepFacts()
+{
+    recovery.keepFacts({runList, facts.events, rowStamps});
 }
 
 RecordSupplement RecordingSession::supplementFor(const LogTables& tables,

@@ -46,11 +46,7 @@ public:
 
     // A run of the recording between a Start and the next pause: the index of its first sample and
     // the clock time (UTC) at which that sample was taken.
-    struct Run
-    {
-        int firstSample = 0;
-        QDateTime firstSampleTime;
-    };
+    using Run = SupplementRun;
 
     // Not set up; the recording window replaces it as it is built.
     RecordingSession();
@@ -161,6 +157,8 @@ private:
     // Whether a stamp may be moved to elapsedSeconds: from the first sample to the newest.
     bool withinRecording(qint64 elapsedSeconds, QString* reason) const;
     qint64 elapsedAtMoment(const QDateTime& moment) const;
+    // The runs, events and stamps changed: the recovery copy keeps them.
+    void keepFacts();
 
     QString folder;
     int period = 0;

@@ -17,14 +17,6 @@ std::optional<SupplementStamp> localOriginal(const RowStamps& rowStamps,
 
 } // namespace
 
-SupplementStamp withLocalOffset(const SupplementStamp& stamp)
-{
-    if (!stamp.clockTime.isValid())
-        return stamp;
-    const QDateTime local = stamp.clockTime.toLocalTime();
-    return {stamp.elapsedSeconds, stamp.clockTime.toOffsetFromUtc(local.offsetFromUtc())};
-}
-
 QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowStamps& rowStamps)
 {
     QVector<SupplementLogRow> rows;

@@ -27,7 +27,8 @@ void BackgroundSync::request(int descriptor)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        pendingDescriptor = descriptor;
+        if (!pendingDescriptors.contains(descriptor))
+            pendingDescriptors.append(descriptor);
     }
     changed.notify_all();
 }
@@ -47,8 +48,8 @@ void BackgroundSync::wait()
     std::unique_lock<std::mutex> lock(mutex);
     ++waiting;
     changed.notify_all();
-    changed.wait(lock,
-                 [this] { return pendingDescriptor < 0 && pendingPath.isEmpty() && !running; });
+    changed.wait(
+        lock, [this] { return pendingDescriptors.isEmpty() && pendingPath.isEmpty() && !running; });
     --waiting;
 }
 
@@ -62,9 +63,10 @@ void BackgroundSync::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
     while (true) {
-        changed.wait(
-            lock, [this] { return pendingDescriptor >= 0 || !pendingPath.isEmpty() || stopping; });
-        if (pendingDescriptor < 0 && pendingPath.isEmpty())
+        changed.wait(lock, [this] {
+            return !pendingDescriptors.isEmpty() || !pendingPath.isEmpty() || stopping;
+        });
+        if (pendingDescriptors.isEmpty() && pendingPath.isEmpty())
             return;
         const auto due = lastDescriptorSync + gap;
         const auto hurried = [this] { return !pendingPath.isEmpty() || waiting > 0 || stopping; };
@@ -72,14 +74,16 @@ void BackgroundSync::run()
             changed.wait_until(lock, due, hurried);
             continue;
         }
-        const int descriptor = std::exchange(pendingDescriptor, -1);
+        const QVector<int> descriptors = std::exchange(pendingDescriptors, {});
         const QString path = std::exchange(pendingPath, QString());
         const std::function<void()> afterwards = std::exchange(pendingAfterwards, {});
         running = true;
-        if (descriptor >= 0)
+        if (!descriptors.isEmpty())
             lastDescriptorSync = std::chrono::steady_clock::now();
         lock.unlock();
-        bool synced = descriptor < 0 || sync(descriptor);
+        bool synced = true;
+        for (const int descriptor : descriptors)
+            synced = sync(descriptor) && synced;
         if (!path.isEmpty()) {
             const bool pathSynced = syncPath(path);
             if (pathSynced && afterwards)

@@ -6,6 +6,7 @@
 #include "files/filewriting.h"
 
 #include <QString>
+#include <QVector>
 
 #include <chrono>
 #include <condition_variable>
@@ -17,10 +18,10 @@ using SyncFile = std::function<bool(int descriptor)>;
 
 // Runs the syncs of a recovery copy on a thread of its own, so that a slow disk holds up the disk
 // and never the window. A request returns at once. A request made while one of its kind waits
-// takes that one's place, so there is never a queue: an open file is synced once more after the
+// takes that one's place, so there is never a queue: each open file is synced once more after the
 // sync that runs, a file named by its path only in its newest version.
 //
-// An open file that grows all the time is synced at most once in `gap`, and at the latest `gap`
+// Open files that grow all the time are synced at most once in `gap`, and at the latest `gap`
 // after the sync before; a file by its path is synced at once, and so is everything when wait()
 // is called.
 class BackgroundSync
@@ -49,7 +50,7 @@ private:
     const std::chrono::milliseconds gap;
     std::mutex mutex;
     std::condition_variable changed;
-    int pendingDescriptor = -1;
+    QVector<int> pendingDescriptors;
     QString pendingPath;
     std::function<void()> pendingAfterwards;
     std::chrono::steady_clock::time_point lastDescriptorSync;

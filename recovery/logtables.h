@@ -3,8 +3,13 @@
 
 #pragma once
 
+#include "record/recordsupplement.h"
+
+#include <QMap>
 #include <QString>
 #include <QVector>
+
+#include <utility>
 
 // The infusion and drug tables of a recording as the window holds them, so they can be put back
 // exactly: every cell that holds an item (an item with an empty text counts, as it does for the
@@ -44,4 +49,17 @@ struct LogTables
 
     bool operator==(const LogTables& other) const;
     bool operator!=(const LogTables& other) const { return !(*this == other); }
+};
+
+// The full stamps the recording gave the rows of the log tables, by (table, row) as LogTables
+// numbers them; a row's original is the stamp it had before a correction.
+struct RowStamps
+{
+    QMap<std::pair<int, int>, SupplementStamp> stamps;
+    QMap<std::pair<int, int>, SupplementStamp> originals;
+
+    bool operator==(const RowStamps& other) const
+    {
+        return stamps == other.stamps && originals == other.originals;
+    }
 };

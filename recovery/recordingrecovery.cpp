@@ -15,7 +15,7 @@ void RecordingRecovery::begin(const OperationRecord& record, const LogTables& ta
 {
     QString reason;
     current = RecoveryCopy::create(recoveryFolderIn(workingFolder), clock(), record, tables,
-                                   syncFile, reason);
+                                   syncFile, &reason);
     if (!current)
         report("Záznam nemá záchrannou kopii: " + reason);
 }
@@ -25,16 +25,23 @@ void RecordingRecovery::adopt(std::unique_ptr<RecoveryCopy> copy)
     current = std::move(copy);
 }
 
-void RecordingRecovery::keepSamples(const OperationRecord& record)
+void RecordingRecovery::keepSamples(const OperationRecord& record,
+                                    const QVector<FeedFailure>& feedFailures)
 {
     if (current)
-        check(current->appendSamples(record));
+        check(current->appendSamples(record, feedFailures));
 }
 
 void RecordingRecovery::keepTables(const LogTables& tables)
 {
     if (current)
         check(current->writeTables(tables));
+}
+
+void RecordingRecovery::keepFacts(const CopyFacts& facts)
+{
+    if (current)
+        check(current->writeFacts(facts));
 }
 
 void RecordingRecovery::exported(int samples)
@@ -52,7 +59,7 @@ void RecordingRecovery::suspend()
 void RecordingRecovery::resume()
 {
     QString reason;
-    if (current && !current->resume(reason))
+    if (current && !current->resume(&reason))
         report("Záchrannou kopii záznamu nelze dál zapisovat: " + reason);
 }
 

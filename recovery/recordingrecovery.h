@@ -14,6 +14,7 @@
 #include <memory>
 
 class RecoveryCopy;
+struct CopyFacts;
 
 // The recording window's side of its recovery copy (recoverycopy.h): the copy is made at the first
 // Start in the working directory's recovery folder, or taken over from a crashed run, and then
@@ -40,8 +41,10 @@ public:
     // A recovered recording goes on with the copy it was recovered from.
     void adopt(std::unique_ptr<RecoveryCopy> copy);
 
-    void keepSamples(const OperationRecord& record);
+    // The samples with the recording's failed-feed ranges.
+    void keepSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures);
     void keepTables(const LogTables& tables);
+    void keepFacts(const CopyFacts& facts);
     // An export of the record's first `samples` samples and of the tables succeeded.
     void exported(int samples);
 

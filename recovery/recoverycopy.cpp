@@ -5,6 +5,7 @@
 
 #include "files/filewriting.h"
 #include "record/recordreader.h"
+#include "record/recordsummary.h"
 #include "record/recordwriter.h"
 
 #include <QDir>
@@ -20,10 +21,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 namespace RecoveryFiles {
 const char* const samples = "samples.csv";
+const char* const feed = "feed.csv";
 const char* const lock = "lock";
 } // namespace RecoveryFiles
 
@@ -67,6 +70,13 @@ void removeStatesBefore(const QString& folder, qint64 number)
     }
 }
 
+// Tells the reason, when asked for it.
+void tell(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+}
+
 QString linkReason(const QString& link)
 {
     return QString("%1 je symbolický odkaz, program ho nesleduje")
@@ -81,6 +91,46 @@ QString copyName(const QDateTime& started, int number)
 
 // --- State files ---------------------------------------------------------------------------------
 
+// The facts' clock times are kept as the supplement holds them, in local time with the offset
+// from UTC they had then, and read back in UTC, as the recording holds them.
+QVector<SupplementRun> localRuns(QVector<SupplementRun> runs)
+{
+    for (SupplementRun& run : runs)
+        run.firstSampleTime = withLocalOffset({0, run.firstSampleTime}).clockTime;
+    return runs;
+}
+
+QVector<RecordEvent> localEvents(QVector<RecordEvent> events)
+{
+    for (RecordEvent& event : events) {
+        event.stamp = withLocalOffset(event.stamp);
+        if (event.original)
+            event.original = withLocalOffset(*event.original);
+    }
+    return events;
+}
+
+SupplementStamp inUtc(SupplementStamp stamp)
+{
+    stamp.clockTime = stamp.clockTime.toUTC();
+    return stamp;
+}
+
+QJsonArray rowStampsJson(const RowStamps& rowStamps)
+{
+    QJsonArray rows;
+    for (auto stamp = rowStamps.stamps.cbegin(); stamp != rowStamps.stamps.cend(); ++stamp) {
+        QJsonObject row{{"table", stamp.key().first}, {"row", stamp.key().second}};
+        const std::optional<SupplementStamp> original =
+            rowStamps.originals.contains(stamp.key())
+                ? std::optional(withLocalOffset(rowStamps.originals.value(stamp.key())))
+                : std::nullopt;
+        addSupplementStamps(row, withLocalOffset(stamp.value()), original);
+        rows.append(row);
+    }
+    return rows;
+}
+
 QByteArray stateBytes(const CopyState& state)
 {
     QJsonArray cells;
@@ -90,11 +140,15 @@ QByteArray stateBytes(const CopyState& state)
     for (const LogTables::Selector& selector : state.tables.selectors)
         selectors.append(
             QJsonArray{selector.row, selector.column, selector.index, selector.chosen});
+    // Older programs read the same format and pass over the facts.
     const QJsonObject object{{"format", stateFormat},
                              {"exportedSamples", state.exportedSamples},
-                             {"tablesExported", state.tablesExported},
+                             {"tablesExported", state.unchangedSinceExport},
                              {"cells", cells},
-                             {"selectors", selectors}};
+                             {"selectors", selectors},
+                             {"runs", supplementRunsJson(localRuns(state.facts.runs))},
+                             {"events", supplementEventsJson(localEvents(state.facts.events))},
+                             {"rowStamps", rowStampsJson(state.facts.rowStamps)}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -106,6 +160,54 @@ bool wholeNumber(const QJsonValue& value, int& number)
         return false;
     number = int(real);
     return true;
+}
+
+bool readRowStamps(const QJsonValue& value, RowStamps& rowStamps)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        std::pair<int, int> key;
+        SupplementStamp stamp;
+        std::optional<SupplementStamp> original;
+        if (!wholeNumber(object.value("table"), key.first) ||
+            !wholeNumber(object.value("row"), key.second) ||
+            (key.first != LogTables::Infusions && key.first != LogTables::Drugs) ||
+            key.second >= SupplementLogRow::logTableRows ||
+            !readSupplementStamps(object, stamp, original))
+            return false;
+        rowStamps.stamps.insert(key, inUtc(stamp));
+        if (original)
+            rowStamps.originals.insert(key, inUtc(*original));
+    }
+    return true;
+}
+
+// Each part on its own: one that a copy written before the program kept it lacks, or that cannot
+// be read, is left empty, and the tables still count.
+CopyFacts parseFacts(const QJsonObject& object)
+{
+    CopyFacts facts;
+    const auto inOrder = [](const SupplementRun& a, const SupplementRun& b) {
+        return a.firstSample <= b.firstSample;
+    };
+    if (!readSupplementRuns(object.value("runs"), facts.runs) ||
+        std::adjacent_find(facts.runs.begin(), facts.runs.end(), std::not_fn(inOrder)) !=
+            facts.runs.end())
+        facts.runs.clear();
+    for (SupplementRun& run : facts.runs)
+        run.firstSampleTime = run.firstSampleTime.toUTC();
+    if (!readSupplementEvents(object.value("events"), facts.events))
+        facts.events.clear();
+    for (RecordEvent& event : facts.events) {
+        event.stamp = inUtc(event.stamp);
+        if (event.original)
+            event.original = inUtc(*event.original);
+    }
+    if (!readRowStamps(object.value("rowStamps"), facts.rowStamps))
+        facts.rowStamps = RowStamps();
+    return facts;
 }
 
 std::optional<CopyState> parseState(const QByteArray& bytes)
@@ -120,7 +222,7 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
         !object.value("tablesExported").isBool() || !object.value("cells").isArray() ||
         !object.value("selectors").isArray())
         return std::nullopt;
-    state.tablesExported = object.value("tablesExported").toBool();
+    state.unchangedSinceExport = object.value("tablesExported").toBool();
     for (const QJsonValue& value : object.value("cells").toArray()) {
         const QJsonArray fields = value.toArray();
         LogTables::Cell cell;
@@ -144,7 +246,92 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
         selector.chosen = fields.size() == 4 && fields[3].toBool();
         state.tables.selectors.append(selector);
     }
+    state.facts = parseFacts(object);
     return state;
+}
+
+// The facts that fit the samples recovered: runs from one of them or from the next one to come,
+// stamps up to the last one's time. Without runs, the recording counts as one run from the
+// copy's start.
+CopyFacts factsWithin(CopyFacts facts, int samples, int period, const QDateTime& started)
+{
+    const qint64 lastElapsed = qint64(samples - 1) * period;
+    const auto past = [lastElapsed](const SupplementStamp& stamp) {
+        return stamp.elapsedSeconds > lastElapsed;
+    };
+    facts.runs.erase(
+        std::remove_if(facts.runs.begin(), facts.runs.end(),
+                       [samples](const SupplementRun& run) { return run.firstSample > samples; }),
+        facts.runs.end());
+    if (facts.runs.isEmpty() && started.isValid())
+        facts.runs = {{0, started}};
+    facts.events.erase(std::remove_if(facts.events.begin(), facts.events.end(),
+                                      [&past](const RecordEvent& event) {
+                                          return past(event.stamp) ||
+                                                 (event.original && past(*event.original));
+                                      }),
+                       facts.events.end());
+    RowStamps& rows = facts.rowStamps;
+    for (auto stamp = rows.stamps.begin(); stamp != rows.stamps.end();) {
+        if (past(stamp.value()) || past(rows.originals.value(stamp.key(), stamp.value())))
+            stamp = rows.stamps.erase(stamp);
+        else
+            ++stamp;
+    }
+    for (auto original = rows.originals.begin(); original != rows.originals.end();) {
+        if (!rows.stamps.contains(original.key()))
+            original = rows.originals.erase(original);
+        else
+            ++original;
+    }
+    return facts;
+}
+
+// --- Feed changes --------------------------------------------------------------------------------
+
+// The lines of feed.csv for the samples from `from` up to `to`, each a change from the state of
+// the sample before it, which `state` holds and is left holding the last one's.
+QByteArray feedChanges(const QVector<FeedFailure>& ranges, int from, int to,
+                       std::optional<FeedState>& state)
+{
+    QByteArray lines;
+    for (int sample = from; sample < to; ++sample) {
+        const std::optional<FeedState> now = feedStateOf(ranges, sample);
+        if (now == state)
+            continue;
+        state = now;
+        lines += QByteArray::number(sample) + ',' +
+                 (now ? feedStateName(*now).toLatin1() : QByteArray("ok")) + '\n';
+    }
+    return lines;
+}
+
+// The failed-feed ranges of the first `samples` samples, from the lines of feed.csv up to the
+// first one that is no such line, or that names a sample past them.
+QVector<FeedFailure> readFeedChanges(const QByteArray& bytes, int samples)
+{
+    QVector<FeedFailure> ranges;
+    const auto closeOpenRange = [&ranges](int last) {
+        if (!ranges.isEmpty() && ranges.last().last < 0)
+            ranges.last().last = last;
+    };
+    int previous = -1;
+    for (const QByteArray& line : bytes.left(bytes.lastIndexOf('\n') + 1).split('\n')) {
+        const int comma = line.indexOf(',');
+        bool isNumber = false;
+        const int sample = line.left(comma).toInt(&isNumber);
+        const QByteArray name = line.mid(comma + 1);
+        const std::optional<FeedState> state = feedStateNamed(QString::fromLatin1(name));
+        if (comma < 0 || !isNumber || sample <= previous || sample >= samples ||
+            (!state && name != "ok"))
+            break;
+        closeOpenRange(sample - 1);
+        if (state)
+            ranges.append({sample, -1, *state});
+        previous = sample;
+    }
+    closeOpenRange(samples - 1);
+    return ranges;
 }
 
 // --- Reading -------------------------------------------------------------------------------------
@@ -323,9 +510,14 @@ void readState(const QString& folder, CopyContents& contents)
 
 } // namespace
 
+bool CopyFacts::operator==(const CopyFacts& other) const
+{
+    return runs == other.runs && events == other.events && rowStamps == other.rowStamps;
+}
+
 bool CopyContents::allExported() const
 {
-    return record && state && state->tablesExported && state->exportedSamples >= samples;
+    return record && state && state->unchangedSinceExport && state->exportedSamples >= samples;
 }
 
 CopyContents readRecoveryCopy(const QString& folder, CopyReading reading,
@@ -391,14 +583,14 @@ QDateTime copyStartTime(const QString& folder)
     return QDateTime(date, time, Qt::UTC);
 }
 
-std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
+std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reason,
                                             bool* heldByAnother)
 {
     if (heldByAnother)
         *heldByAnother = false;
     const QString link = linkInCopy(folder);
     if (!link.isEmpty()) {
-        reason = linkReason(link);
+        tell(reason, linkReason(link));
         return nullptr;
     }
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
@@ -424,22 +616,22 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reas
         if (lock->removeStaleLockFile() && lock->tryLock(0))
             return lock;
     } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
-        reason = QString("zámek kopie drží počítač %1; neběží-li tam program, smažte soubor "
-                         "zámku a kopii nabídne příští start")
-                     .arg(holder[2]);
+        tell(reason, QString("zámek kopie drží počítač %1; neběží-li tam program, smažte "
+                             "soubor zámku a kopii nabídne příští start")
+                         .arg(holder[2]));
         return nullptr;
     }
     if (heldByAnother)
         *heldByAnother = lock->error() == QLockFile::LockFailedError;
     switch (lock->error()) {
     case QLockFile::LockFailedError:
-        reason = "záznam právě zapisuje jiný spuštěný program";
+        tell(reason, "záznam právě zapisuje jiný spuštěný program");
         break;
     case QLockFile::PermissionError:
-        reason = "zámek kopie nelze vytvořit, chybí oprávnění k zápisu";
+        tell(reason, "zámek kopie nelze vytvořit, chybí oprávnění k zápisu");
         break;
     default:
-        reason = "zámek kopie nelze vytvořit";
+        tell(reason, "zámek kopie nelze vytvořit");
         break;
     }
     return nullptr;
@@ -451,6 +643,7 @@ void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock)
     if (!linkInCopy(folder).isEmpty())
         return;
     QFile::remove(QDir(folder).filePath(RecoveryFiles::samples));
+    QFile::remove(QDir(folder).filePath(RecoveryFiles::feed));
     for (const QString& path : stateFiles(folder))
         QFile::remove(path);
     lock.reset();
@@ -464,20 +657,20 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
                                                    const QDateTime& started,
                                                    const OperationRecord& record,
                                                    const LogTables& tables, SyncFile sync,
-                                                   QString& reason)
+                                                   QString* reason)
 {
     const QDir parent(QDir(recoveryFolder).absolutePath());
-    if (!makeFolder(parent.path(), &reason))
+    if (!makeFolder(parent.path(), reason))
         return nullptr;
     const QString link = firstLinkBetween(QFileInfo(parent.path()).path(), parent.path());
     if (!link.isEmpty()) {
-        reason = "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.';
+        tell(reason, "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.');
         return nullptr;
     }
     QString folder;
     for (int number = 1; folder.isEmpty(); ++number) {
         const QString candidate = parent.filePath(copyName(started, number));
-        if (makeNewFolder(candidate, &reason))
+        if (makeNewFolder(candidate, reason))
             folder = candidate;
         else if (!QFileInfo(candidate).exists() && !QFileInfo(candidate).isSymLink())
             return nullptr;
@@ -492,7 +685,8 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
     QByteArray head;
     appendRecordHead(head, record.ventilation);
     appendSampleRows(head, record, 0, samples);
-    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, &reason)) {
+    if (!saveFileWhole(QDir(folder).filePath(RecoveryFiles::samples), head, reason) ||
+        !saveFileWhole(QDir(folder).filePath(RecoveryFiles::feed), QByteArray(), reason)) {
         removeRecoveryCopy(folder, std::move(lock));
         return nullptr;
     }
@@ -500,8 +694,9 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
     state.tables = tables;
     std::unique_ptr<RecoveryCopy> copy(
         new RecoveryCopy(folder, std::move(lock), std::move(sync), state, 0, samples, head.size()));
-    if (!copy->writeState() || !copy->openSamples()) {
-        reason = copy->errorString();
+    copy->feedSamples = samples;
+    if (!copy->writeState() || !copy->openFiles()) {
+        tell(reason, copy->errorString());
         removeRecoveryCopy(folder, std::move(copy->lock));
         return nullptr;
     }
@@ -520,49 +715,49 @@ RecoveryCopy::~RecoveryCopy()
 {
     sync.wait();
     samplesFile.close();
+    feedFile.close();
     if (lock && allExported())
         removeRecoveryCopy(folderPath, std::move(lock));
 }
 
-bool RecoveryCopy::openSamples()
+bool RecoveryCopy::openFiles()
 {
-    QString reason;
-    if (!openWithoutLinks(samplesFile, samplesPath(),
-                          QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                          &reason))
-        return fail(QString("Soubor %1 nelze otevřít pro zápis (%2).")
-                        .arg(QDir::toNativeSeparators(samplesPath()), reason));
+    for (auto [file, path] :
+         {std::pair(&samplesFile, samplesPath()), std::pair(&feedFile, feedPath())}) {
+        QString reason;
+        if (!openWithoutLinks(*file, path,
+                              QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
+                              &reason))
+            return fail(QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                            .arg(QDir::toNativeSeparators(path), reason));
+    }
     return true;
 }
 
-bool RecoveryCopy::appendSamples(const OperationRecord& record)
+bool RecoveryCopy::appendSamples(const OperationRecord& record,
+                                 const QVector<FeedFailure>& feedFailures)
 {
     knownSamples = sampleCount(record);
     bool kept = stateWritten || writeState();
-    if (!samplesFile.isOpen())
-        return fail(
-            QString("Soubor %1 už nelze zapisovat.").arg(QDir::toNativeSeparators(samplesPath())));
+    // The feed's changes go first: one whose sample a crash kept out of samples.csv is passed over
+    // when the copy is recovered.
+    if (knownSamples > feedSamples) {
+        std::optional<FeedState> state = feedState;
+        const QByteArray changes = feedChanges(feedFailures, feedSamples, knownSamples, state);
+        if (changes.isEmpty() || appendWhole(feedFile, feedPath(), changes, feedLength)) {
+            feedSamples = knownSamples;
+            feedState = state;
+        } else {
+            kept = false;
+        }
+    }
     if (knownSamples > writtenSamples) {
         QByteArray rows;
         appendSampleRows(rows, record, writtenSamples, knownSamples);
-        if (samplesFile.write(rows) == rows.size()) {
+        if (appendWhole(samplesFile, samplesPath(), rows, writtenLength))
             writtenSamples = knownSamples;
-            writtenLength += rows.size();
-            sync.request(int(samplesFile.handle()));
-        } else {
-            kept =
-                fail(QString("Soubor %1 nelze zapsat (%2).")
-                         .arg(QDir::toNativeSeparators(samplesPath()), samplesFile.errorString()));
-            // What went in of the rows is cut off, so the next try appends whole rows to whole
-            // rows. Should that fail too, the torn row stays last and nothing follows it.
-            if (samplesFile.resize(writtenLength)) {
-                samplesFile.unsetError();
-            } else {
-                // Not while the sync thread may still use it.
-                sync.wait();
-                samplesFile.close();
-            }
-        }
+        else
+            kept = false;
     }
     if (sync.takeFailure())
         kept = fail(QString("Soubor %1 se nepodařilo uložit na disk.")
@@ -570,19 +765,54 @@ bool RecoveryCopy::appendSamples(const OperationRecord& record)
     return kept;
 }
 
+// The lines go to the end of the file and on to the disk. What went in of them when the write
+// fails is cut off, so the next try appends whole lines to whole lines; should that fail too, the
+// torn line stays last and nothing follows it.
+bool RecoveryCopy::appendWhole(QFile& file, const QString& path, const QByteArray& lines,
+                               qint64& length)
+{
+    if (!file.isOpen())
+        return fail(QString("Soubor %1 už nelze zapisovat.").arg(QDir::toNativeSeparators(path)));
+    if (file.write(lines) == lines.size()) {
+        length += lines.size();
+        sync.request(int(file.handle()));
+        return true;
+    }
+    fail(QString("Soubor %1 nelze zapsat (%2).")
+             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (file.resize(length)) {
+        file.unsetError();
+    } else {
+        // Not while the sync thread may still use it.
+        sync.wait();
+        file.close();
+    }
+    return false;
+}
+
 bool RecoveryCopy::writeTables(const LogTables& tables)
 {
     if (tables == state.tables)
         return stateWritten || writeState();
     state.tables = tables;
-    state.tablesExported = false;
+    state.unchangedSinceExport = false;
+    return writeState();
+}
+
+bool RecoveryCopy::writeFacts(const CopyFacts& facts)
+{
+    if (facts == state.facts)
+        return stateWritten || writeState();
+    if (facts.events != state.facts.events || !(facts.rowStamps == state.facts.rowStamps))
+        state.unchangedSinceExport = false;
+    state.facts = facts;
     return writeState();
 }
 
 bool RecoveryCopy::markExported(int samples)
 {
     state.exportedSamples = samples;
-    state.tablesExported = true;
+    state.unchangedSinceExport = true;
     return writeState();
 }
 
@@ -590,17 +820,18 @@ void RecoveryCopy::suspend()
 {
     sync.wait();
     samplesFile.close();
+    feedFile.close();
     lock->unlock();
 }
 
-bool RecoveryCopy::resume(QString& reason)
+bool RecoveryCopy::resume(QString* reason)
 {
     if (!lock->tryLock(0)) {
-        reason = "Záchrannou kopii záznamu mezitím převzal jiný program.";
+        tell(reason, "Záchrannou kopii záznamu mezitím převzal jiný program.");
         return false;
     }
-    if (!openSamples()) {
-        reason = error;
+    if (!openFiles()) {
+        tell(reason, error);
         return false;
     }
     return true;
@@ -628,9 +859,14 @@ QString RecoveryCopy::samplesPath() const
     return QDir(folderPath).filePath(RecoveryFiles::samples);
 }
 
+QString RecoveryCopy::feedPath() const
+{
+    return QDir(folderPath).filePath(RecoveryFiles::feed);
+}
+
 bool RecoveryCopy::allExported() const
 {
-    return state.tablesExported && state.exportedSamples >= knownSamples;
+    return state.unchangedSinceExport && state.exportedSamples >= knownSamples;
 }
 
 bool RecoveryCopy::fail(const QString& reason)
@@ -641,37 +877,36 @@ bool RecoveryCopy::fail(const QString& reason)
 
 // --- Recovery ------------------------------------------------------------------------------------
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
-                                    const ReadProgress& progress)
+std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
+                                                   const ReadProgress& progress, QString* reason)
 {
-    RecoveredRecording recovered;
     const QString path = QDir(folder).absolutePath();
-    std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, recovered.error);
+    std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, reason);
     if (!lock)
-        return recovered;
+        return std::nullopt;
     const CopyContents contents = readRecoveryCopy(path, CopyReading::Whole, progress);
     const QString samplesPath = QDir(path).filePath(RecoveryFiles::samples);
     if (!contents.record) {
-        recovered.error = contents.problem;
-        return recovered;
+        tell(reason, contents.problem);
+        return std::nullopt;
     }
     if (contents.unreadableRows > 0) {
         // The whole file is kept for inspection; the recording goes on from its readable rows.
         QFile whole;
-        QString reason;
-        if (!openWithoutLinks(whole, samplesPath, QIODevice::ReadOnly, &reason) ||
+        QString why;
+        if (!openWithoutLinks(whole, samplesPath, QIODevice::ReadOnly, &why) ||
             !QFile::rename(samplesPath, samplesPath + ".unreadable") ||
-            !saveFileWhole(samplesPath, whole.read(contents.readableLength), &reason)) {
-            recovered.error = "čitelné řádky nelze uložit zvlášť: " + reason;
-            return recovered;
+            !saveFileWhole(samplesPath, whole.read(contents.readableLength), &why)) {
+            tell(reason, "čitelné řádky nelze uložit zvlášť: " + why);
+            return std::nullopt;
         }
     } else if (contents.wholeLines < contents.fileLength) {
         // The rows the recording appends are to follow whole rows.
         QFile samples;
         if (!openWithoutLinks(samples, samplesPath, QIODevice::ReadWrite) ||
             !samples.resize(contents.wholeLines)) {
-            recovered.error = "konec souboru nelze opravit";
-            return recovered;
+            tell(reason, "konec souboru nelze opravit");
+            return std::nullopt;
         }
     }
     if (!contents.state) {
@@ -679,17 +914,35 @@ RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
         for (const QString& file : stateFiles(path))
             QDir().rename(file, file + ".unreadable");
     }
-    const CopyState state = contents.state.value_or(CopyState());
+    CopyState state = contents.state.value_or(CopyState());
     const int samples = sampleCount(*contents.record);
+    state.facts =
+        factsWithin(state.facts, samples, refreshPeriod(*contents.record), contents.started);
+    // feed.csv is written anew with the changes that fit the samples, so that the recording
+    // appends to whole lines.
+    const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
+    QString feedProblem;
+    const QVector<FeedFailure> feedFailures =
+        readFeedChanges(readCopyFile(feedPath, feedProblem).value_or(QByteArray()), samples);
+    std::optional<FeedState> feedState;
+    const QByteArray feedLines = feedChanges(feedFailures, 0, samples, feedState);
+    if (!saveFileWhole(feedPath, feedLines, reason))
+        return std::nullopt;
     std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(path, std::move(lock), std::move(sync),
                                                         state, contents.stateNumber, samples,
                                                         contents.readableLength));
-    if ((!contents.state && !copy->writeState()) || !copy->openSamples()) {
-        recovered.error = copy->errorString();
-        return recovered;
+    copy->feedSamples = samples;
+    copy->feedState = feedState;
+    copy->feedLength = feedLines.size();
+    if ((!contents.state && !copy->writeState()) || !copy->openFiles()) {
+        tell(reason, copy->errorString());
+        return std::nullopt;
     }
+    RecoveredRecording recovered;
     recovered.record = *contents.record;
     recovered.tables = state.tables;
+    recovered.facts = state.facts;
+    recovered.feedFailures = feedFailures;
     recovered.started = contents.started;
     recovered.unreadableRows = contents.unreadableRows;
     recovered.copy = std::move(copy);

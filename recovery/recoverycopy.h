@@ -23,29 +23,49 @@ struct RecoveredRecording;
 // a second recording begun in the same second), and holds
 // - samples.csv: the settings and every sample, the record file's sections 1 and 2 byte for byte,
 //   made whole at the first Start and then only appended to, a row per tick;
-// - state-<n>.json (n 64-bit): the log tables and what the last successful export held, written
-// whole as a
-//   new file of the next number n whenever they change. The newest one that reads whole counts;
-//   older ones are removed once a newer one is on the disk, so a write cut by a crash or a power
-//   cut falls back to the one before;
+// - state-<n>.json (n 64-bit): the log tables, what the record file cannot hold of what the user
+//   did (the runs begun by Start, the events, the rows' full stamps) and what the last successful
+//   export held, written whole as a new file of the next number n whenever they change, which is
+//   never at a tick. The newest one that reads whole counts; older ones are removed once a newer
+//   one is on the disk, so a write cut by a crash or a power cut falls back to the one before;
+// - feed.csv: the samples at which the monitor feed changed between good and a failed state, a
+//   line "<sample>,<state>" each ("ok" or a state's name in the supplement), only appended to,
+//   and only when the state changes; the failed-feed ranges follow from it;
 // - lock: a QLockFile held by the program that owns the copy; one left by a crash is stale and
 //   taken over, and so is one that names no program (a crash cut it short as it was made).
 // Nothing in the copy, nor the copy's folder or those above it up to .velmora, is ever read,
 // written or removed through a symbolic link: a copy with one is left as it is.
 namespace RecoveryFiles {
 extern const char* const samples;
+extern const char* const feed;
 extern const char* const lock;
 } // namespace RecoveryFiles
 
 // The copy's state files, newest first.
 QStringList stateFiles(const QString& folder);
 
+// What the recording did that the record file cannot hold and the state file keeps, clock times
+// in UTC: every run a Start began, in order (also one with no sample yet), the events and the
+// rows' full stamps.
+struct CopyFacts
+{
+    QVector<SupplementRun> runs;
+    QVector<RecordEvent> events;
+    RowStamps rowStamps;
+
+    bool operator==(const CopyFacts& other) const;
+    bool operator!=(const CopyFacts& other) const { return !(*this == other); }
+};
+
 // What a state file holds.
 struct CopyState
 {
-    int exportedSamples = 0;     // the samples the last successful export wrote
-    bool tablesExported = false; // the tables have not changed since that export
+    int exportedSamples = 0;           // the samples the last successful export wrote
+    bool unchangedSinceExport = false; // no table, event or stamp changed since that export
     LogTables tables;
+    // Each part that a state file lacks (one written before the copy kept them) or that cannot be
+    // read is left empty.
+    CopyFacts facts;
 };
 
 // What a copy's files hold, as far as they can be read.
@@ -98,7 +118,7 @@ QDateTime copyStartTime(const QString& folder);
 // that names no program; null, with the reason in Czech, when another running program on this
 // machine holds it (then heldByAnother is set), the lock names another machine, the copy has a
 // link in it, or the lock cannot be made.
-std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString& reason,
+std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reason = nullptr,
                                             bool* heldByAnother = nullptr);
 
 // Removes the copy's files and its folder, as far as they are the copy's own; its lock first
@@ -117,38 +137,48 @@ public:
     // made, with the reason in Czech; nothing is left behind then.
     static std::unique_ptr<RecoveryCopy>
     create(const QString& recoveryFolder, const QDateTime& started, const OperationRecord& record,
-           const LogTables& tables, SyncFile sync, QString& reason);
+           const LogTables& tables, SyncFile sync, QString* reason = nullptr);
 
     // Syncs and lets go of the copy; removes it when everything it holds is in an export.
     ~RecoveryCopy();
     RecoveryCopy(const RecoveryCopy&) = delete;
     RecoveryCopy& operator=(const RecoveryCopy&) = delete;
 
-    // Appends the samples the copy does not hold yet, and retries a state write that failed.
-    bool appendSamples(const OperationRecord& record);
+    // Appends the samples the copy does not hold yet, with the changes of the feed's state that
+    // feedFailures (the recording's failed-feed ranges) give them, and retries a state write that
+    // failed.
+    bool appendSamples(const OperationRecord& record,
+                       const QVector<FeedFailure>& feedFailures = {});
     bool writeTables(const LogTables& tables);
-    // An export of the record's first `samples` samples and of the tables as they stand succeeded.
+    // An event or a stamp changed since the last export makes the copy no longer exported; a run
+    // begun does not, as only its samples count, and they do so already.
+    bool writeFacts(const CopyFacts& facts);
+    // An export of the record's first `samples` samples and of the tables and facts as they stand
+    // succeeded.
     bool markExported(int samples);
 
     // Lets go of the copy, synced and unlocked but kept, for another program to offer it; and
     // takes it back. False, with the reason, when it cannot be taken back.
     void suspend();
-    bool resume(QString& reason);
+    bool resume(QString* reason = nullptr);
 
     QString folder() const { return folderPath; }
     // Why the last write failed, in Czech.
     QString errorString() const { return error; }
 
 private:
-    friend RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
-                                               const ReadProgress& progress);
+    friend std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
+                                                              const ReadProgress& progress,
+                                                              QString* reason);
 
     RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
                  const CopyState& state, qint64 stateNumber, int samples, qint64 samplesLength);
-    bool openSamples();
+    bool openFiles();
+    bool appendWhole(QFile& file, const QString& path, const QByteArray& lines, qint64& length);
     bool writeState();
     bool allExported() const;
     QString samplesPath() const;
+    QString feedPath() const;
     bool fail(const QString& reason);
 
     QString folderPath;
@@ -159,6 +189,10 @@ private:
     int knownSamples = 0;   // the samples of the recording as last seen
     int writtenSamples = 0; // those in samples.csv
     qint64 writtenLength = 0;
+    QFile feedFile;
+    int feedSamples = 0;                // the samples whose feed state feed.csv holds
+    std::optional<FeedState> feedState; // that of the last of them
+    qint64 feedLength = 0;
     bool stateWritten = true;
     QString error;
     BackgroundSync sync;
@@ -167,16 +201,21 @@ private:
 // A copy taken over for recovery: locked by this program, the torn last line cut off, ready to be
 // appended to by the recording that continues it. Tables that cannot be read are left empty, and
 // their file is kept aside for inspection; so is samples.csv with a row that cannot be read
-// (samples.csv.unreadable), and the recording goes on from the rows before it.
+// (samples.csv.unreadable), and the recording goes on from the rows before it. Facts that cannot
+// be read, or that lie past the samples recovered, are left out: without runs, the recording
+// counts as one run from the copy's start time; without feed.csv, no sample as failed.
+// nullopt, with the reason in Czech, when nothing can be recovered.
 struct RecoveredRecording
 {
     OperationRecord record; // the settings and the samples
     LogTables tables;
+    CopyFacts facts;
+    QVector<FeedFailure> feedFailures;
     QDateTime started;
     qint64 unreadableRows = 0; // the rows of samples.csv from the first that cannot be read
     std::unique_ptr<RecoveryCopy> copy;
-    QString error; // why nothing was recovered, when copy is null
 };
 
-RecoveredRecording recoverRecording(const QString& folder, SyncFile sync,
-                                    const ReadProgress& progress = {});
+std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
+                                                   const ReadProgress& progress = {},
+                                                   QString* reason = nullptr);

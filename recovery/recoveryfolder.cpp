@@ -61,7 +61,7 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
         }
         QString reason;
         bool heldByAnother = false;
-        std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, reason, &heldByAnother);
+        std::unique_ptr<QLockFile> lock = lockRecoveryCopy(path, &reason, &heldByAnother);
         if (!lock) {
             if (!heldByAnother)
                 review.problems << unreadableCopyLine(QDir(path).filePath(RecoveryFiles::lock),
@@ -103,7 +103,7 @@ QString discardQuestion(const RecoveryOffer& offer)
         .arg(dateTimeText(offer.started.toLocalTime()), durationText(offer.seconds));
 }
 
-bool discardRecoveryCopy(const QString& folder, QString& reason)
+bool discardRecoveryCopy(const QString& folder, QString* reason)
 {
     std::unique_ptr<QLockFile> lock = lockRecoveryCopy(folder, reason);
     if (!lock)

@@ -44,7 +44,7 @@ QString discardQuestion(const RecoveryOffer& offer);
 
 // Removes the offered copy; false, with the reason in Czech, when a running program has taken it
 // meanwhile.
-bool discardRecoveryCopy(const QString& folder, QString& reason);
+bool discardRecoveryCopy(const QString& folder, QString* reason = nullptr);
 
 // A line saying that the named file of a copy cannot be read, and why.
 QString unreadableCopyLine(const QString& path, const QString& reason);

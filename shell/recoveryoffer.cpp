@@ -92,8 +92,10 @@ void Ui_Base::recover_clicked()
     QElapsedTimer clock;
     clock.start();
     std::unique_ptr<QProgressDialog> reading;
-    RecoveredRecording recovered =
-        recoverRecording(offered->folder, syncFileToDisk, [&](qint64 done, qint64 total) {
+    QString reason;
+    std::optional<RecoveredRecording> recovered = recoverRecording(
+        offered->folder, syncFileToDisk,
+        [&](qint64 done, qint64 total) {
             if (!reading && clock.elapsed() < 500)
                 return;
             if (!reading) {
@@ -103,16 +105,17 @@ void Ui_Base::recover_clicked()
                 reading->setMinimumDuration(0);
             }
             reading->setValue(int(done * 999 / std::max<qint64>(total, 1)));
-        });
+        },
+        &reason);
     reading.reset();
-    if (!recovered.copy) {
-        reviewRecoveryAgain("Záznam nelze obnovit: " + recovered.error);
+    if (!recovered) {
+        reviewRecoveryAgain("Záznam nelze obnovit: " + reason);
         return;
     }
-    if (recovered.unreadableRows > 0)
+    if (recovered->unreadableRows > 0)
         tellPartlyRecovered(
-            partlyRecoveredText(sampleCount(recovered.record), recovered.unreadableRows));
-    handOff<Ui_MainWindow>(*this, window, MainWindow, ui, std::move(recovered));
+            partlyRecoveredText(sampleCount(recovered->record), recovered->unreadableRows));
+    handOff<Ui_MainWindow>(*this, window, MainWindow, ui, std::move(*recovered));
 }
 
 void Ui_Base::discard_clicked()
@@ -120,7 +123,7 @@ void Ui_Base::discard_clicked()
     if (!offered || !confirmDiscard(discardQuestion(*offered)))
         return;
     QString reason;
-    if (discardRecoveryCopy(offered->folder, reason))
+    if (discardRecoveryCopy(offered->folder, &reason))
         showRecoveryOffer(reviewRecoveryCopies(recoveryFolderIn(workingFolder)));
     else
         reviewRecoveryAgain("Záznam nelze zahodit: " + reason);

@@ -249,18 +249,17 @@ private slots:
         QVERIFY(QDir().mkdir("Export"));
         const QDateTime when = QDateTime::currentDateTime();
 
-        RecordSaveResult full;
+        QString reason;
         {
             FileSizeLimit limit(512);
-            full = saveRecord(record, QDir::currentPath(), when);
+            QVERIFY(!saveRecord(record, QDir::currentPath(), when, &reason));
         }
-        QVERIFY(!full.saved);
-        QVERIFY(!full.reason.isEmpty());
+        QVERIFY(!reason.isEmpty());
         QCOMPARE(QDir("Export").entryList(QDir::Files | QDir::Hidden), QStringList());
 
-        const RecordSaveResult saved = saveRecord(record, QDir::currentPath(), when);
-        QVERIFY2(saved.saved, qPrintable(saved.reason));
-        QCOMPARE(readRecordFile(saved.path).value_or(OperationRecord()), record);
+        const std::optional<QString> saved = saveRecord(record, QDir::currentPath(), when, &reason);
+        QVERIFY2(saved, qPrintable(reason));
+        QCOMPARE(readRecordFile(*saved).value_or(OperationRecord()), record);
 #endif
     }
 

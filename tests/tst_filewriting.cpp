@@ -77,22 +77,22 @@ private slots:
         QTemporaryDir work;
         const QDir wd(work.path());
 
-        const RecordSaveResult saved =
-            saveRecord(exampleRecord(), wd.path(), QDateTime::currentDateTime());
-        QVERIFY2(saved.saved, qPrintable(saved.reason));
         QString reason;
+        const std::optional<QString> saved =
+            saveRecord(exampleRecord(), wd.path(), QDateTime::currentDateTime(), &reason);
+        QVERIFY2(saved, qPrintable(reason));
         auto copy = RecoveryCopy::create(recoveryFolderIn(wd.path()), QDateTime::currentDateTime(),
-                                         exampleRecord(), LogTables(), noSync, reason);
+                                         exampleRecord(), LogTables(), noSync, &reason);
         QVERIFY2(copy, qPrintable(reason));
         LogTables tables;
         tables.cells = {{LogTables::Infusions, 0, 0, "Ringer"}};
         QVERIFY(copy->writeTables(tables));
-        QVERIFY2(writeReportPdf(exampleRecord(), saved.path, wd.filePath("zaznam.pdf"), &reason),
+        QVERIFY2(writeReportPdf(exampleRecord(), *saved, wd.filePath("zaznam.pdf"), &reason),
                  qPrintable(reason));
 
         const QStringList folders{wd.filePath("Export"), wd.filePath(".velmora"),
                                   recoveryFolderIn(wd.path()), copy->folder()};
-        QStringList files{saved.path, wd.filePath("zaznam.pdf"),
+        QStringList files{*saved, wd.filePath("zaznam.pdf"),
                           QDir(copy->folder()).filePath(RecoveryFiles::samples)};
         files << stateFiles(copy->folder());
         for (const QString& folder : folders)

@@ -298,9 +298,11 @@ private slots:
         record.drugs = {{"μg", "Fentanyl", "0,05", "00:05"},
                         {"ng", "Isofluran", "2", "00:10"},
                         {"%", "Vzduch", "1", "00:10", "navíc"}};
-        const RecordSaveResult saved = saveRecord(record, dir.path(), QDateTime::currentDateTime());
-        QVERIFY2(saved.saved, qPrintable(saved.reason));
-        QVERIFY(openFile(saved.path));
+        QString reason;
+        const std::optional<QString> saved =
+            saveRecord(record, dir.path(), QDateTime::currentDateTime(), &reason);
+        QVERIFY2(saved, qPrintable(reason));
+        QVERIFY(openFile(*saved));
 
         QCOMPARE(cells(table("Table_1"), 4), record.infusions);
         QVector<QStringList> shownDrugs = record.drugs;

@@ -254,10 +254,11 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
-        const RecordSaveResult result = saveRecord(exampleRecord(), dir.path(), when);
-        QVERIFY2(result.saved, qPrintable(result.reason));
-        QCOMPARE(result.path, dir.filePath("Export/20261215-140307.csv"));
-        QCOMPARE(contents(result.path), exampleBytes);
+        QString reason;
+        const std::optional<QString> path = saveRecord(exampleRecord(), dir.path(), when, &reason);
+        QVERIFY2(path, qPrintable(reason));
+        QCOMPARE(*path, dir.filePath("Export/20261215-140307.csv"));
+        QCOMPARE(contents(*path), exampleBytes);
     }
 
     void aSecondSaveInTheSameSecondReplacesTheFirst()
@@ -265,12 +266,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 100), Qt::LocalTime);
-        QVERIFY(saveRecord(longRecord(500, 50), dir.path(), when).saved);
-        const RecordSaveResult second = saveRecord(exampleRecord(), dir.path(), when.addMSecs(800));
-        QVERIFY(second.saved);
+        QVERIFY(saveRecord(longRecord(500, 50), dir.path(), when));
+        const std::optional<QString> second =
+            saveRecord(exampleRecord(), dir.path(), when.addMSecs(800));
+        QVERIFY(second);
         QCOMPARE(QDir(dir.filePath("Export")).entryList(QDir::Files),
                  QStringList{"20260102-030405.csv"});
-        QCOMPARE(contents(second.path), exampleBytes);
+        QCOMPARE(contents(*second), exampleBytes);
     }
 
     // Whatever stands at the record's name but an earlier export of the same second, a link above
@@ -309,10 +311,11 @@ private slots:
 #endif
 
         const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
-        const RecordSaveResult result = saveRecord(exampleRecord(), dir.path(), when);
-        QVERIFY2(result.saved, qPrintable(result.reason));
-        QCOMPARE(result.path, dir.filePath("Export/20261215-140307-2.csv"));
-        QCOMPARE(contents(result.path), exampleBytes);
+        QString reason;
+        const std::optional<QString> path = saveRecord(exampleRecord(), dir.path(), when, &reason);
+        QVERIFY2(path, qPrintable(reason));
+        QCOMPARE(*path, dir.filePath("Export/20261215-140307-2.csv"));
+        QCOMPARE(contents(*path), exampleBytes);
         QCOMPARE(contents(decoy), QByteArray("someone else's"));
         QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
         QVERIFY(!QFileInfo::exists(dir.filePath("chybi.txt")));
@@ -326,8 +329,8 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("archiv"));
         QVERIFY(QFile::link(dir.filePath("archiv"), dir.filePath("Export")));
         const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
-        const RecordSaveResult result = saveRecord(exampleRecord(), dir.path(), when);
-        QVERIFY2(result.saved, qPrintable(result.reason));
+        QString reason;
+        QVERIFY2(saveRecord(exampleRecord(), dir.path(), when, &reason), qPrintable(reason));
         QCOMPARE(contents(dir.filePath("archiv/20261215-140307.csv")), exampleBytes);
     }
 
@@ -363,12 +366,12 @@ private slots:
             QVERIFY(QFile::link(dir.filePath("chybi"), QDir(working).filePath("Export")));
 
         const QDateTime when(QDate(2026, 12, 15), QTime(14, 3, 7), Qt::LocalTime);
-        const RecordSaveResult result = saveRecord(exampleRecord(), working, when);
-        QVERIFY(!result.saved);
-        QVERIFY(!result.reason.isEmpty());
-        QVERIFY2(result.reason.contains(dir.path()), qPrintable(result.reason));
+        QString reason;
+        QVERIFY(!saveRecord(exampleRecord(), working, when, &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY2(reason.contains(dir.path()), qPrintable(reason));
         QCOMPARE(contents(dir.filePath("soubor")), QByteArray("x"));
-        QVERIFY(!QFileInfo(result.path).isFile());
+        QVERIFY(!QFileInfo(QDir(working).filePath("Export/20261215-140307.csv")).isFile());
     }
 
 private:

@@ -142,11 +142,12 @@ private slots:
         advance();
         session.tick();
         session.recovery.suspend();
-        RecoveredRecording recovered = recoverRecording(copyFolder, syncFileToDisk);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.tables, oneInfusion());
+        std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->tables, oneInfusion());
         RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
-        continued.continueRecovered(std::move(recovered));
+        continued.continueRecovered(std::move(*recovered));
         QCOMPARE(continued.state(), RecordingSession::State::Paused);
         QCOMPARE(continued.samples(), session.samples());
         QCOMPARE(continued.elapsedSeconds(), session.elapsedSeconds());
@@ -342,6 +343,17 @@ private slots:
             session.supplementFor(oneInfusion(), "x.csv", QByteArray()).logRows.value(0);
         QCOMPARE(row.stamp, withLocalOffset({10, began.addSecs(10)}));
         QCOMPARE(row.original, std::optional<SupplementStamp>(withLocalOffset(first)));
+
+        // The copy keeps the correction at once: a crash now loses neither stamp.
+        const QString copyFolder = session.recovery.copy()->folder();
+        session.recovery.suspend();
+        std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
+        continued.continueRecovered(std::move(*recovered));
+        QCOMPARE(continued.supplementFor(oneInfusion(), "x.csv", QByteArray()).logRows.value(0),
+                 row);
     }
 
     void exportWritesTheSupplementOfWhatHappened()
@@ -432,6 +444,51 @@ private slots:
         QCOMPARE(supplement->runs, (QVector<SupplementRun>{{0, began}, {1, began.addSecs(15)}}));
     }
 
+    // The record file cannot hold runs, failed-feed marks, events and full stamps; the recovery
+    // copy keeps them, so a recording recovered after a crash exports the supplement that the same
+    // steps give without the crash, but for the run that the Start after recovery begins. The copy
+    // counts as exported only while the export holds all of them.
+    void aRecoveredRecordingExportsWhatAnUninterruptedOneWould()
+    {
+        Exported uninterrupted;
+        recordTheSteps(false, uninterrupted);
+        Exported recovered;
+        recordTheSteps(true, recovered);
+        if (QTest::currentTestFailed())
+            return;
+
+        const QDateTime began(QDate(2026, 12, 16), QTime(9, 30), Qt::UTC);
+        const auto at = [&began](int seconds) { return began.addSecs(seconds).toLocalTime(); };
+        const auto local = [](const SupplementStamp& stamp) { return withLocalOffset(stamp); };
+        const RecordSupplement& supplement = recovered.supplement;
+        QCOMPARE(supplement.runs,
+                 (QVector<SupplementRun>{{0, at(0)}, {16, at(180)}, {18, at(190)}, {20, at(200)}}));
+        QCOMPARE(supplement.utcOffsetSeconds, at(0).offsetFromUtc());
+        QCOMPARE(supplement.feedFailures,
+                 (QVector<FeedFailure>{{4, 5, FeedState::Missing}, {13, 14, FeedState::Stale}}));
+        QCOMPARE(supplement.events,
+                 (QVector<RecordEvent>{{"Indukce", "", local({20, began.addSecs(20)}),
+                                        local({25, began.addSecs(25)})},
+                                       {"Intubace", "", local({90, began.addSecs(190)}),
+                                        local({85, began.addSecs(185)})}}));
+        QCOMPARE(supplement.logRows.size(), 2);
+        QCOMPARE(supplement.logRows[0].stamp, local({25, began.addSecs(25)}));
+        QCOMPARE(supplement.logRows[1].stamp, local({95, began.addSecs(195)}));
+        QCOMPARE(supplement.clockTimeOfSample(21), at(205));
+        QCOMPARE(recovered.csv, uninterrupted.csv);
+        QCOMPARE(readRecord(recovered.csv)->SYS.mid(2, 4), (QVector<int>{120, 0, 0, 0}));
+
+        // Without the crash the same, but for the run the recovery began; its samples have the
+        // same clock times.
+        QCOMPARE(uninterrupted.supplement.runs, supplement.runs.mid(0, 3));
+        for (int sample = 0; sample < 22; ++sample)
+            QCOMPARE(uninterrupted.supplement.clockTimeOfSample(sample),
+                     supplement.clockTimeOfSample(sample));
+        RecordSupplement withoutTheExtraRun = supplement;
+        withoutTheExtraRun.runs.removeLast();
+        QCOMPARE(withoutTheExtraRun, uninterrupted.supplement);
+    }
+
     void exportBeforeStartWritesNothing()
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
@@ -462,6 +519,97 @@ private slots:
     }
 
 private:
+    struct Exported
+    {
+        QByteArray csv;
+        RecordSupplement supplement;
+    };
+
+    // A recording with a "-" value, a missing monitor file, a stale one, events, stamped rows, a
+    // pause and an Export, then more events and a correction; with `crash`, the program is gone
+    // after the tick at 3:15 and the recording is recovered from its copy into a new session.
+    void recordTheSteps(bool crash, Exported& exported)
+    {
+        folderDir = std::make_unique<QTemporaryDir>();
+        now = QDateTime(QDate(2026, 12, 16), QTime(9, 30), Qt::UTC);
+        auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                          [this] { return now; });
+        writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
+        session->start(oneInfusion());
+        advance();
+        session->tick(); // 1
+        advance();
+        writeMonitorAtNow("10:00:10,74,-,79,93,97,36\r\n");
+        session->tick(); // 2
+        advance();
+        QFile::remove(monitorFile());
+        session->tick(); // 3 holds the "-"
+        advance();
+        session->tick(); // 4 missing
+        advance();
+        writeMonitorAtNow("10:00:25,75,121,80,93,97,36\r\n");
+        session->tick(); // 5 missing
+        session->rowStamped(LogTables::Infusions, 0);
+        session->addEvent("Indukce");
+        // More than 30 s old at the read of sample 12's tick.
+        for (int sample = 6; sample <= 13; ++sample) {
+            advance();
+            session->tick();
+        }
+        advance();
+        writeMonitorAtNow("10:01:10,76,122,81,93,97,36\r\n");
+        session->tick(); // 14 stale
+        advance();
+        session->tick(); // 15
+        session->stop();
+        now = now.addSecs(100);
+        writeMonitorAtNow("10:02:55,77,123,82,93,97,36\r\n");
+        session->start(oneInfusion());
+        advance();
+        session->tick(); // 16
+        advance();
+        session->tick(); // 17
+        QString reason;
+        QVERIFY2(session->exportRecord(oneInfusion(), &reason), qPrintable(reason));
+        const QString copyFolder = session->recovery.copy()->folder();
+        QVERIFY(readRecoveryCopy(copyFolder).allExported());
+        session->addEvent("Intubace");
+        QVERIFY(!readRecoveryCopy(copyFolder).allExported());
+        QVERIFY(session->correctEventTime(0, 20));
+        session->start(oneInfusion());
+        advance();
+        session->tick(); // 18
+        session->addEvent("Předání pacienta");
+        advance();
+        session->tick(); // 19
+        session->removeEvent(2);
+        session->rowStamped(LogTables::Drugs, 1);
+        if (crash) {
+            session.reset();
+            std::optional<RecoveredRecording> recovered =
+                recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+            QVERIFY2(recovered, qPrintable(reason));
+            session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                         [this] { return now; });
+            session->continueRecovered(std::move(*recovered));
+            session->start(oneInfusion());
+        }
+        advance();
+        session->tick(); // 20
+        QVERIFY(session->correctEventTime(1, 90));
+        advance();
+        session->tick(); // 21
+        const std::optional<QString> written = session->exportRecord(oneInfusion(), &reason);
+        QVERIFY2(written, qPrintable(reason));
+        QFile file(*written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        exported.csv = file.readAll();
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(*written, exported.csv, 22, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        exported.supplement = *supplement;
+    }
+
     QString monitorFile() const { return QDir(folder().path()).filePath("AS3DataExport.csv"); }
     void writeMonitor(const QByteArray& lastLine)
     {

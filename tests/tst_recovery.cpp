@@ -3,6 +3,7 @@
 
 #include "record/recordreader.h"
 #include "record/recordwriter.h"
+#include "recording/eventcontrols.h"
 #include "recordingfixture.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
@@ -70,9 +71,8 @@ QDateTime at(int hour, int minute)
 QString leaveCopy(const QDateTime& started, const OperationRecord& record = fourTicks(),
                   const LogTables& tables = loggedTables())
 {
-    QString reason;
     auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, tables,
-                                     syncFileToDisk, reason);
+                                     syncFileToDisk);
     return copy ? copy->folder() : QString();
 }
 
@@ -456,7 +456,11 @@ private slots:
         click("Start");
         for (int tick = 1; tick <= 20; ++tick) {
             writeMonitor(monitorLine(70 + tick));
+            if (tick == 15)
+                QVERIFY(QFile::remove(fixture->monitorFile()));
             ui->update_plot_data();
+            if (tick == 5)
+                ui->events->mark("Indukce");
             if (tick == 3) {
                 typeIntoCell(ui->Table_1, 0, 0, "Ringer, 1/1");
                 typeIntoCell(ui->Table_1, 0, 1, "500 ml");
@@ -489,8 +493,11 @@ private slots:
         QVERIFY(recovered->started);
         QVERIFY(!recovered->timer->isActive());
         QCOMPARE(recovered->xdict->ticks(), ui->xdict->ticks());
+        // The event and the samples of the missing monitor file are marked as they were.
+        QCOMPARE(marks(ui->Graph_1), (QStringList{"Indukce", "band 15.5 to 16.5"}));
         for (const auto& [mine, theirs] : {std::pair{recovered->Graph_1, ui->Graph_1},
                                            std::pair{recovered->Graph_2, ui->Graph_2}}) {
+            QCOMPARE(marks(mine), marks(theirs));
             QCOMPARE(mine->xAxis->range(), theirs->xAxis->range());
             QCOMPARE(mine->yAxis->range(), theirs->yAxis->range());
             QCOMPARE(mine->legend->itemCount(), theirs->legend->itemCount());
@@ -610,9 +617,9 @@ private slots:
         setRestartLauncher([restarts](const ProgramLaunch&) { return restarts; });
         click("New");
         setRestartLauncher({});
-        QString reason;
         bool held = false;
-        const bool free = lockRecoveryCopy(ui->recovery.copy()->folder(), reason, &held) != nullptr;
+        const bool free =
+            lockRecoveryCopy(ui->recovery.copy()->folder(), nullptr, &held) != nullptr;
         QCOMPARE(free, restarts);
         QCOMPARE(held, !restarts);
         QVERIFY(reports.isEmpty());
@@ -636,6 +643,21 @@ private:
     void writeMonitor(const QByteArray& line)
     {
         QVERIFY(writeFile(fixture->monitorFile(), monitorHeader + line));
+    }
+    // The texts of a chart's items and where its bands lie, in order.
+    static QStringList marks(QCustomPlot* chart)
+    {
+        QStringList found;
+        for (int i = 0; i < chart->itemCount(); ++i) {
+            if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)))
+                found << text->text();
+            if (auto* band = qobject_cast<QCPItemRect*>(chart->item(i)); band && band->visible())
+                found << QString("band %1 to %2")
+                             .arg(band->topLeft->coords().x())
+                             .arg(band->bottomRight->coords().x());
+        }
+        found.sort();
+        return found;
     }
     // Every file below the folder, by its path, without following links.
     static QMap<QString, QByteArray> filesIn(const QString& folder)

@@ -112,11 +112,13 @@ private slots:
         QCOMPARE(contents.started, started);
         QVERIFY(!contents.allExported());
 
-        const RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 9));
-        QCOMPARE(recovered.tables, changed);
-        QCOMPARE(recovered.started, started);
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 9));
+        QCOMPARE(recovered->tables, changed);
+        QCOMPARE(recovered->started, started);
     }
 
     // Copies kept before the tables held what was chosen list a selector without it: it counts as
@@ -140,6 +142,169 @@ private slots:
                  QVector<LogTables::Selector>({{4, 0, 2, false}, {4, 1, 12, false}}));
     }
 
+    // What the record file cannot hold comes back as it was kept: the runs, the events with their
+    // corrections, the rows' stamps with their originals, and the failed-feed ranges, of which
+    // feed.csv holds the changes alone, no line for a tick that changes nothing.
+    void factsComeBackAsTheyWereKept()
+    {
+        auto copy = create(firstSamples(record, 1), someTables());
+        QVERIFY(copy);
+        const QString path = copy->folder();
+        const QMap<int, FeedState> failed{{3, FeedState::Missing},    {4, FeedState::Missing},
+                                          {7, FeedState::Stale},      {8, FeedState::Stale},
+                                          {9, FeedState::Unreadable}, {11, FeedState::Stale}};
+        RecordSupplement marks;
+        for (int n = 2; n <= 12; ++n) {
+            marks.appendSampleState(
+                n - 1, failed.contains(n - 1) ? std::optional(failed.value(n - 1)) : std::nullopt);
+            QVERIFY(copy->appendSamples(firstSamples(record, n), marks.feedFailures));
+        }
+        QCOMPARE(fileBytes(QDir(path).filePath(RecoveryFiles::feed)),
+                 QByteArray("3,missing\n5,ok\n7,stale\n9,unreadable\n10,ok\n11,stale\n"));
+        CopyFacts facts;
+        facts.runs = {{0, started}, {6, started.addSecs(100)}};
+        facts.events = {{"Indukce", "", {10, started.addSecs(10)}, SupplementStamp{5, started}},
+                        {"Jiná…", "Bolus \"tekutin\"", {50, started.addSecs(150)}, {}}};
+        facts.rowStamps.stamps = {{{LogTables::Infusions, 0}, {5, started.addSecs(5)}},
+                                  {{LogTables::Drugs, 4}, {45, started.addSecs(145)}}};
+        facts.rowStamps.originals = {{{LogTables::Drugs, 4}, {40, started.addSecs(140)}}};
+        QVERIFY(copy->writeFacts(facts));
+        copy.reset();
+
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->facts, facts);
+        QCOMPARE(recovered->feedFailures, marks.feedFailures);
+        QCOMPARE(recovered->tables, someTables());
+        // Going on, the range the recording stopped in grows.
+        marks.appendSampleState(12, FeedState::Stale);
+        QVERIFY(recovered->copy->appendSamples(firstSamples(record, 13), marks.feedFailures));
+        recovered->copy.reset();
+        recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->feedFailures.last(), (FeedFailure{11, 12, FeedState::Stale}));
+        QCOMPARE(recovered->feedFailures, marks.feedFailures);
+    }
+
+    // A fact that cannot be read, or that lies past the samples, is left out, and nothing else
+    // is lost: the samples and the tables come back whole; a copy without runs counts as one run
+    // from its start.
+    void factsThatCannotBeReadAreLeftOut_data()
+    {
+        QTest::addColumn<QByteArray>("facts"); // the state file's fields after the tables
+        QTest::addColumn<QByteArray>("feed");  // feed.csv, when there is one
+        QTest::addColumn<int>("runs");
+        QTest::addColumn<int>("events");
+        QTest::addColumn<int>("rowStamps");
+        QTest::addColumn<QByteArray>("feedAfter"); // feed.csv once recovered
+
+        const QByteArray runs = R"("runs": [{"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"},
+                                            {"firstSample": 3, "clockTime": "2026-12-16T09:40:00Z"}])";
+        const QByteArray events =
+            R"("events": [{"name": "Indukce", "text": "",
+                           "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T10:32:10+01:00"}}])";
+        const QByteArray stamps =
+            R"("rowStamps": [{"table": 1, "row": 0,
+                              "stamp": {"elapsedSeconds": 5, "clockTime": "2026-12-16T09:32:05Z"}}])";
+        const QByteArray good = runs + ", " + events + ", " + stamps;
+        QTest::newRow("all read") << good << QByteArray("2,missing\n4,ok\n") << 2 << 1 << 1
+                                  << QByteArray("2,missing\n4,ok\n");
+        QTest::newRow("an older copy")
+            << QByteArray() << QByteArray() << 1 << 0 << 0 << QByteArray();
+        QTest::newRow("runs no list") << QByteArray(R"("runs": "x", )") + events + ", " + stamps
+                                      << QByteArray() << 1 << 1 << 1 << QByteArray();
+        QTest::newRow("runs out of order")
+            << QByteArray(R"("runs": [{"firstSample": 3, "clockTime": "2026-12-16T09:40:00Z"},
+                                      {"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"}], )") +
+                   events
+            << QByteArray() << 1 << 1 << 0 << QByteArray();
+        QTest::newRow("an event without a name") << runs + R"(, "events": [{"name": 5, "text": "",
+                      "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T09:32:10Z"}}])"
+                                                 << QByteArray() << 2 << 0 << 0 << QByteArray();
+        QTest::newRow("a stamp of no table") << runs + R"(, "rowStamps": [{"table": 3, "row": 0,
+                      "stamp": {"elapsedSeconds": 5, "clockTime": "2026-12-16T09:32:05Z"}}])"
+                                             << QByteArray() << 2 << 0 << 0 << QByteArray();
+        QTest::newRow("facts past the samples")
+            << QByteArray(R"("runs": [{"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"},
+                                      {"firstSample": 40, "clockTime": "2026-12-16T09:40:00Z"}],
+                             "events": [{"name": "Indukce", "text": "",
+                                 "stamp": {"elapsedSeconds": 30, "clockTime": "2026-12-16T09:32:30Z"}}],
+                             "rowStamps": [{"table": 2, "row": 1,
+                                 "stamp": {"elapsedSeconds": 25, "clockTime": "2026-12-16T09:32:25Z"},
+                                 "original": {"elapsedSeconds": 99, "clockTime": "2026-12-16T09:33:39Z"}}])")
+            << QByteArray("2,missing\n4,ok\n6,stale\n") << 1 << 0 << 0
+            << QByteArray("2,missing\n4,ok\n");
+        QTest::newRow("a line of the feed that is none")
+            << good << QByteArray("2,missing\nxyz\n4,stale\n") << 2 << 1 << 1
+            << QByteArray("2,missing\n");
+        QTest::newRow("feed changes out of order")
+            << good << QByteArray("4,missing\n2,ok\n") << 2 << 1 << 1 << QByteArray("4,missing\n");
+        QTest::newRow("a torn feed line")
+            << good << QByteArray("2,missing\n4,o") << 2 << 1 << 1 << QByteArray("2,missing\n");
+    }
+    void factsThatCannotBeReadAreLeftOut()
+    {
+        QFETCH(QByteArray, facts);
+        QFETCH(QByteArray, feed);
+        QFETCH(int, runs);
+        QFETCH(int, events);
+        QFETCH(int, rowStamps);
+        QFETCH(QByteArray, feedAfter);
+        auto copy = create(firstSamples(record, 6));
+        QVERIFY(copy);
+        const QString path = copy->folder();
+        copy.reset();
+        for (const QString& file : stateFiles(path))
+            QVERIFY(QFile::remove(file));
+        QVERIFY(writeFile(QDir(path).filePath("state-7.json"),
+                          R"({"format": 1, "exportedSamples": 0, "tablesExported": false,
+                              "cells": [[1, 0, 0, "Ringer"]], "selectors": [])" +
+                              (facts.isEmpty() ? QByteArray() : ", " + facts) + "}"));
+        const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
+        QVERIFY(QFile::remove(feedPath));
+        if (!feed.isEmpty())
+            QVERIFY(writeFile(feedPath, feed));
+
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 6));
+        QCOMPARE(recovered->tables.cells, (QVector<LogTables::Cell>{{1, 0, 0, "Ringer"}}));
+        QCOMPARE(recovered->facts.runs.size(), runs);
+        QCOMPARE(recovered->facts.runs.first(), (SupplementRun{0, started}));
+        QCOMPARE(recovered->facts.events.size(), events);
+        QCOMPARE(recovered->facts.rowStamps.stamps.size(), rowStamps);
+        QCOMPARE(fileBytes(feedPath), feedAfter);
+    }
+
+    // The copy counts as exported only while the export holds every fact: an event or a stamp
+    // after it keeps the copy for recovery; a Start with no sample since does not.
+    void aFactAfterTheExportKeepsTheCopy()
+    {
+        auto copy = create(firstSamples(record, 3));
+        QVERIFY(copy);
+        const QString path = copy->folder();
+        CopyFacts facts;
+        facts.runs = {{0, started}};
+        QVERIFY(copy->writeFacts(facts));
+        QVERIFY(copy->markExported(3));
+        QVERIFY(readRecoveryCopy(path).allExported());
+        facts.runs.append({3, started.addSecs(100)});
+        QVERIFY(copy->writeFacts(facts));
+        QVERIFY(readRecoveryCopy(path).allExported());
+        facts.rowStamps.stamps.insert({LogTables::Drugs, 0}, {10, started.addSecs(10)});
+        QVERIFY(copy->writeFacts(facts));
+        QVERIFY(!readRecoveryCopy(path).allExported());
+        QVERIFY(copy->markExported(3));
+        facts.events.append({"Extubace", "", {10, started.addSecs(110)}, {}});
+        QVERIFY(copy->writeFacts(facts));
+        QVERIFY(!readRecoveryCopy(path).allExported());
+        copy.reset();
+        QVERIFY(QFileInfo(QDir(path).filePath(RecoveryFiles::samples)).isFile());
+    }
+
     void aTornLastLineIsLeftOutAndCutOffWhenRecovered()
     {
         auto copy = create(firstSamples(record, 6));
@@ -151,11 +316,12 @@ private slots:
         samples.close();
 
         QCOMPARE(*readRecoveryCopy(path).record, firstSamples(record, 6));
-        RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 6));
-        QVERIFY(recovered.copy->appendSamples(firstSamples(record, 8)));
-        recovered.copy.reset();
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 6));
+        QVERIFY(recovered->copy->appendSamples(firstSamples(record, 8)));
+        recovered->copy.reset();
         QCOMPARE(*readRecoveryCopy(path).record, firstSamples(record, 8));
     }
 
@@ -274,19 +440,19 @@ private slots:
     void aCopyIsHeldByOneProgramAtATime()
     {
         auto copy = create(firstSamples(record, 3));
-        const RecoveredRecording second = recoverRecording(copy->folder(), noSync);
-        QVERIFY(!second.copy);
-        QVERIFY(!second.error.isEmpty());
         QString reason;
+        QVERIFY(!recoverRecording(copy->folder(), noSync, {}, &reason));
+        QVERIFY(!reason.isEmpty());
         bool held = false;
-        QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
+        QVERIFY(!lockRecoveryCopy(copy->folder(), &reason, &held));
         QVERIFY(held);
+        QCOMPARE(reason, QString("záznam právě zapisuje jiný spuštěný program"));
 
         // Let go for a restart, it is free; taken back, it is held again.
         copy->suspend();
-        QVERIFY(lockRecoveryCopy(copy->folder(), reason));
-        QVERIFY2(copy->resume(reason), qPrintable(reason));
-        QVERIFY(!lockRecoveryCopy(copy->folder(), reason, &held));
+        QVERIFY(lockRecoveryCopy(copy->folder()));
+        QVERIFY2(copy->resume(&reason), qPrintable(reason));
+        QVERIFY(!lockRecoveryCopy(copy->folder(), nullptr, &held));
         QVERIFY(held);
         QVERIFY(copy->appendSamples(firstSamples(record, 4)));
     }
@@ -307,8 +473,10 @@ private slots:
         QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock),
                           QString("%1\n%2\n%3\n").arg(0x7ffffff0).arg(application, host).toUtf8()));
 
-        const RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
     }
 
     // Only a running program on this machine hides a copy; a lock that names none is taken over,
@@ -338,9 +506,11 @@ private slots:
             QCOMPARE(fileBytes(QDir(path).filePath(RecoveryFiles::lock)), lock);
             return;
         }
-        const RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 3));
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 3));
     }
 
     // A row that cannot be read in the middle: the samples before it come back, and the rows from
@@ -360,17 +530,18 @@ private slots:
         const CopyContents contents = readRecoveryCopy(path);
         QCOMPARE(contents.record.value_or(OperationRecord()), firstSamples(record, 6));
         QCOMPARE(contents.unreadableRows, qint64(4));
-        RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 6));
-        QCOMPARE(recovered.unreadableRows, qint64(4));
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 6));
+        QCOMPARE(recovered->unreadableRows, qint64(4));
         QCOMPARE(partlyRecoveredText(6, 4),
                  QString("Obnoveno 6 měření. Dalších 4 řádků záchranné kopie nelze přečíst; celý "
                          "soubor zůstává ke kontrole jako samples.csv.unreadable."));
         QCOMPARE(fileBytes(samples + ".unreadable"), bytes);
         // The recording goes on from the readable rows.
-        QVERIFY(recovered.copy->appendSamples(firstSamples(record, 8)));
-        recovered.copy.reset();
+        QVERIFY(recovered->copy->appendSamples(firstSamples(record, 8)));
+        recovered->copy.reset();
         QCOMPARE(readRecoveryCopy(path).record.value_or(OperationRecord()),
                  firstSamples(record, 8));
     }
@@ -383,13 +554,16 @@ private slots:
         copy.reset();
         const qint64 length = QFileInfo(QDir(path).filePath(RecoveryFiles::samples)).size();
         QVector<qint64> told;
-        RecoveredRecording recovered =
-            recoverRecording(path, noSync, [&](qint64 done, qint64 total) {
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(
+            path, noSync,
+            [&](qint64 done, qint64 total) {
                 QCOMPARE(total, length);
                 told << done;
-            });
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
-        QCOMPARE(recovered.record, firstSamples(record, 40));
+            },
+            &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->record, firstSamples(record, 40));
         QVERIFY(!told.isEmpty());
         QCOMPARE(told.last(), length);
         QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
@@ -403,12 +577,13 @@ private slots:
         copy.reset();
         const QString last = QDir(path).filePath("state-2147483647.json");
         QVERIFY(QFile::rename(stateFiles(path).value(0), last));
-        RecoveredRecording recovered = recoverRecording(path, noSync);
-        QVERIFY2(recovered.copy, qPrintable(recovered.error));
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
         LogTables changed = someTables();
         changed.cells.append({LogTables::Drugs, 7, 2, "20"});
-        QVERIFY(recovered.copy->writeTables(changed));
-        recovered.copy.reset();
+        QVERIFY(recovered->copy->writeTables(changed));
+        recovered->copy.reset();
         QCOMPARE(stateFiles(path), QStringList{QDir(path).filePath("state-2147483648.json")});
         QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).tables, changed);
     }
@@ -463,7 +638,7 @@ private:
     {
         QString reason;
         auto copy = RecoveryCopy::create(folder->filePath("recovery"), started, part, tables,
-                                         std::move(sync), reason);
+                                         std::move(sync), &reason);
         if (!copy)
             qWarning("no copy: %s", qPrintable(reason));
         return copy;
