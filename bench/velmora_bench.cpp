@@ -690,7 +690,7 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
 
     const QString plainPath = "plain.csv";
     const LogTables tables = logTablesOf(recording.ui.Table_1, recording.ui.Table_2);
-    std::vector<double> exports, plainWrites, safeWrites, supplements;
+    std::vector<double> exports, plainWrites, safeWrites, checkedWrites, supplements;
     for (int run = 0; run < sizes.runs; ++run) {
         exports.push_back(millisecondsOf([&] { recording.ui.Export_clicked(); }));
         supplements.push_back(millisecondsOf([&] {
@@ -709,6 +709,10 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
                 !file.commit())
                 fail("cannot save " + plainPath);
         }));
+        checkedWrites.push_back(millisecondsOf([&] {
+            if (!saveFileWhole(plainPath, bytes))
+                fail("cannot save " + plainPath);
+        }));
     }
     exported.removeRecursively();
     const double exportTime = median(exports);
@@ -722,6 +726,9 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
                    .arg(bytesText(bytes.size())),
                exportTime, reference, plain, "≤ 3 ×", exportTime / plain <= 3),
         versus("Export's share: same bytes saved atomically and synced", safe, reference, plain),
+        versus("The same bytes through the checked write (link refused, folder synced)",
+               median(checkedWrites), "saved atomically and synced by QSaveFile", safe, "≤ 1.2 ×",
+               median(checkedWrites) / safe <= 1.2),
         versus("Export's share: its supplement made, record hashed, saved", median(supplements),
                reference, plain)};
 }
