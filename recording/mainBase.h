@@ -96,6 +96,8 @@ public:
 
     // The "Událost" button, its moments and the events' markers.
     EventControls* events = nullptr;
+    // The doses logged, along the top of Graph_1; the chart owns it.
+    DrugMarkers* drugMarkers = nullptr;
     // The copy of the recording kept on disk from the first Start on (recovery/).
     RecordingRecovery& recovery = session.recovery;
 
@@ -126,6 +128,8 @@ public:
     void showStatus();
 
 private:
+    // Lays the logged doses along the top chart afresh.
+    void showDrugMarks();
     void buildTables();
     void prepareCharts();
     void followSession();

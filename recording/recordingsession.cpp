@@ -206,6 +206,11 @@ SupplementStamp RecordingSession::rowStamped(int table, int row)
     return stamp;
 }
 
+QVector<SupplementLogRow> RecordingSession::logRows(const LogTables& tables) const
+{
+    return supplementLogRows(tables, rowStamps);
+}
+
 RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
                                                  const QString& recordFileName,
                                                  const QByteArray& recordBytes) const
@@ -235,7 +240,7 @@ RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
             event.original = withLocalOffset(*event.original);
         supplement.events.append(event);
     }
-    supplement.logRows = supplementLogRows(tables, rowStamps);
+    supplement.logRows = logRows(tables);
     return supplement;
 }
 

@@ -82,6 +82,9 @@ public:
     // its full stamp, hours and clock time, for the supplement. Gives it.
     SupplementStamp rowStamped(int table, int row);
 
+    // The committed rows of the tables with their full stamps, as the supplement holds them.
+    QVector<SupplementLogRow> logRows(const LogTables& tables) const;
+
     // What the record file cannot hold, for the record whose bytes are recordBytes, in the file
     // recordFileName: runs, offset from UTC, failed-feed ranges, events and the rows' stamps.
     RecordSupplement supplementFor(const LogTables& tables, const QString& recordFileName,
