@@ -26,6 +26,17 @@ QString recordInfoText(const QString& path, const OperationRecord& record)
     return parts.join(" · ") + '\n' + ventilationText(record.ventilation);
 }
 
+QString clockSpanText(const RecordSupplement& supplement, int sampleCount)
+{
+    const QDateTime first = supplement.clockTimeOfSample(0);
+    const QDateTime last = supplement.clockTimeOfSample(sampleCount - 1);
+    if (sampleCount < 1 || !first.isValid() || !last.isValid())
+        return QString();
+    return QString("od %1 do %2")
+        .arg(dateTimeText(first),
+             last.date() == first.date() ? last.toString("HH:mm") : dateTimeText(last));
+}
+
 QString pdfPathBeside(const QString& recordPath)
 {
     const QFileInfo record(recordPath);
