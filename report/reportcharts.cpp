@@ -5,6 +5,7 @@
 
 #include "charts/chartstyle.h"
 #include "charts/recordmarks.h"
+#include "record/drugmarks.h"
 #include "record/recordsummary.h"
 #include "report/reportfont.h"
 
@@ -164,6 +165,9 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
             EventMarkers(charts[chart].get(), 1).show(supplement->events);
         }
     }
+    auto* doses = new DrugMarkers(charts[0].get(), 1);
+    doses->setFont(reportFont(tickLabelPixels));
+    doses->show(supplement ? drugMarks(supplement->logRows) : drugMarks(record));
 }
 
 ReportCharts::~ReportCharts() = default;
