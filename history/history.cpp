@@ -83,10 +83,14 @@ void fillTableWithFullStamps(QTableWidget* table, const QVector<QStringList>& re
         const QStringList fields = entry.inRecord ? recorded[next++] : entry.fields;
         for (int column = 0; column < stampColumn; ++column)
             table->setItem(row, column, new QTableWidgetItem(fields.value(column)));
-        auto* stamp = new QTableWidgetItem(stampText(entry.stamp));
-        QStringList notes;
+        // The clock time, with its hours, is what the column has room for and what the
+        // anaesthesia's other papers are kept in; the time from the start is in the tooltip.
+        const QDateTime clock = entry.stamp.clockTime;
+        auto* stamp = new QTableWidgetItem(
+            clock.isValid() ? clock.toLocalTime().toString("HH:mm:ss") : stampText(entry.stamp));
+        QStringList notes{"Od začátku záznamu " + stampText(entry.stamp)};
         if (entry.inRecord)
-            notes << "V souboru záznamu " + fields.value(stampColumn);
+            notes << "v souboru záznamu " + fields.value(stampColumn);
         if (entry.original)
             notes << "opraveno, původně " + stampText(*entry.original);
         stamp->setToolTip(notes.join("; "));
@@ -243,7 +247,7 @@ void Ui_History::show(OperationRecord record)
     if (!supplement)
         info.insert(info.indexOf('\n'), " · bez doplňku: časy hodin nejsou známy");
     else if (!clockSpan.isEmpty())
-        info.insert(info.indexOf('\n'), " · " + clockSpan);
+        info += " · " + clockSpan;
     setCornerText(recordInfo, info);
     const int secondsPerSample =
         supplement ? supplement->refreshPeriodSeconds : std::max(refreshPeriod(shownRecord), 1);

@@ -32,9 +32,9 @@ QString clockSpanText(const RecordSupplement& supplement, int sampleCount)
     const QDateTime last = supplement.clockTimeOfSample(sampleCount - 1);
     if (sampleCount < 1 || !first.isValid() || !last.isValid())
         return QString();
-    return QString("od %1 do %2")
-        .arg(dateTimeText(first),
-             last.date() == first.date() ? last.toString("HH:mm") : dateTimeText(last));
+    if (last.date() == first.date())
+        return dateTimeText(first) + "–" + last.toString("HH:mm");
+    return dateTimeText(first) + " – " + dateTimeText(last);
 }
 
 QString pdfPathBeside(const QString& recordPath)

@@ -16,8 +16,8 @@
 QString recordInfoText(const QString& path, const OperationRecord& record);
 
 // When the record's first and last samples were taken, by the clock of the place it was recorded:
-// "od 16. 12. 2026 10:15 do 11:30", the date again when the last falls on another day; empty when
-// the supplement does not tell.
+// "16. 12. 2026 10:15–11:30", or "16. 12. 2026 22:10 – 17. 12. 2026 04:12" when the last falls on
+// another day; empty when the supplement does not tell.
 QString clockSpanText(const RecordSupplement& supplement, int sampleCount);
 
 // Where the printed record of a record file goes by default: beside it, with .pdf in place of its

@@ -5,6 +5,7 @@
 #include "charts/dosedelegate.h"
 #include "charts/recordmarks.h"
 #include "history/history.h"
+#include "history/recordinfo.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "shell/base.h"
@@ -186,20 +187,21 @@ private slots:
 
         QVERIFY(window->findChild<QLabel*>("recordInfo")
                     ->text()
-                    .contains("(800 × 5 s) · od 16. 12. 2026 09:00 do 10:06\n"));
+                    .endsWith("PEEP 5 · 16. 12. 2026 09:00–10:06"));
         QTableWidget* infusions = table("Table_1");
         QCOMPARE(cells(infusions, 3),
-                 QVector<QStringList>({{"Ringer", "500 ml", "1:01:40, 10:01"},
-                                       {"Plasmalyte", "bez množství", "1:02:00, 10:02"},
+                 QVector<QStringList>({{"Ringer", "500 ml", "10:01:40"},
+                                       {"Plasmalyte", "bez množství", "10:02:00"},
                                        {}}));
-        QCOMPARE(infusions->item(0, 2)->toolTip(), QString("V souboru záznamu 01:40"));
+        QCOMPARE(infusions->item(0, 2)->toolTip(),
+                 QString("Od začátku záznamu 1:01:40, 10:01; v souboru záznamu 01:40"));
         QVERIFY(infusions->item(1, 1)->font().italic());
         QVERIFY(!infusions->item(0, 1)->font().italic());
         QTableWidget* drugs = table("Table_2");
         QCOMPARE(cells(drugs, 3),
-                 QVector<QStringList>({{"mg", "Ephedrin", "10", "1:01:40, 10:01"},
-                                       {"mg", "Ephedrin", "bez množství", "1:01:50, 10:01"},
-                                       {"mg", "Propofol", "150", "1:02:05, 10:02"}}));
+                 QVector<QStringList>({{"mg", "Ephedrin", "10", "10:01:40"},
+                                       {"mg", "Ephedrin", "bez množství", "10:01:50"},
+                                       {"mg", "Propofol", "150", "10:02:05"}}));
         QCOMPARE(shownDose(drugs, 0), QString("10 mg"));
         QCOMPARE(shownDose(drugs, 1), QString("bez množství"));
 
@@ -221,6 +223,25 @@ private slots:
             for (int b = a + 1; b < placed.size(); ++b)
                 QVERIFY(!placed[a].box.intersects(placed[b].box));
         }
+    }
+
+    void clockSpanNamesTheDateOnceOrTwice_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("same day") << QTime(9, 0) << "16. 12. 2026 09:00–10:06";
+        QTest::newRow("past midnight")
+            << QTime(23, 30) << "16. 12. 2026 23:30 – 17. 12. 2026 00:36";
+    }
+    void clockSpanNamesTheDateOnceOrTwice()
+    {
+        QFETCH(QTime, start);
+        QFETCH(QString, text);
+        RecordSupplement supplement;
+        supplement.refreshPeriodSeconds = 5;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), start)}};
+        QCOMPARE(clockSpanText(supplement, 800), text);
+        QCOMPARE(clockSpanText(RecordSupplement(), 800), QString());
     }
 
     // Without it, a stamp that repeats every hour is taken for the first sample reading so.
