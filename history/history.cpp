@@ -83,11 +83,12 @@ void fillTableWithFullStamps(QTableWidget* table, const QVector<QStringList>& re
         const QStringList fields = entry.inRecord ? recorded[next++] : entry.fields;
         for (int column = 0; column < stampColumn; ++column)
             table->setItem(row, column, new QTableWidgetItem(fields.value(column)));
-        // The clock time, with its hours, is what the column has room for and what the
-        // anaesthesia's other papers are kept in; the time from the start is in the tooltip.
+        // The clock time, hours and minutes as wide as the file's m:ss, is what the column has
+        // room for and what the anaesthesia's other papers are kept in; the time from the start
+        // is in the tooltip.
         const QDateTime clock = entry.stamp.clockTime;
-        auto* stamp = new QTableWidgetItem(
-            clock.isValid() ? clock.toLocalTime().toString("HH:mm:ss") : stampText(entry.stamp));
+        auto* stamp = new QTableWidgetItem(clock.isValid() ? clock.toLocalTime().toString("HH:mm")
+                                                           : stampText(entry.stamp));
         QStringList notes{"Od začátku záznamu " + stampText(entry.stamp)};
         if (entry.inRecord)
             notes << "v souboru záznamu " + fields.value(stampColumn);

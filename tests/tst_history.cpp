@@ -190,18 +190,16 @@ private slots:
                     .endsWith("PEEP 5 · 16. 12. 2026 09:00–10:06"));
         QTableWidget* infusions = table("Table_1");
         QCOMPARE(cells(infusions, 3),
-                 QVector<QStringList>({{"Ringer", "500 ml", "10:01:40"},
-                                       {"Plasmalyte", "bez množství", "10:02:00"},
-                                       {}}));
+                 QVector<QStringList>(
+                     {{"Ringer", "500 ml", "10:01"}, {"Plasmalyte", "bez množství", "10:02"}, {}}));
         QCOMPARE(infusions->item(0, 2)->toolTip(),
                  QString("Od začátku záznamu 1:01:40, 10:01; v souboru záznamu 01:40"));
         QVERIFY(infusions->item(1, 1)->font().italic());
         QVERIFY(!infusions->item(0, 1)->font().italic());
         QTableWidget* drugs = table("Table_2");
-        QCOMPARE(cells(drugs, 3),
-                 QVector<QStringList>({{"mg", "Ephedrin", "10", "10:01:40"},
-                                       {"mg", "Ephedrin", "bez množství", "10:01:50"},
-                                       {"mg", "Propofol", "150", "10:02:05"}}));
+        QCOMPARE(cells(drugs, 3), QVector<QStringList>({{"mg", "Ephedrin", "10", "10:01"},
+                                                        {"mg", "Ephedrin", "bez množství", "10:01"},
+                                                        {"mg", "Propofol", "150", "10:02"}}));
         QCOMPARE(shownDose(drugs, 0), QString("10 mg"));
         QCOMPARE(shownDose(drugs, 1), QString("bez množství"));
 
