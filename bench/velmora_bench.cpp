@@ -13,6 +13,7 @@
 #include "history/history.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
+#include "record/vitalsigns.h"
 #include "recording/logtablestate.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
@@ -58,6 +59,8 @@ struct Sizes
     int recordSamples = 86400;
     int logRows = 50;
     qint64 copyRows = 10000000;
+    // Measure only this figure; empty for all.
+    QString only;
 };
 
 struct Figure
@@ -669,6 +672,45 @@ QVector<Figure> redrawFigures(const Sizes& sizes, const QDir& work, const Operat
                               recording.ui.Graph_1, recording.ui.Graph_2, recording.samples())};
 }
 
+// A day's record with missing values, shown whole in the history window with its supplement: the
+// failed-feed bands, 200 events and the log rows' dose marks over the gaps in the curves, against
+// the same record shown whole without its supplement.
+QVector<Figure> markedRedrawFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
+{
+    // A value the monitor did not send, every few minutes in one sign or another.
+    for (int i = 0; i < record.timeLabels.size(); i += 97)
+        (record.*vitalSigns()[(i / 97) % 5].series)[i] = 0;
+    const QByteArray bytes = writeRecord(record);
+    const int samples = sampleCount(record);
+    const auto wholeRedraw = [&](const QString& name, bool withSupplement) {
+        const QString path = work.filePath(name);
+        if (!writeFile(path, bytes))
+            fail("cannot write " + path);
+        QFile::remove(supplementPathFor(path));
+        if (withSupplement && !writeFile(supplementPathFor(path),
+                                         writeSupplement(daySupplement(sizes, samples, bytes))))
+            fail("cannot write the supplement of " + path);
+        QMainWindow window;
+        Ui_History history;
+        if (!history.setupUi(&window, path) || history.supplement.has_value() != withSupplement)
+            fail("the history window did not show " + path + " as written");
+        showAndWait(window);
+        doubleClick(history.Graph_1);
+        const double whole = median(redraws(sizes, history.Graph_1, history.Graph_2));
+        if (withSupplement && history.drugMarkers->placed().isEmpty())
+            fail("no dose was marked on " + path);
+        return whole;
+    };
+    const double plain = wholeRedraw("plain.csv", false);
+    const double marked = wholeRedraw("marked.csv", true);
+    return {versus(QString("Whole-day redraw with gaps, bands and marks, history window, %1 "
+                           "samples, %2 log rows")
+                       .arg(count(samples))
+                       .arg(2 * sizes.logRows),
+                   marked, "the same record without its supplement", plain, "≤ 16 ms",
+                   marked <= 16)};
+}
+
 // --- Export --------------------------------------------------------------------------------------
 
 // Export pressed in the longest recording with both logs filled, against writing the bytes it
@@ -1018,7 +1060,8 @@ Sizes parseSizes(const QStringList& arguments)
     const QCommandLineOption rows("log-rows", "Rows of each log in that record.", "n", "50");
     const QCommandLineOption copyRows("copy-rows", "Samples of the copy the start screen offers.",
                                       "n", "10000000");
-    parser.addOptions({runs, ticks, monitor, samples, rows, copyRows});
+    const QCommandLineOption only("only", "Measure one figure only: marked-redraw.", "figure");
+    parser.addOptions({runs, ticks, monitor, samples, rows, copyRows, only});
     parser.process(arguments);
     sizes.runs = numberList<int>(parser.value(runs), 1).first();
     sizes.ticks = numberList<int>(parser.value(ticks), 3);
@@ -1026,6 +1069,9 @@ Sizes parseSizes(const QStringList& arguments)
     sizes.recordSamples = numberList<int>(parser.value(samples), 1).first();
     sizes.logRows = numberList<int>(parser.value(rows), 1).first();
     sizes.copyRows = numberList<qint64>(parser.value(copyRows), 1).first();
+    sizes.only = parser.value(only);
+    if (!sizes.only.isEmpty() && sizes.only != "marked-redraw")
+        fail("no such figure: " + sizes.only);
     return sizes;
 }
 
@@ -1062,6 +1108,13 @@ int main(int argc, char** argv)
         QDir::setCurrent(work.path());
 
         QVector<Figure> figures;
+        if (sizes.only == "marked-redraw") {
+            figures +=
+                markedRedrawFigure(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
+            QDir::setCurrent(startFolder);
+            printTable(sizes, figures);
+            return 0;
+        }
         qint64 rssBefore = 0;
         qint64 rssAfter = 0;
         const auto recordings = growRecordings(sizes, rssBefore, rssAfter);
@@ -1079,6 +1132,7 @@ int main(int argc, char** argv)
         figures += historyFigures(sizes, work, record);
         figures += supplementFigures(sizes, record);
         figures += redrawFigures(sizes, work, record, *recordings.back());
+        figures += markedRedrawFigure(sizes, work, record);
         figures += exportFigures(sizes, *recordings.back());
         figures += reportFigure(sizes, work, record);
         figures += memoryFigure(sizes, rssBefore, rssAfter);

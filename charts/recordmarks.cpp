@@ -7,7 +7,6 @@
 
 #include <QHelpEvent>
 #include <QToolTip>
-#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +17,15 @@ namespace {
 const char* const bandLayer = "feedFailures";
 const QColor bandColour(128, 128, 128, 60);
 const QColor eventColour(120, 0, 120);
+// Over the legend, the last layer QCustomPlot makes.
+const char* const drugMarkLayer = "drugMarks";
+// Apart from every curve's colour and the events' purple.
+const QColor drugColour(0, 105, 115);
+const QColor infusionColour(150, 65, 0);
+const QColor markBackground(255, 255, 255, 225);
+// Room inside a mark's box, and between two marks in a row, in pixels.
+constexpr double markPadding = 2;
+constexpr double markGap = 3;
 // How near a click must be to an event's line, in pixels.
 constexpr double eventGrip = 4;
 
@@ -176,4 +184,77 @@ int EventMarkers::eventAt(const QPoint& pos) const
             return i;
     }
     return -1;
+}
+
+DrugMarkers::DrugMarkers(QCustomPlot* chart, double keysPerSecond)
+    : QCPLayerable(chart), keysPerSecond(keysPerSecond), labelFont(chart->font())
+{
+    if (!chart->layer(drugMarkLayer))
+        chart->addLayer(drugMarkLayer, chart->layer("legend"), QCustomPlot::limAbove);
+    setLayer(drugMarkLayer);
+}
+
+void DrugMarkers::show(const QVector<DrugMark>& marks)
+{
+    shown = marks;
+    layout.clear();
+}
+
+QRect DrugMarkers::clipRect() const
+{
+    return mParentPlot->axisRect()->rect();
+}
+
+void DrugMarkers::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    applyAntialiasingHint(painter, mAntialiased, QCP::aeItems);
+}
+
+void DrugMarkers::draw(QCPPainter* painter)
+{
+    layout.clear();
+    if (shown.isEmpty())
+        return;
+    painter->setFont(labelFont);
+    const QFontMetricsF metrics(painter->font(), painter->device());
+    const double rowHeight = metrics.height() + 2 * markPadding;
+    const double symbol = metrics.ascent() * 0.6;
+    const QCPAxis* timeAxis = mParentPlot->xAxis;
+    const QVector<MarkSpan> spans = [&] {
+        QVector<MarkSpan> spans;
+        for (const DrugMark& mark : shown) {
+            const double left = timeAxis->coordToPixel(mark.elapsedSeconds * keysPerSecond);
+            const double width =
+                symbol + metrics.horizontalAdvance(mark.label) + 3 * markPadding + 1;
+            spans.append({left, left + width + markGap});
+        }
+        return spans;
+    }();
+    const QVector<int> levels = stackLevels(spans);
+    // The row under the events' labels, which stand at the very top.
+    const double top = mParentPlot->axisRect()->top() + rowHeight + 1;
+    for (int i = 0; i < shown.size(); ++i) {
+        const DrugMark& mark = shown[i];
+        const QColor colour = mark.kind == DrugMark::Drug ? drugColour : infusionColour;
+        const QRectF box(spans[i].left, top + levels[i] * rowHeight,
+                         spans[i].right - spans[i].left - markGap, rowHeight - 1);
+        layout.append({box, levels[i]});
+        painter->setPen(
+            QPen(colour, 1, mark.kind == DrugMark::Drug ? Qt::SolidLine : Qt::DashLine));
+        painter->setBrush(markBackground);
+        painter->drawRect(box);
+        const QPointF symbolAt(box.left() + markPadding, box.center().y() - symbol / 2);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        if (mark.kind == DrugMark::Drug) {
+            const QPointF corner[] = {symbolAt, symbolAt + QPointF(symbol, 0),
+                                      symbolAt + QPointF(symbol / 2, symbol)};
+            painter->drawPolygon(corner, 3);
+        } else {
+            painter->drawRect(QRectF(symbolAt, QSizeF(symbol, symbol)));
+        }
+        painter->setPen(colour);
+        painter->drawText(box.adjusted(symbol + 2 * markPadding, 0, 0, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, mark.label);
+    }
 }

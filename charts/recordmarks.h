@@ -3,16 +3,14 @@
 
 #pragma once
 
+#include "record/drugmarks.h"
 #include "record/recordsupplement.h"
+
+#include <qcustomplot.h>
 
 #include <QObject>
 #include <QString>
 #include <QVector>
-
-class QCPAbstractItem;
-class QCPItemRect;
-class QCustomPlot;
-class QPoint;
 
 // What the charts mark on the time axis beside the curves, the same in the recording and the
 // history windows and in the printed record.
@@ -72,4 +70,43 @@ private:
     double keysPerSecond;
     // Per event, its line and its label.
     QVector<std::pair<QCPAbstractItem*, QCPAbstractItem*>> items;
+};
+
+// What was given, along the top of a chart: a labelled mark per dose at its stamp, its left edge
+// at that time, a triangle for a drug and a square for an infusion. The first row stays free for
+// the events' labels; marks that would overlap go into the rows below (stackLevels), laid out
+// afresh at every replot, so they never hide each other however the chart is zoomed or slid. The
+// chart owns it; it is drawn over the legend, which would otherwise cover marks at the left.
+class DrugMarkers : public QCPLayerable
+{
+    Q_OBJECT
+
+public:
+    // A mark at recording time t stands at key t × keysPerSecond.
+    DrugMarkers(QCustomPlot* chart, double keysPerSecond);
+
+    void show(const QVector<DrugMark>& marks);
+    const QVector<DrugMark>& marks() const { return shown; }
+    // The chart's font unless set.
+    void setFont(const QFont& font) { labelFont = font; }
+
+    // Where the last replot put each mark (in the order of marks()): its box on the chart, in
+    // pixels, and its row from the top.
+    struct Placed
+    {
+        QRectF box;
+        int level = 0;
+    };
+    const QVector<Placed>& placed() const { return layout; }
+
+protected:
+    QRect clipRect() const override;
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+    void draw(QCPPainter* painter) override;
+
+private:
+    double keysPerSecond;
+    QFont labelFont;
+    QVector<DrugMark> shown;
+    QVector<Placed> layout;
 };

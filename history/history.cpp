@@ -10,7 +10,9 @@
 #include "charts/logtablestyle.h"
 #include "charts/recordmarks.h"
 #include "history/recordinfo.h"
+#include "record/drugmarks.h"
 #include "record/recordreader.h"
+#include "record/recordsummary.h"
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
 
@@ -38,6 +40,76 @@ void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
         const int cells = std::min<qsizetype>(rows[row].size(), table->columnCount());
         for (int column = 0; column < cells; ++column)
             table->setItem(row, column, new QTableWidgetItem(rows[row][column]));
+    }
+}
+
+// Marks the amount cell of a committed row that the record file left out for want of an amount.
+constexpr int noAmountRole = Qt::UserRole + 1;
+
+// The committed rows of one table, in the window's order.
+QVector<SupplementLogRow> committedRows(const QVector<SupplementLogRow>& logRows,
+                                        SupplementLogRow::Table kind)
+{
+    QVector<SupplementLogRow> committed;
+    for (const SupplementLogRow& row : logRows) {
+        if (row.table == kind)
+            committed.append(row);
+    }
+    std::sort(committed.begin(), committed.end(),
+              [](const SupplementLogRow& a, const SupplementLogRow& b) { return a.row < b.row; });
+    return committed;
+}
+
+// Whether the record's rows of a table are the committed rows the file holds, one for one.
+bool recordHoldsCommitted(const QVector<QStringList>& recorded,
+                          const QVector<SupplementLogRow>& committed)
+{
+    return std::count_if(committed.begin(), committed.end(), [](const SupplementLogRow& row) {
+               return row.inRecord;
+           }) == recorded.size();
+}
+
+// Fills a log table with every committed row in the window's order: the record's rows with their
+// fields as the file holds them, the rows it left out with the supplement's, and each stamp with
+// hours and clock time.
+void fillTableWithFullStamps(QTableWidget* table, const QVector<QStringList>& recorded,
+                             const QVector<SupplementLogRow>& committed, int stampColumn)
+{
+    const int amountColumn = stampColumn - 1;
+    const int shown = std::min<qsizetype>(committed.size(), table->rowCount());
+    int next = 0;
+    for (int row = 0; row < shown; ++row) {
+        const SupplementLogRow& entry = committed[row];
+        const QStringList fields = entry.inRecord ? recorded[next++] : entry.fields;
+        for (int column = 0; column < stampColumn; ++column)
+            table->setItem(row, column, new QTableWidgetItem(fields.value(column)));
+        // The clock time, hours and minutes as wide as the file's m:ss, is what the column has
+        // room for and what the anaesthesia's other papers are kept in; the time from the start
+        // is in the tooltip.
+        const QDateTime clock = entry.stamp.clockTime;
+        auto* stamp = new QTableWidgetItem(clock.isValid() ? clock.toLocalTime().toString("HH:mm")
+                                                           : stampText(entry.stamp));
+        QStringList notes{"Od začátku záznamu " + stampText(entry.stamp)};
+        if (entry.inRecord)
+            notes << "v souboru záznamu " + fields.value(stampColumn);
+        if (entry.original)
+            notes << "opraveno, původně " + stampText(*entry.original);
+        stamp->setToolTip(notes.join("; "));
+        table->setItem(row, stampColumn, stamp);
+        if (entry.inRecord)
+            continue;
+        QTableWidgetItem* amount = table->item(row, amountColumn);
+        amount->setText("bez množství");
+        amount->setData(noAmountRole, true);
+        amount->setToolTip(
+            "Zapsáno bez množství, proto v souboru záznamu chybí; řádek zachoval doplněk záznamu.");
+        for (int column = 0; column <= stampColumn; ++column) {
+            QTableWidgetItem* cell = table->item(row, column);
+            QFont font = cell->font();
+            font.setItalic(true);
+            cell->setFont(font);
+            cell->setForeground(QColor(110, 110, 110));
+        }
     }
 }
 
@@ -111,6 +183,9 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     gridLayout->addWidget(Table_2, 2, 5);
     showDosesWithUnits(Table_2, [this](int row) {
         const QTableWidgetItem* unit = Table_2->item(row, 0);
+        const QTableWidgetItem* amount = Table_2->item(row, 2);
+        if (amount && amount->data(noAmountRole).toBool())
+            return QString();
         return unit ? unit->text() : QString();
     });
 
@@ -162,17 +237,43 @@ void Ui_History::show(OperationRecord record)
     SpO2 = shownRecord.SpO2;
     ETCO2 = shownRecord.ETCO2;
     count = time_short.size();
-    fillTable(Table_1, shownRecord.infusions);
-    fillTable(Table_2, shownRecord.drugs);
     supplement = readShownSupplement();
+    if (!supplement || !showLogWithFullStamps()) {
+        fillTable(Table_1, shownRecord.infusions);
+        fillTable(Table_2, shownRecord.drugs);
+    }
     QString info = recordInfoText(filename, shownRecord);
     // Without its supplement the record is shown as it always was, and says so.
+    const QString clockSpan = supplement ? clockSpanText(*supplement, count) : QString();
     if (!supplement)
         info.insert(info.indexOf('\n'), " · bez doplňku: časy hodin nejsou známy");
+    else if (!clockSpan.isEmpty())
+        info += " · " + clockSpan;
     setCornerText(recordInfo, info);
+    const int secondsPerSample =
+        supplement ? supplement->refreshPeriodSeconds : std::max(refreshPeriod(shownRecord), 1);
+    drugMarkers = new DrugMarkers(Graph_1, 1.0 / secondsPerSample);
+    drugMarkers->show(supplement ? drugMarks(supplement->logRows) : drugMarks(shownRecord));
     plot();
     if (supplement)
         showSupplement();
+}
+
+// Both tables with the supplement's rows and full stamps, or neither.
+bool Ui_History::showLogWithFullStamps()
+{
+    const QVector<SupplementLogRow> infusions =
+        committedRows(supplement->logRows, SupplementLogRow::Infusions);
+    const QVector<SupplementLogRow> drugs =
+        committedRows(supplement->logRows, SupplementLogRow::Drugs);
+    if (!recordHoldsCommitted(shownRecord.infusions, infusions) ||
+        !recordHoldsCommitted(shownRecord.drugs, drugs))
+        return false;
+    fillTableWithFullStamps(Table_1, shownRecord.infusions, infusions,
+                            SupplementLogRow::fieldCount(SupplementLogRow::Infusions));
+    fillTableWithFullStamps(Table_2, shownRecord.drugs, drugs,
+                            SupplementLogRow::fieldCount(SupplementLogRow::Drugs));
+    return true;
 }
 
 std::optional<RecordSupplement> Ui_History::readShownSupplement() const

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class DrugMarkers;
 class QCPAxis;
 class QCPGraph;
 class QCustomPlot;
@@ -76,8 +77,12 @@ public:
     void New_clicked();
     void Print_clicked();
 
+    // The doses logged, along the top of Graph_1; the chart owns it.
+    DrugMarkers* drugMarkers = nullptr;
+
 private:
     std::optional<RecordSupplement> readShownSupplement() const;
+    bool showLogWithFullStamps();
     void showSupplement();
     void build(QMainWindow* MainWindow, const QString& filename);
     void show(OperationRecord record);

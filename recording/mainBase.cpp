@@ -123,6 +123,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
     events = new EventControls(MainWindow, charts(), session);
+    drugMarkers = new DrugMarkers(Graph_1, 1.0 / std::max(session.refreshPeriod(), 1));
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },
         [this] { return usualRange(); });
@@ -154,8 +155,10 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     recovery.reportFailure = [MainWindow](const QString& message) {
         showNotice(MainWindow, "Záchranná kopie", message);
     };
-    watchLogTables(Table_1, Table_2, &tablesWatch,
-                   [this] { session.keepTables(logTablesOf(Table_1, Table_2)); });
+    watchLogTables(Table_1, Table_2, &tablesWatch, [this] {
+        session.keepTables(logTablesOf(Table_1, Table_2));
+        showDrugMarks();
+    });
     showStatus();
 }
 
@@ -179,8 +182,15 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
     for (FeedFailureBands* bands : feedBands)
         bands->show(session.feedFailures());
     events->showEvents();
+    showDrugMarks();
     fitAndDraw();
     showStatus();
+}
+
+void Ui_MainWindow::showDrugMarks()
+{
+    drugMarkers->show(drugMarks(session.logRows(logTablesOf(Table_1, Table_2))));
+    Graph_1->replot();
 }
 
 void Ui_MainWindow::buildTables()

@@ -97,6 +97,8 @@ public:
 
     // The "Událost" button, its moments and the events' markers.
     EventControls* events = nullptr;
+    // The doses logged, along the top of Graph_1; the chart owns it.
+    DrugMarkers* drugMarkers = nullptr;
     // The copy of the recording kept on disk from the first Start on (recovery/).
     RecordingRecovery& recovery = session.recovery;
 
@@ -127,6 +129,8 @@ public:
     void showStatus();
 
 private:
+    // Lays the logged doses along the top chart afresh.
+    void showDrugMarks();
     void buildTables();
     void prepareCharts();
     void followSession();

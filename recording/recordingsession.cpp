@@ -288,6 +288,11 @@ void RecordingSession::keepFacts()
     recovery.keepFacts({runList, facts.events, rowStamps});
 }
 
+QVector<SupplementLogRow> RecordingSession::logRows(const LogTables& tables) const
+{
+    return supplementLogRows(tables, rowStamps);
+}
+
 RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
                                                  const QString& recordFileName,
                                                  const QByteArray& recordBytes) const
@@ -317,7 +322,7 @@ RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
             event.original = withLocalOffset(*event.original);
         supplement.events.append(event);
     }
-    supplement.logRows = supplementLogRows(tables, rowStamps);
+    supplement.logRows = logRows(tables);
     return supplement;
 }
 

@@ -5,6 +5,7 @@
 
 #include "charts/chartstyle.h"
 #include "charts/recordmarks.h"
+#include "record/drugmarks.h"
 #include "record/recordclock.h"
 #include "record/recordsummary.h"
 #include "report/reportfont.h"
@@ -218,6 +219,9 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
                 markPause(charts[chart].get(), pause, sampleSeconds);
         }
     }
+    auto* doses = new DrugMarkers(charts[0].get(), 1);
+    doses->setFont(reportFont(tickLabelPixels));
+    doses->show(supplement ? drugMarks(supplement->logRows) : drugMarks(record));
 }
 
 ReportCharts::~ReportCharts() = default;

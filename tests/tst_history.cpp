@@ -3,7 +3,9 @@
 
 #include "charts/chartstyle.h"
 #include "charts/dosedelegate.h"
+#include "charts/recordmarks.h"
 #include "history/history.h"
+#include "history/recordinfo.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "shell/base.h"
@@ -150,6 +152,107 @@ private slots:
             QCOMPARE(label->text(), QString("Indukce"));
             QCOMPARE(label->position->coords().x(), 4.0);
         }
+    }
+
+    // With the supplement the logs show every committed row, each stamp with hours and clock
+    // time, and the doses are marked on the top chart at their full stamps.
+    void aSupplementGivesFullStampsLeftOutRowsClockSpanAndDoseMarks()
+    {
+        const QString path = writeLoggedRecord();
+        const QDateTime start(QDate(2026, 12, 16), QTime(9, 0));
+        RecordSupplement supplement;
+        supplement.recordFileName = "20261216-013302.csv";
+        supplement.recordSha256 = recordSha256Of(readBytes(path));
+        supplement.refreshPeriodSeconds = 5;
+        supplement.runs = {{0, start}};
+        const auto row = [&](SupplementLogRow::Table table, int row, const QStringList& fields,
+                             qint64 seconds) {
+            SupplementLogRow entry;
+            entry.table = table;
+            entry.row = row;
+            entry.fields = fields;
+            entry.inRecord = !fields.last().isEmpty();
+            entry.stamp = {seconds, start.addSecs(seconds)};
+            return entry;
+        };
+        supplement.logRows = {
+            row(SupplementLogRow::Drugs, 2, {"mg", "Propofol", "150"}, 3725),
+            row(SupplementLogRow::Infusions, 0, {"Ringer", "500 ml"}, 3700),
+            row(SupplementLogRow::Infusions, 1, {"Plasmalyte", ""}, 3720),
+            row(SupplementLogRow::Drugs, 0, {"mg", "Ephedrin", "10"}, 3700),
+            row(SupplementLogRow::Drugs, 1, {"mg", "Ephedrin", ""}, 3710),
+        };
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+        QVERIFY(openFile(path));
+
+        QVERIFY(window->findChild<QLabel*>("recordInfo")
+                    ->text()
+                    .endsWith("PEEP 5 · 16. 12. 2026 09:00–10:06"));
+        QTableWidget* infusions = table("Table_1");
+        QCOMPARE(cells(infusions, 3),
+                 QVector<QStringList>(
+                     {{"Ringer", "500 ml", "10:01"}, {"Plasmalyte", "bez množství", "10:02"}, {}}));
+        QCOMPARE(infusions->item(0, 2)->toolTip(),
+                 QString("Od začátku záznamu 1:01:40, 10:01; v souboru záznamu 01:40"));
+        QVERIFY(infusions->item(1, 1)->font().italic());
+        QVERIFY(!infusions->item(0, 1)->font().italic());
+        QTableWidget* drugs = table("Table_2");
+        QCOMPARE(cells(drugs, 3), QVector<QStringList>({{"mg", "Ephedrin", "10", "10:01"},
+                                                        {"mg", "Ephedrin", "bez množství", "10:01"},
+                                                        {"mg", "Propofol", "150", "10:02"}}));
+        QCOMPARE(shownDose(drugs, 0), QString("10 mg"));
+        QCOMPARE(shownDose(drugs, 1), QString("bez množství"));
+
+        QCustomPlot* top = chart("Graph_1");
+        auto* marks = top->findChild<DrugMarkers*>();
+        QVERIFY(marks);
+        QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 3700},
+                                                    {DrugMark::Drug, "Ephedrin 10 mg", 3700},
+                                                    {DrugMark::Drug, "Propofol 150 mg", 3725}}));
+        top->xAxis->setRange(730, 760);
+        top->replot();
+        const auto placed = marks->placed();
+        QCOMPARE(placed.size(), 3);
+        QCOMPARE(placed[0].box.left(), top->xAxis->coordToPixel(740));
+        // Given at the same time: stacked, none hidden.
+        QCOMPARE(placed[1].box.left(), placed[0].box.left());
+        QVERIFY(placed[0].level != placed[1].level);
+        for (int a = 0; a < placed.size(); ++a) {
+            for (int b = a + 1; b < placed.size(); ++b)
+                QVERIFY(!placed[a].box.intersects(placed[b].box));
+        }
+    }
+
+    void clockSpanNamesTheDateOnceOrTwice_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("same day") << QTime(9, 0) << "16. 12. 2026 09:00–10:06";
+        QTest::newRow("past midnight")
+            << QTime(23, 30) << "16. 12. 2026 23:30 – 17. 12. 2026 00:36";
+    }
+    void clockSpanNamesTheDateOnceOrTwice()
+    {
+        QFETCH(QTime, start);
+        QFETCH(QString, text);
+        RecordSupplement supplement;
+        supplement.refreshPeriodSeconds = 5;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), start)}};
+        QCOMPARE(clockSpanText(supplement, 800), text);
+        QCOMPARE(clockSpanText(RecordSupplement(), 800), QString());
+    }
+
+    // Without it, a stamp that repeats every hour is taken for the first sample reading so.
+    void withoutSupplementDosesAreMarkedAtTheirTimeLabels()
+    {
+        QVERIFY(openFile(writeLoggedRecord()));
+        QCOMPARE(cells(table("Table_1"), 1), QVector<QStringList>({{"Ringer", "500 ml", "01:40"}}));
+        auto* marks = chart("Graph_1")->findChild<DrugMarkers*>();
+        QVERIFY(marks);
+        // Samples 5 s apart, labelled a second apart: "01:40" is sample 100.
+        QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 500},
+                                                    {DrugMark::Drug, "Ephedrin 10 mg", 500},
+                                                    {DrugMark::Drug, "Propofol 150 mg", 625}}));
     }
 
     void headerSitsOverTheFirstChartsTopRightCorner()
@@ -492,6 +595,22 @@ private:
         history->reportPrintFailure = [&failures](const QString& reason) { failures << reason; };
         QTest::mouseClick(window->findChild<QPushButton*>("Print"), Qt::LeftButton);
         return failures;
+    }
+
+    // A record of 800 samples with an infusion and two drugs logged.
+    QString writeLoggedRecord()
+    {
+        OperationRecord record = longRecord(800, 0);
+        record.infusions = {{"Ringer", "500 ml", "01:40"}};
+        record.drugs = {{"mg", "Ephedrin", "10", "01:40"}, {"mg", "Propofol", "150", "02:05"}};
+        const QString path = dir.filePath("20261216-013302.csv");
+        QFile::remove(supplementPathFor(path));
+        return writeFile(path, writeRecord(record)) ? path : QString();
+    }
+    static QByteArray readBytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     bool open(const OperationRecord& record)

@@ -476,6 +476,42 @@ private slots:
         QCOMPARE(event.original->clockTime, began.addSecs(20));
     }
 
+    void dosesAreMarkedAlongTheTopChartAsTheyAreLogged()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        fixture->pick(0, 0, 1); // mg, stamped at 0:10
+        fixture->pick(0, 1, 4); // Propofol
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "150");
+        ui->update_plot_data();
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 0, "Ringer"); // stamped at 0:15
+        auto* marks = ui->Graph_1->findChild<DrugMarkers*>();
+        QVERIFY(marks);
+        QCOMPARE(ui->Graph_2->findChild<DrugMarkers*>(), nullptr);
+        // An infusion without an amount is not given yet.
+        QTRY_COMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Drug, "Propofol 150 mg", 10}}));
+
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 1, "500 ml");
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "200");
+        QTRY_COMPARE(marks->marks(),
+                     QVector<DrugMark>({{DrugMark::Drug, "Propofol 200 mg", 10},
+                                        {DrugMark::Infusion, "Ringer 500 ml", 15}}));
+        // A dose taken back leaves no mark.
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, " ");
+        QTRY_COMPARE(marks->marks(),
+                     QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 15}}));
+
+        // Drawn at its sample, along the top of the plotting area under the events' row.
+        ui->Graph_1->replot();
+        QCOMPARE(marks->placed().size(), 1);
+        const QRectF box = marks->placed()[0].box;
+        QCOMPARE(box.left(), ui->Graph_1->xAxis->coordToPixel(3));
+        const QRect plotArea = ui->Graph_1->axisRect()->rect();
+        QVERIFY(box.top() > plotArea.top() && box.bottom() < plotArea.center().y());
+    }
+
     void clockChangesOnlyOnTicks()
     {
         writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "charts/recordmarks.h"
 #include "record/recordclock.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
@@ -242,6 +243,28 @@ private slots:
         const int turned =
             logs.indexOf(QRegularExpression(R"(1:40:00\s+01:32\s+Jiná…\s+Změna polohy)"));
         QVERIFY(induction >= 0 && turned > induction);
+    }
+
+    void marksTheDosesAlongTheTopChart()
+    {
+        OperationRecord record = recording(40, 5, 0);
+        record.drugs = {{"mg", "Propofol", "150", "00:10"}, {"mg", "Ephedrin", "", "00:12"}};
+        record.infusions = {{"Ringer", "500 ml", "00:10"}};
+        ReportCharts charts(record);
+        QImage page(1000, 700, QImage::Format_RGB32);
+        QCPPainter painter(&page);
+        charts.draw(painter, 0, page.rect());
+        QCOMPARE(charts.chart(1).findChild<DrugMarkers*>(), nullptr);
+        const auto* marks = charts.chart(0).findChild<DrugMarkers*>();
+        QVERIFY(marks);
+        // Sample 10, 5 s apart.
+        QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 50},
+                                                    {DrugMark::Drug, "Propofol 150 mg", 50}}));
+        const auto placed = marks->placed();
+        QCOMPARE(placed.size(), 2);
+        QCOMPARE(placed[0].box.left(), charts.chart(0).xAxis->coordToPixel(50));
+        QVERIFY(!placed[0].box.intersects(placed[1].box));
+        QVERIFY(charts.chart(0).axisRect()->rect().contains(placed[1].box.toRect()));
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()

@@ -78,10 +78,7 @@ private:
 class Monitor
 {
 public:
-    explicit Monitor(int periodSeconds) : period(periodSeconds)
-    {
-        write(MonitorSimulator::header());
-    }
+    explicit Monitor(int periodSeconds) : period(periodSeconds) { writeHeader(); }
 
     void measure()
     {
@@ -89,12 +86,30 @@ public:
         time = time.addSecs(period);
     }
 
+    // A line whose heart rate the monitor did not send.
+    void measureWithoutHeartRate()
+    {
+        QStringList fields = simulator.next(time).text.split(',');
+        fields[1] = "-";
+        write(fields.join(','));
+        time = time.addSecs(period);
+    }
+
+    // The export is gone for a while, as when the monitor's export tool stops.
+    void removeFile()
+    {
+        check(QFile::remove("AS3DataExport.csv"), "cannot remove the monitor export");
+    }
+
     // As the monitor's export tool does when it is restarted: a new file holding only its header.
     void startNewFile()
     {
-        check(QFile::remove("AS3DataExport.csv"), "cannot remove the monitor export");
-        write(MonitorSimulator::header());
+        removeFile();
+        writeHeader();
     }
+
+    // A file begins with its header.
+    void writeHeader() { write(MonitorSimulator::header()); }
 
 private:
     void write(const QString& text)
@@ -127,6 +142,10 @@ void typeIntoCell(QTableWidget* table, int row, int column, const QString& text)
     check(editor, "a table cell did not open for typing");
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+    // The table takes the text once the event loop has run.
+    check(QTest::qWaitFor(
+              [&] { return table->item(row, column) && table->item(row, column)->text() == text; }),
+          "a table cell did not take what was typed: " + text);
 }
 
 void logInfusion(Ui_MainWindow* recording, int row, const QString& name, const QString& amount)
@@ -183,8 +202,16 @@ void renderScreens(const Camera& camera)
     // The ticks are driven here rather than by the timer, so the pictures do not depend on how
     // fast the machine renders.
     click(recording->Stop);
-    // What is logged after which tick, so the rows carry different time stamps.
+    // What is logged or marked after which tick, so the rows carry different time stamps.
     const std::map<int, std::function<void()>> logged = {
+        {7,
+         [=] {
+             // Ctrl+2 marks "Intubace".
+             QWidget* window = recording->Graph_1->window();
+             QApplication::setActiveWindow(window);
+             QTest::keyClick(window, Qt::Key_2, Qt::ControlModifier);
+             check(recording->session.events().size() == 1, "Ctrl+2 marked no event");
+         }},
         {2, [=] { logInfusion(recording, 0, "Ringer", "500 ml"); }},
         {3, [=] { logDrug(recording, 0, "mg", "Propofol", "150"); }},
         {5, [=] { logDrug(recording, 1, "%", "Serofluran", "2"); }},
@@ -192,8 +219,19 @@ void renderScreens(const Camera& camera)
         {12, [=] { logDrug(recording, 2, "mg", "Ephedrin", "10"); }},
         {16, [=] { logDrug(recording, 3, "mg", "Novalgin", "1000"); }},
     };
+    // A value missing at tick 6 and the export missing for the reads of ticks 10 to 12: a gap in
+    // the heart rate, and a gap and a failed-feed band in every curve.
     for (int tick = 1; tick <= 20; ++tick) {
-        monitor.measure();
+        if (tick == 6) {
+            monitor.measureWithoutHeartRate();
+        } else if (tick == 10) {
+            monitor.removeFile();
+        } else if (tick == 13) {
+            monitor.writeHeader();
+            monitor.measure();
+        } else if (tick < 10 || tick > 12) {
+            monitor.measure();
+        }
         recording->update_plot_data();
         if (const auto entry = logged.find(tick); entry != logged.end())
             entry->second();
@@ -281,7 +319,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(
         "Renders every screen of Velmora, driven as a user would, into PNG files in <folder>: "
         "the start screen, the ventilation form filled in, the recording window running after 20 "
-        "ticks with infusions and drugs logged, the same window paused by the monitor starting a "
+        "ticks with infusions and drugs logged, an event marked, a value missing and a spell "
+        "without the monitor's export, the same window paused by the monitor starting a "
         "new export file, the start screen offering that recording back, the history window of "
         "the record it exported, and the first page and the page of values and totals of the "
         "printed record of that recording three hours later.");

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/drugmarks.h"
+
+#include "record/recordsummary.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace {
+
+std::optional<DrugMark> infusionMark(const QString& name, const QString& amount, qint64 seconds)
+{
+    if (amount.trimmed().isEmpty())
+        return std::nullopt;
+    return DrugMark{DrugMark::Infusion, (name.trimmed() + ' ' + amount.trimmed()).trimmed(),
+                    seconds};
+}
+
+std::optional<DrugMark> drugMark(const QString& unit, const QString& drug, const QString& amount,
+                                 qint64 seconds)
+{
+    if (amount.trimmed().isEmpty())
+        return std::nullopt;
+    return DrugMark{DrugMark::Drug, drug.trimmed() + ' ' + doseText(amount.trimmed(), unit),
+                    seconds};
+}
+
+void sortByTime(QVector<DrugMark>& marks)
+{
+    std::stable_sort(marks.begin(), marks.end(), [](const DrugMark& a, const DrugMark& b) {
+        return a.elapsedSeconds < b.elapsedSeconds;
+    });
+}
+
+// The sample a stamp of the table stands for, searched from the previous row's sample on.
+std::optional<int> sampleOfStamp(const QStringList& labels, const QString& stamp, int from)
+{
+    int at = labels.indexOf(stamp, from);
+    if (at < 0)
+        at = labels.indexOf(stamp);
+    if (at < 0)
+        return std::nullopt;
+    return at;
+}
+
+} // namespace
+
+bool DrugMark::operator==(const DrugMark& other) const
+{
+    return kind == other.kind && label == other.label && elapsedSeconds == other.elapsedSeconds;
+}
+
+QVector<DrugMark> drugMarks(const QVector<SupplementLogRow>& rows)
+{
+    QVector<SupplementLogRow> ordered = rows;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const SupplementLogRow& a, const SupplementLogRow& b) {
+                         return std::pair(a.table, a.row) < std::pair(b.table, b.row);
+                     });
+    QVector<DrugMark> marks;
+    for (const SupplementLogRow& row : ordered) {
+        const QStringList& fields = row.fields;
+        const qint64 seconds = row.stamp.elapsedSeconds;
+        const std::optional<DrugMark> mark =
+            row.table == SupplementLogRow::Infusions
+                ? infusionMark(fields.value(0), fields.value(1), seconds)
+                : drugMark(fields.value(0), fields.value(1), fields.value(2), seconds);
+        if (mark)
+            marks.append(*mark);
+    }
+    sortByTime(marks);
+    return marks;
+}
+
+QVector<DrugMark> drugMarks(const OperationRecord& record)
+{
+    const qint64 period = std::max(refreshPeriod(record), 1);
+    QVector<DrugMark> marks;
+    const auto addTable = [&](const QVector<QStringList>& rows, int stampField, auto markOf) {
+        int previous = 0;
+        for (const QStringList& row : rows) {
+            const std::optional<int> sample =
+                sampleOfStamp(record.timeLabels, row.value(stampField).trimmed(), previous);
+            if (!sample)
+                continue;
+            previous = *sample;
+            if (const std::optional<DrugMark> mark = markOf(row, *sample * period))
+                marks.append(*mark);
+        }
+    };
+    addTable(record.infusions, 2, [](const QStringList& row, qint64 seconds) {
+        return infusionMark(row.value(0), row.value(1), seconds);
+    });
+    addTable(record.drugs, 3, [](const QStringList& row, qint64 seconds) {
+        return drugMark(row.value(0), row.value(1), row.value(2), seconds);
+    });
+    sortByTime(marks);
+    return marks;
+}
+
+QVector<int> stackLevels(const QVector<MarkSpan>& spans)
+{
+    QVector<int> order(spans.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return spans[a].left < spans[b].left; });
+    QVector<int> levels(spans.size(), 0);
+    // Where the marks of each row end so far.
+    QVector<double> rowEnds;
+    for (const int mark : order) {
+        const auto free = std::find_if(rowEnds.begin(), rowEnds.end(),
+                                       [&](double end) { return end <= spans[mark].left; });
+        levels[mark] = int(free - rowEnds.begin());
+        if (free == rowEnds.end())
+            rowEnds.append(spans[mark].right);
+        else
+            *free = spans[mark].right;
+    }
+    return levels;
+}

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "record/drugmarks.h"
+#include "record/recordsummary.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QVector<MarkSpan>)
+Q_DECLARE_METATYPE(QVector<DrugMark>)
+Q_DECLARE_METATYPE(QVector<SupplementLogRow>)
+
+namespace {
+
+SupplementLogRow logRow(SupplementLogRow::Table table, int row, const QStringList& fields,
+                        qint64 seconds)
+{
+    SupplementLogRow entry;
+    entry.table = table;
+    entry.row = row;
+    entry.fields = fields;
+    entry.inRecord = !fields.last().isEmpty();
+    entry.stamp.elapsedSeconds = seconds;
+    return entry;
+}
+
+} // namespace
+
+class DrugMarksTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void marksOfRows_data()
+    {
+        QTest::addColumn<QVector<SupplementLogRow>>("rows");
+        QTest::addColumn<QVector<DrugMark>>("marks");
+        const auto drugs = SupplementLogRow::Drugs;
+        const auto infusions = SupplementLogRow::Infusions;
+        QTest::newRow("drug: drug, dose, unit")
+            << QVector{logRow(drugs, 0, {"mg", "Propofol", "150"}, 4000)}
+            << QVector{DrugMark{DrugMark::Drug, "Propofol 150 mg", 4000}};
+        QTest::newRow("dose typed with its unit")
+            << QVector{logRow(drugs, 0, {"μg", "Noradrenalin", " 10μg "}, 5)}
+            << QVector{DrugMark{DrugMark::Drug, "Noradrenalin 10μg", 5}};
+        QTest::newRow("infusion: name and amount")
+            << QVector{logRow(infusions, 3, {"Ringer", "500 ml"}, 60)}
+            << QVector{DrugMark{DrugMark::Infusion, "Ringer 500 ml", 60}};
+        QTest::newRow("no dose, no mark") << QVector{logRow(drugs, 0, {"mg", "Ephedrin", ""}, 5),
+                                                     logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
+                                                     logRow(infusions, 0, {"Ringer", ""}, 15)}
+                                          << QVector<DrugMark>();
+        QTest::newRow("by time, then infusions before drugs, then by row")
+            << QVector{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
+                       logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),
+                       logRow(infusions, 0, {"Ringer", "500 ml"}, 3700),
+                       logRow(drugs, 2, {"mg", "Ephedrin", "10"}, 30)}
+            << QVector{DrugMark{DrugMark::Drug, "Ephedrin 10 mg", 30},
+                       DrugMark{DrugMark::Infusion, "Ringer 500 ml", 3700},
+                       DrugMark{DrugMark::Drug, "Propofol 150 mg", 3700},
+                       DrugMark{DrugMark::Drug, "Serofluran 2 %", 3700}};
+    }
+    void marksOfRows()
+    {
+        QFETCH(QVector<SupplementLogRow>, rows);
+        QFETCH(QVector<DrugMark>, marks);
+        QCOMPARE(drugMarks(rows), marks);
+    }
+
+    // Without the full stamps, labels repeat every hour: each table is read top down.
+    void marksOfRecordWithoutFullStamps()
+    {
+        OperationRecord record;
+        record.ventilation = QStringList{"SIMV", "25", "450", "12", "1:2", "5", "600"};
+        // 600 s apart: 00:00, 10:00, …, 50:00, then 00:00 again an hour in.
+        for (int sample = 0; sample < 12; ++sample)
+            record.timeLabels << QString("%1:00").arg(sample * 10 % 60, 2, 10, QChar('0'));
+        record.drugs = {{"mg", "Propofol", "150", "10:00"},
+                        {"mg", "Ephedrin", "5", "00:00"},    // after 10:00: the second hour's
+                        {"mg", "Ephedrin", "", "20:00"},     // no dose
+                        {"mg", "Novalgin", "1000", "30:00"}, // 1:30:00
+                        {"mg", "Exacyl", "1", "20:00"},      // none after 1:30:00: the first 20:00
+                        {"mg", "Propofol", "20", "07:30"}};  // no sample reads so
+        record.infusions = {{"Ringer", "500 ml", "50:00"}, {"Plasmalyte", "1000 ml", "10:00"}};
+        const QVector<DrugMark> expected{
+            {DrugMark::Drug, "Propofol 150 mg", 600},
+            {DrugMark::Drug, "Exacyl 1 mg", 1200},
+            {DrugMark::Infusion, "Ringer 500 ml", 3000},
+            {DrugMark::Drug, "Ephedrin 5 mg", 3600},
+            {DrugMark::Infusion, "Plasmalyte 1000 ml", 4200},
+            {DrugMark::Drug, "Novalgin 1000 mg", 5400},
+        };
+        QCOMPARE(drugMarks(record), expected);
+    }
+
+    void stacking_data()
+    {
+        QTest::addColumn<QVector<MarkSpan>>("spans");
+        QTest::addColumn<QVector<int>>("levels");
+        QTest::newRow("apart: one row")
+            << QVector<MarkSpan>{{0, 50}, {60, 100}, {200, 300}} << QVector{0, 0, 0};
+        QTest::newRow("touching: one row")
+            << QVector<MarkSpan>{{0, 50}, {50, 100}} << QVector{0, 0};
+        QTest::newRow("overlap: stacked") << QVector<MarkSpan>{{0, 50}, {49, 100}} << QVector{0, 1};
+        QTest::newRow("same time: each its own row")
+            << QVector<MarkSpan>{{10, 90}, {10, 90}, {10, 90}} << QVector{0, 1, 2};
+        QTest::newRow("a freed row is taken again")
+            << QVector<MarkSpan>{{0, 100}, {20, 60}, {70, 150}, {110, 130}} << QVector{0, 1, 1, 0};
+        QTest::newRow("given in any order")
+            << QVector<MarkSpan>{{49, 100}, {200, 250}, {0, 50}} << QVector{1, 0, 0};
+        QTest::newRow("none") << QVector<MarkSpan>() << QVector<int>();
+    }
+    void stacking()
+    {
+        QFETCH(QVector<MarkSpan>, spans);
+        QFETCH(QVector<int>, levels);
+        QCOMPARE(stackLevels(spans), levels);
+    }
+};
+
+QTEST_APPLESS_MAIN(DrugMarksTest)
+#include "tst_drugmarks.moc"
