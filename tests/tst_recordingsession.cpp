@@ -400,22 +400,23 @@ private slots:
         QCOMPARE(supplement->recordFileName, QFileInfo(*written).fileName());
         QCOMPARE(supplement->refreshPeriodSeconds, 5);
         QCOMPARE(supplement->runs.size(), 2);
-        QCOMPARE(supplement->runs[0], (SupplementRun{0, began}));
+        // The file holds local time with its offset, whatever zone the test runs in.
+        QCOMPARE(supplement->runs[0], (SupplementRun{0, withLocalOffset({0, began}).clockTime}));
         QCOMPARE(supplement->runs[1].firstSample, 4);
         QCOMPARE(supplement->clockTimeOfSample(5), now);
         QCOMPARE(supplement->feedFailures, (QVector<FeedFailure>{{3, 3, FeedState::Missing}}));
         QCOMPARE(supplement->events.size(), 1);
-        QCOMPARE(supplement->events[0].stamp, (SupplementStamp{15, began.addSecs(15)}));
+        QCOMPARE(supplement->events[0].stamp, withLocalOffset({15, began.addSecs(15)}));
         QCOMPARE(supplement->logRows.size(), 3);
         QCOMPARE(supplement->logRows[0].fields, (QStringList{"Ringer", "500 ml"}));
         QVERIFY(supplement->logRows[0].inRecord);
         QCOMPARE(supplement->logRows[1].fields, (QStringList{"mg", "Propofol", "150"}));
-        QCOMPARE(supplement->logRows[1].stamp, (SupplementStamp{15, began.addSecs(15)}));
+        QCOMPARE(supplement->logRows[1].stamp, withLocalOffset({15, began.addSecs(15)}));
         QVERIFY(!supplement->logRows[1].unitNeverChosen && !supplement->logRows[1].drugNeverChosen);
         QCOMPARE(supplement->logRows[2].fields, (QStringList{"%", "Exacyl", ""}));
         QVERIFY(!supplement->logRows[2].inRecord);
         QVERIFY(supplement->logRows[2].unitNeverChosen && supplement->logRows[2].drugNeverChosen);
-        QCOMPARE(supplement->logRows[2].stamp, (SupplementStamp{25, now}));
+        QCOMPARE(supplement->logRows[2].stamp, withLocalOffset({25, now}));
     }
 
     void startsWithoutATickBetweenThemLeaveOneRunPerSample()
@@ -441,7 +442,9 @@ private slots:
         const std::optional<RecordSupplement> supplement =
             readSupplementFor(*written, record.readAll(), 2, &reason);
         QVERIFY2(supplement, qPrintable(reason));
-        QCOMPARE(supplement->runs, (QVector<SupplementRun>{{0, began}, {1, began.addSecs(15)}}));
+        QCOMPARE(supplement->runs,
+                 (QVector<SupplementRun>{{0, withLocalOffset({0, began}).clockTime},
+                                         {1, withLocalOffset({0, began.addSecs(15)}).clockTime}}));
     }
 
     // The record file cannot hold runs, failed-feed marks, events and full stamps; the recovery
