@@ -156,8 +156,9 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
         showNotice(MainWindow, "Záchranná kopie", message);
     };
     watchLogTables(Table_1, Table_2, &tablesWatch, [this] {
-        session.keepTables(logTablesOf(Table_1, Table_2));
-        showDrugMarks();
+        const LogTables tables = logTablesOf(Table_1, Table_2);
+        session.keepTables(tables);
+        showDrugMarks(tables);
     });
     showStatus();
 }
@@ -182,15 +183,20 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
     for (FeedFailureBands* bands : feedBands)
         bands->show(session.feedFailures());
     events->showEvents();
-    showDrugMarks();
+    showDrugMarks(logTablesOf(Table_1, Table_2));
     fitAndDraw();
     showStatus();
 }
 
-void Ui_MainWindow::showDrugMarks()
+void Ui_MainWindow::showDrugMarks(const LogTables& tables)
 {
-    drugMarkers->show(drugMarks(session.logRows(logTablesOf(Table_1, Table_2))));
-    Graph_1->replot();
+    // Most table changes (a name, a stamp, a selector of a row without a dose) move no mark; a
+    // replot of a day's chart at every keystroke would cost more than the edit itself.
+    QVector<DrugMark> marks = drugMarks(session.logRows(tables));
+    if (marks == drugMarkers->marks())
+        return;
+    drugMarkers->show(marks);
+    Graph_1->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void Ui_MainWindow::buildTables()

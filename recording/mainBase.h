@@ -130,7 +130,7 @@ public:
 
 private:
     // Lays the logged doses along the top chart afresh.
-    void showDrugMarks();
+    void showDrugMarks(const LogTables& tables);
     void buildTables();
     void prepareCharts();
     void followSession();
