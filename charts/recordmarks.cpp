@@ -22,6 +22,7 @@ const QColor eventColour(120, 0, 120);
 const QColor eventBackground(255, 255, 255, 200);
 // Room around an event's label inside its box, in pixels.
 const QSizeF eventPadding(2, 1);
+constexpr double lineWidth = 1.5;
 // Over the legend, the last layer QCustomPlot makes.
 const char* const drugMarkLayer = "drugMarks";
 // Apart from every curve's colour and the events' purple.
@@ -215,7 +216,6 @@ void EventMarkers::draw(QCPPainter* painter)
     painter->setFont(labelFont);
     const QRect area = mParentPlot->axisRect()->rect();
     const QCPAxis* timeAxis = mParentPlot->xAxis;
-    const QPen linePen(eventColour, 1.5);
     for (int i = 0; i < shown.size(); ++i) {
         const double x = timeAxis->coordToPixel(shown[i].stamp.elapsedSeconds * keysPerSecond);
         const QRectF box(QPointF(x, area.top()), boxSizes[i]);
@@ -223,8 +223,10 @@ void EventMarkers::draw(QCPPainter* painter)
         if (x - eventGrip > area.right() || box.right() + eventGrip < area.left())
             continue;
         layout.append({i, box});
-        painter->setPen(linePen);
-        painter->drawLine(QLineF(x, area.top(), x, area.top() + area.height()));
+        // A line 1.5 pixels wide, filled as the rectangle it is, which costs less than a stroke.
+        painter->fillRect(QRectF(x - lineWidth / 2, area.top() - lineWidth / 2, lineWidth,
+                                 area.height() + lineWidth),
+                          eventColour);
         painter->setPen(Qt::NoPen);
         painter->setBrush(eventBackground);
         painter->drawRect(box);
