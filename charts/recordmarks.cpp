@@ -16,7 +16,13 @@ namespace {
 // Under the grid and the curves, over the chart's white background.
 const char* const bandLayer = "feedFailures";
 const QColor bandColour(128, 128, 128, 60);
+// Over the curves, under the axes and the legend.
+const char* const eventLayer = "events";
 const QColor eventColour(120, 0, 120);
+const QColor eventBackground(255, 255, 255, 200);
+// Room around an event's label inside its box, in pixels.
+const QSizeF eventPadding(2, 1);
+constexpr double lineWidth = 1.5;
 // Over the legend, the last layer QCustomPlot makes.
 const char* const drugMarkLayer = "drugMarks";
 // Apart from every curve's colour and the events' purple.
@@ -136,54 +142,98 @@ QString eventLabel(const RecordEvent& event)
 }
 
 EventMarkers::EventMarkers(QCustomPlot* chart, double keysPerSecond)
-    : chart(chart), keysPerSecond(keysPerSecond)
-{}
+    : QCPLayerable(chart), keysPerSecond(keysPerSecond), labelFont(chart->font())
+{
+    if (!chart->layer(eventLayer))
+        chart->addLayer(eventLayer, chart->layer("main"), QCustomPlot::limAbove);
+    setLayer(eventLayer);
+}
 
 void EventMarkers::show(const QVector<RecordEvent>& events)
 {
-    for (const auto& [line, label] : items) {
-        chart->removeItem(line);
-        chart->removeItem(label);
-    }
-    items.clear();
+    shown = events;
+    texts.clear();
     for (const RecordEvent& event : events) {
-        const double key = event.stamp.elapsedSeconds * keysPerSecond;
-        auto* line = new QCPItemLine(chart);
-        line->setPen(QPen(eventColour, 1.5));
-        line->setSelectable(false);
-        for (QCPItemPosition* end : {line->start, line->end}) {
-            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        }
-        line->start->setCoords(key, 0);
-        line->end->setCoords(key, 1);
-        auto* label = new QCPItemText(chart);
-        label->setSelectable(false);
-        label->setText(eventLabel(event));
-        label->setColor(eventColour);
-        label->setBrush(QColor(255, 255, 255, 200));
-        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-        label->position->setCoords(key, 0);
-        label->setPadding(QMargins(2, 1, 2, 1));
-        items.append({line, label});
+        QStaticText text(eventLabel(event));
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        texts.append(text);
+    }
+    boxSizes.clear();
+    layout.clear();
+}
+
+void EventMarkers::setFont(const QFont& font)
+{
+    labelFont = font;
+    boxSizes.clear();
+}
+
+void EventMarkers::layOutLabels(const QPaintDevice* device)
+{
+    const std::pair<int, int> dpi(device->logicalDpiX(), device->logicalDpiY());
+    if (boxSizes.size() == shown.size() && laidOutForDpi == dpi)
+        return;
+    laidOutForDpi = dpi;
+    boxSizes.clear();
+    const QFontMetrics metrics(labelFont, const_cast<QPaintDevice*>(device));
+    for (QStaticText& text : texts) {
+        text.prepare(QTransform(), labelFont);
+        const QRect textBox = metrics.boundingRect(QRect(), Qt::TextDontClip, text.text());
+        boxSizes.append(QSizeF(textBox.width() + 2 * eventPadding.width(),
+                               textBox.height() + 2 * eventPadding.height()));
     }
 }
 
 int EventMarkers::eventAt(const QPoint& pos) const
 {
-    if (!chart->axisRect()->rect().contains(pos))
+    if (!mParentPlot->axisRect()->rect().contains(pos))
         return -1;
     // The newest first: its label lies over older ones.
-    for (int i = items.size() - 1; i >= 0; --i) {
-        const auto* line = static_cast<const QCPItemLine*>(items[i].first);
-        const auto* label = static_cast<const QCPItemText*>(items[i].second);
-        const double x = line->start->pixelPosition().x();
-        const QPointF topLeft = label->topLeft->pixelPosition();
-        const QPointF bottomRight = label->bottomRight->pixelPosition();
-        if (std::abs(pos.x() - x) <= eventGrip || QRectF(topLeft, bottomRight).contains(pos))
-            return i;
+    for (auto placed = layout.rbegin(); placed != layout.rend(); ++placed) {
+        if (std::abs(pos.x() - placed->box.left()) <= eventGrip || placed->box.contains(pos))
+            return placed->event;
     }
     return -1;
+}
+
+QRect EventMarkers::clipRect() const
+{
+    return mParentPlot->axisRect()->rect();
+}
+
+void EventMarkers::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    applyAntialiasingHint(painter, mAntialiased, QCP::aeItems);
+}
+
+void EventMarkers::draw(QCPPainter* painter)
+{
+    layout.clear();
+    if (shown.isEmpty())
+        return;
+    layOutLabels(painter->device());
+    painter->setFont(labelFont);
+    const QRect area = mParentPlot->axisRect()->rect();
+    const QCPAxis* timeAxis = mParentPlot->xAxis;
+    for (int i = 0; i < shown.size(); ++i) {
+        const double x = timeAxis->coordToPixel(shown[i].stamp.elapsedSeconds * keysPerSecond);
+        const QRectF box(QPointF(x, area.top()), boxSizes[i]);
+        // Out of view, though a label may reach in from the left.
+        if (x - eventGrip > area.right() || box.right() + eventGrip < area.left())
+            continue;
+        layout.append({i, box});
+        // A line 1.5 pixels wide, filled as the rectangle it is, which costs less than a stroke.
+        painter->fillRect(QRectF(x - lineWidth / 2, area.top() - lineWidth / 2, lineWidth,
+                                 area.height() + lineWidth),
+                          eventColour);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(eventBackground);
+        painter->drawRect(box);
+        painter->setPen(eventColour);
+        painter->drawStaticText(
+            box.topLeft() + QPointF(eventPadding.width(), eventPadding.height()), texts[i]);
+    }
 }
 
 DrugMarkers::DrugMarkers(QCustomPlot* chart, double keysPerSecond)

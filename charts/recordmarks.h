@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 
 #include <QObject>
+#include <QStaticText>
 #include <QString>
 #include <QVector>
 
@@ -53,23 +54,51 @@ QString stampText(const SupplementStamp& stamp);
 // The short label of an event on the charts: the moment's name, or what was typed for "Jiná…".
 QString eventLabel(const RecordEvent& event);
 
-// The events on a chart: a vertical line each, with its label at the top of the plotting area.
-// An event at recording time t stands at key t × keysPerSecond. Redrawn whole when the events
-// change, which is seldom, so a tick never touches them.
-class EventMarkers
+// The events on a chart: a vertical line each, with its label at the top of the plotting area. An
+// event at recording time t stands at key t × keysPerSecond. The chart owns it; it draws only the
+// events in view, and lays out each label's text once per show(), so a replot costs little
+// however many events a whole day holds.
+class EventMarkers : public QCPLayerable
 {
+    Q_OBJECT
+
 public:
     EventMarkers(QCustomPlot* chart, double keysPerSecond);
 
     void show(const QVector<RecordEvent>& events);
-    // The index of the event whose line or label is at pos on the chart, or -1.
+    const QVector<RecordEvent>& events() const { return shown; }
+    // The chart's font unless set.
+    void setFont(const QFont& font);
+    // The index of the event whose line or label is at pos on the chart, as the last replot drew
+    // them, or -1.
     int eventAt(const QPoint& pos) const;
 
+    // What the last replot drew, in the order of events(): the event's index and its label's box
+    // on the chart, in pixels, the left edge on the event's line.
+    struct Placed
+    {
+        int event = -1;
+        QRectF box;
+    };
+    const QVector<Placed>& placed() const { return layout; }
+
+protected:
+    QRect clipRect() const override;
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+    void draw(QCPPainter* painter) override;
+
 private:
-    QCustomPlot* chart;
+    void layOutLabels(const QPaintDevice* device);
+
     double keysPerSecond;
-    // Per event, its line and its label.
-    QVector<std::pair<QCPAbstractItem*, QCPAbstractItem*>> items;
+    QFont labelFont;
+    QVector<RecordEvent> shown;
+    // Per event, its label's text laid out and its box's size, for the device they were laid out
+    // for (none until drawn).
+    QVector<QStaticText> texts;
+    QVector<QSizeF> boxSizes;
+    std::pair<int, int> laidOutForDpi{0, 0};
+    QVector<Placed> layout;
 };
 
 // What was given, along the top of a chart: a labelled mark per dose at its stamp, its left edge

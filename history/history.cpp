@@ -288,7 +288,7 @@ void Ui_History::showSupplement()
 {
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         (new FeedFailureBands(chart, 1))->show(supplement->feedFailures);
-        EventMarkers(chart, 1.0 / supplement->refreshPeriodSeconds).show(supplement->events);
+        (new EventMarkers(chart, 1.0 / supplement->refreshPeriodSeconds))->show(supplement->events);
         chart->replot();
     }
 }

@@ -61,8 +61,8 @@ EventControls::EventControls(QWidget* window, std::array<QCustomPlot*, 2> charts
         connect(shortcut, &QShortcut::activated, this, [this, i] { mark(namedMoments()[i]); });
     }
     for (int chart = 0; chart < 2; ++chart) {
-        markers[chart] = std::make_unique<EventMarkers>(charts[chart],
-                                                        1.0 / std::max(1, session.refreshPeriod()));
+        markers[chart] =
+            new EventMarkers(charts[chart], 1.0 / std::max(1, session.refreshPeriod()));
         charts[chart]->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(charts[chart], &QWidget::customContextMenuRequested, this,
                 [this, chart](const QPoint& pos) { showChartMenu(chart, pos); });

@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <array>
-#include <memory>
 
 class QCustomPlot;
 class QMenu;
@@ -48,5 +47,6 @@ private:
     QWidget* window;
     std::array<QCustomPlot*, 2> charts;
     RecordingSession& session;
-    std::array<std::unique_ptr<EventMarkers>, 2> markers;
+    // Owned by the charts.
+    std::array<EventMarkers*, 2> markers{};
 };

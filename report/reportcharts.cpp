@@ -214,7 +214,9 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
         if (supplement) {
             (new FeedFailureBands(charts[chart].get(), sampleSeconds))
                 ->show(supplement->feedFailures);
-            EventMarkers(charts[chart].get(), 1).show(supplement->events);
+            auto* events = new EventMarkers(charts[chart].get(), 1);
+            events->setFont(reportFont(tickLabelPixels));
+            events->show(supplement->events);
             for (const RecordingPause& pause : recordingPauses(*supplement))
                 markPause(charts[chart].get(), pause, sampleSeconds);
         }

@@ -140,17 +140,19 @@ private slots:
         QCOMPARE(window->findChild<QLabel*>("recordInfo")->text().contains(note), !used);
         for (const char* name : {"Graph_1", "Graph_2"}) {
             QCustomPlot* plot = chart(name);
-            QCOMPARE(plot->itemCount(), used ? 3 : 0);
+            QCOMPARE(plot->itemCount(), used ? 1 : 0);
+            auto* events = plot->findChild<EventMarkers*>();
+            QCOMPARE(bool(events), used);
             if (!used)
                 continue;
             auto* band = qobject_cast<QCPItemRect*>(plot->item(0));
             QVERIFY(band);
             QCOMPARE(band->topLeft->coords().x(), 2.5);
             QCOMPARE(band->bottomRight->coords().x(), 6.5);
-            auto* label = qobject_cast<QCPItemText*>(plot->item(2));
-            QVERIFY(label);
-            QCOMPARE(label->text(), QString("Indukce"));
-            QCOMPARE(label->position->coords().x(), 4.0);
+            QCOMPARE(events->events().size(), 1);
+            QCOMPARE(eventLabel(events->events()[0]), QString("Indukce"));
+            QCOMPARE(events->placed().size(), 1);
+            QCOMPARE(events->placed()[0].box.left(), plot->xAxis->coordToPixel(4.0));
         }
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "charts/recordmarks.h"
 #include "record/recordsupplement.h"
 #include "recording/clock.h"
 #include "recordingfixture.h"
@@ -452,8 +453,10 @@ private slots:
         QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
         QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
         for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
-            auto* label = qobject_cast<QCPItemText*>(chart->item(chart->itemCount() - 1));
-            QCOMPARE(label->position->coords().x(), 1.0);
+            const QVector<EventMarkers::Placed>& placed =
+                chart->findChild<EventMarkers*>()->placed();
+            QCOMPARE(placed.size(), 1);
+            QCOMPARE(placed.last().box.left(), chart->xAxis->coordToPixel(1.0));
         }
 
         click("Export");
@@ -593,10 +596,8 @@ private:
     static QStringList labels(QCustomPlot* chart)
     {
         QStringList texts;
-        for (int i = 0; i < chart->itemCount(); ++i) {
-            if (auto* label = qobject_cast<QCPItemText*>(chart->item(i)))
-                texts << label->text();
-        }
+        for (const RecordEvent& event : chart->findChild<EventMarkers*>()->events())
+            texts << eventLabel(event);
         return texts;
     }
     static QStringList legendNames(QCustomPlot* chart)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "charts/recordmarks.h"
 #include "record/recordreader.h"
 #include "record/recordwriter.h"
 #include "recording/eventcontrols.h"
@@ -644,17 +645,19 @@ private:
     {
         QVERIFY(writeFile(fixture->monitorFile(), monitorHeader + line));
     }
-    // The texts of a chart's items and where its bands lie, in order.
+    // The labels of a chart's events and where its bands lie, in order.
     static QStringList marks(QCustomPlot* chart)
     {
         QStringList found;
         for (int i = 0; i < chart->itemCount(); ++i) {
-            if (auto* text = qobject_cast<QCPItemText*>(chart->item(i)))
-                found << text->text();
             if (auto* band = qobject_cast<QCPItemRect*>(chart->item(i)); band && band->visible())
                 found << QString("band %1 to %2")
                              .arg(band->topLeft->coords().x())
                              .arg(band->bottomRight->coords().x());
+        }
+        if (auto* events = chart->findChild<EventMarkers*>()) {
+            for (const RecordEvent& event : events->events())
+                found << eventLabel(event);
         }
         found.sort();
         return found;

@@ -267,6 +267,42 @@ private slots:
         QVERIFY(charts.chart(0).axisRect()->rect().contains(placed[1].box.toRect()));
     }
 
+    // On paper, which has many more dots to the inch than a screen, the events' labels are as big
+    // as the doses' labels, in the report's font.
+    void printsTheEventsLabelsAsBigAsTheDoses()
+    {
+        const OperationRecord record = recording(40, 5, 0);
+        RecordSupplement supplement;
+        supplement.refreshPeriodSeconds = 5;
+        supplement.events = {{"Indukce", "", {50, QDateTime()}, {}}};
+        SupplementLogRow dose;
+        dose.table = SupplementLogRow::Drugs;
+        dose.fields = QStringList{"mg", "Propofol", "150"};
+        dose.inRecord = true;
+        dose.stamp = {50, QDateTime()};
+        supplement.logRows = {dose};
+        ReportCharts charts(record, &supplement);
+        QImage page(1000, 700, QImage::Format_RGB32);
+        const int dotsPerMetreAt600Dpi = 23622;
+        page.setDotsPerMeterX(dotsPerMetreAt600Dpi);
+        page.setDotsPerMeterY(dotsPerMetreAt600Dpi);
+        QCPPainter painter(&page);
+        charts.draw(painter, 0, page.rect());
+        for (int chart = 0; chart < 2; ++chart) {
+            const auto* events = charts.chart(chart).findChild<EventMarkers*>();
+            QVERIFY(events);
+            QCOMPARE(events->placed().size(), 1);
+            QCOMPARE(events->placed()[0].box.left(), charts.chart(chart).xAxis->coordToPixel(50));
+            const QVector<DrugMarkers::Placed> doses =
+                charts.chart(0).findChild<DrugMarkers*>()->placed();
+            QCOMPARE(doses.size(), 1);
+            QVERIFY2(std::abs(events->placed()[0].box.height() - doses[0].box.height()) <= 1.5,
+                     qPrintable(QString("event %1 px, dose %2 px")
+                                    .arg(events->placed()[0].box.height())
+                                    .arg(doses[0].box.height())));
+        }
+    }
+
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()
     {
         QTest::addColumn<int>("samples");
