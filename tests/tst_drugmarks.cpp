@@ -38,27 +38,28 @@ private slots:
         const auto drugs = SupplementLogRow::Drugs;
         const auto infusions = SupplementLogRow::Infusions;
         QTest::newRow("drug: drug, dose, unit")
-            << QVector{logRow(drugs, 0, {"mg", "Propofol", "150"}, 4000)}
-            << QVector{DrugMark{DrugMark::Drug, "Propofol 150 mg", 4000}};
+            << QVector<SupplementLogRow>{logRow(drugs, 0, {"mg", "Propofol", "150"}, 4000)}
+            << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Propofol 150 mg", 4000}};
         QTest::newRow("dose typed with its unit")
-            << QVector{logRow(drugs, 0, {"μg", "Noradrenalin", " 10μg "}, 5)}
-            << QVector{DrugMark{DrugMark::Drug, "Noradrenalin 10μg", 5}};
+            << QVector<SupplementLogRow>{logRow(drugs, 0, {"μg", "Noradrenalin", " 10μg "}, 5)}
+            << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Noradrenalin 10μg", 5}};
         QTest::newRow("infusion: name and amount")
-            << QVector{logRow(infusions, 3, {"Ringer", "500 ml"}, 60)}
-            << QVector{DrugMark{DrugMark::Infusion, "Ringer 500 ml", 60}};
-        QTest::newRow("no dose, no mark") << QVector{logRow(drugs, 0, {"mg", "Ephedrin", ""}, 5),
-                                                     logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
-                                                     logRow(infusions, 0, {"Ringer", ""}, 15)}
-                                          << QVector<DrugMark>();
+            << QVector<SupplementLogRow>{logRow(infusions, 3, {"Ringer", "500 ml"}, 60)}
+            << QVector<DrugMark>{DrugMark{DrugMark::Infusion, "Ringer 500 ml", 60}};
+        QTest::newRow("no dose, no mark")
+            << QVector<SupplementLogRow>{logRow(drugs, 0, {"mg", "Ephedrin", ""}, 5),
+                                         logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
+                                         logRow(infusions, 0, {"Ringer", ""}, 15)}
+            << QVector<DrugMark>();
         QTest::newRow("by time, then infusions before drugs, then by row")
-            << QVector{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
-                       logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),
-                       logRow(infusions, 0, {"Ringer", "500 ml"}, 3700),
-                       logRow(drugs, 2, {"mg", "Ephedrin", "10"}, 30)}
-            << QVector{DrugMark{DrugMark::Drug, "Ephedrin 10 mg", 30},
-                       DrugMark{DrugMark::Infusion, "Ringer 500 ml", 3700},
-                       DrugMark{DrugMark::Drug, "Propofol 150 mg", 3700},
-                       DrugMark{DrugMark::Drug, "Serofluran 2 %", 3700}};
+            << QVector<SupplementLogRow>{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
+                                         logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),
+                                         logRow(infusions, 0, {"Ringer", "500 ml"}, 3700),
+                                         logRow(drugs, 2, {"mg", "Ephedrin", "10"}, 30)}
+            << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Ephedrin 10 mg", 30},
+                                 DrugMark{DrugMark::Infusion, "Ringer 500 ml", 3700},
+                                 DrugMark{DrugMark::Drug, "Propofol 150 mg", 3700},
+                                 DrugMark{DrugMark::Drug, "Serofluran 2 %", 3700}};
     }
     void marksOfRows()
     {
@@ -98,16 +99,18 @@ private slots:
         QTest::addColumn<QVector<MarkSpan>>("spans");
         QTest::addColumn<QVector<int>>("levels");
         QTest::newRow("apart: one row")
-            << QVector<MarkSpan>{{0, 50}, {60, 100}, {200, 300}} << QVector{0, 0, 0};
+            << QVector<MarkSpan>{{0, 50}, {60, 100}, {200, 300}} << QVector<int>{0, 0, 0};
         QTest::newRow("touching: one row")
-            << QVector<MarkSpan>{{0, 50}, {50, 100}} << QVector{0, 0};
-        QTest::newRow("overlap: stacked") << QVector<MarkSpan>{{0, 50}, {49, 100}} << QVector{0, 1};
+            << QVector<MarkSpan>{{0, 50}, {50, 100}} << QVector<int>{0, 0};
+        QTest::newRow("overlap: stacked")
+            << QVector<MarkSpan>{{0, 50}, {49, 100}} << QVector<int>{0, 1};
         QTest::newRow("same time: each its own row")
-            << QVector<MarkSpan>{{10, 90}, {10, 90}, {10, 90}} << QVector{0, 1, 2};
+            << QVector<MarkSpan>{{10, 90}, {10, 90}, {10, 90}} << QVector<int>{0, 1, 2};
         QTest::newRow("a freed row is taken again")
-            << QVector<MarkSpan>{{0, 100}, {20, 60}, {70, 150}, {110, 130}} << QVector{0, 1, 1, 0};
+            << QVector<MarkSpan>{{0, 100}, {20, 60}, {70, 150}, {110, 130}}
+            << QVector<int>{0, 1, 1, 0};
         QTest::newRow("given in any order")
-            << QVector<MarkSpan>{{49, 100}, {200, 250}, {0, 50}} << QVector{1, 0, 0};
+            << QVector<MarkSpan>{{49, 100}, {200, 250}, {0, 50}} << QVector<int>{1, 0, 0};
         QTest::newRow("none") << QVector<MarkSpan>() << QVector<int>();
     }
     void stacking()
