@@ -283,12 +283,18 @@ void DrugMarkers::draw(QCPPainter* painter)
     const QVector<int> levels = stackLevels(spans);
     // The row under the events' labels, which stand at the very top.
     const double top = mParentPlot->axisRect()->top() + rowHeight + 1;
+    const QRectF plotArea = mParentPlot->axisRect()->rect();
     for (int i = 0; i < shown.size(); ++i) {
         const DrugMark& mark = shown[i];
         const QColor colour = mark.kind == DrugMark::Drug ? drugColour : infusionColour;
         const QRectF box(spans[i].left, top + levels[i] * rowHeight,
                          spans[i].right - spans[i].left - markGap, rowHeight - 1);
         layout.append({box, levels[i]});
+        // Only a mark that lies in the plotting area, and whole in its height, is drawn: a PDF
+        // keeps the text it clips, and a reader of it would find marks of other pages or below
+        // the chart.
+        if (!plotArea.intersects(box) || box.bottom() > plotArea.bottom())
+            continue;
         painter->setPen(
             QPen(colour, 1, mark.kind == DrugMark::Drug ? Qt::SolidLine : Qt::DashLine));
         painter->setBrush(markBackground);
