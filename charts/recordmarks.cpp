@@ -22,6 +22,7 @@ const QColor eventColour(120, 0, 120);
 const QColor eventBackground(255, 255, 255, 200);
 // Room around an event's label inside its box, in pixels.
 const QSizeF eventPadding(2, 1);
+// An event's line on paper; on a screen it fills two whole pixels.
 constexpr double lineWidth = 1.5;
 // Over the legend, the last layer QCustomPlot makes.
 const char* const drugMarkLayer = "drugMarks";
@@ -35,11 +36,22 @@ constexpr double markGap = 3;
 // How near a click must be to an event's line, in pixels.
 constexpr double eventGrip = 4;
 
-QCPLayer* layerBelowGrid(QCustomPlot* chart, const char* name)
+// The resolution text was laid out for, to lay it out again when a chart is drawn on another
+// device (the screen, then a print).
+std::pair<int, int> dpiOf(const QPaintDevice* device)
 {
-    if (!chart->layer(name))
-        chart->addLayer(name, chart->layer("grid"), QCustomPlot::limBelow);
-    return chart->layer(name);
+    return {device->logicalDpiX(), device->logicalDpiY()};
+}
+
+// On a screen, marks fill whole pixels, which need no antialiasing and fill many times faster;
+// on paper (a vectorized painter) they keep their exact place and width. Turns antialiasing off
+// where it snaps; the painter is restored after each layerable.
+bool snapsToPixels(QCPPainter* painter)
+{
+    if (painter->modes().testFlag(QCPPainter::pmVectorized))
+        return false;
+    painter->setAntialiasing(false);
+    return true;
 }
 
 } // namespace
@@ -61,54 +73,77 @@ QString feedStateText(FeedState state)
     return QString();
 }
 
-FeedFailureBands::FeedFailureBands(QCustomPlot* chart, double keysPerSample)
-    : QObject(chart), chart(chart), keysPerSample(keysPerSample)
+PlotAreaLayerable::PlotAreaLayerable(QCustomPlot* chart, const char* layer, const char* neighbour,
+                                     QCustomPlot::LayerInsertMode where)
+    : QCPLayerable(chart)
 {
-    layerBelowGrid(chart, bandLayer);
+    if (!chart->layer(layer))
+        chart->addLayer(layer, chart->layer(neighbour), where);
+    setLayer(layer);
+}
+
+QRect PlotAreaLayerable::clipRect() const
+{
+    return mParentPlot->axisRect()->rect();
+}
+
+void PlotAreaLayerable::applyDefaultAntialiasingHint(QCPPainter* painter) const
+{
+    applyAntialiasingHint(painter, mAntialiased, QCP::aeItems);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // QCustomPlot's screen buffers ask Qt 5 for its "high quality" antialiasing, which Qt 5's
+    // raster engine applies even with antialiasing off; a day's event lines then took several
+    // milliseconds to fill. The painter is restored after each layerable.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
+    QT_WARNING_POP
+#endif
+}
+
+FeedFailureBands::FeedFailureBands(QCustomPlot* chart, double keysPerSample)
+    : PlotAreaLayerable(chart, bandLayer, "grid", QCustomPlot::limBelow),
+      keysPerSample(keysPerSample)
+{
     chart->installEventFilter(this);
 }
 
-void FeedFailureBands::show(const QVector<FeedFailure>& ranges)
+QVector<FeedFailure>::const_iterator FeedFailureBands::firstEndingFrom(double sample) const
 {
-    const bool extends = ranges.size() >= shown.size() &&
-                         (shown.isEmpty() || ranges[shown.size() - 1].first == shown.last().first);
-    if (!extends) {
-        for (QCPItemRect* band : bands)
-            chart->removeItem(band);
-        bands.clear();
-        shown.clear();
-    }
-    const int from = std::max(0, int(shown.size()) - 1);
-    for (int i = from; i < ranges.size(); ++i) {
-        if (i == bands.size()) {
-            auto* band = new QCPItemRect(chart);
-            band->setLayer(bandLayer);
-            band->setPen(Qt::NoPen);
-            band->setBrush(bandColour);
-            band->setSelectable(false);
-            band->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            band->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            bands.append(band);
-            shown.append(ranges[i]);
-        }
-        shown[i] = ranges[i];
-        place(bands[i], ranges[i]);
-    }
+    return std::lower_bound(
+        shown.begin(), shown.end(), sample,
+        [](const FeedFailure& range, double at) { return range.last + 0.5 < at; });
 }
 
-void FeedFailureBands::place(QCPItemRect* band, const FeedFailure& range) const
+void FeedFailureBands::draw(QCPPainter* painter)
 {
-    band->topLeft->setCoords((range.first - 0.5) * keysPerSample, 0);
-    band->bottomRight->setCoords((range.last + 0.5) * keysPerSample, 1);
+    layout.clear();
+    const QCPAxis* timeAxis = mParentPlot->xAxis;
+    const QRect area = mParentPlot->axisRect()->rect();
+    const QCPRange view = timeAxis->range();
+    for (auto range = firstEndingFrom(view.lower / keysPerSample);
+         range != shown.cend() && (range->first - 0.5) * keysPerSample <= view.upper; ++range) {
+        const double left = timeAxis->coordToPixel((range->first - 0.5) * keysPerSample);
+        const double right = timeAxis->coordToPixel((range->last + 0.5) * keysPerSample);
+        // Translucent bands drawn over each other would darken where they meet.
+        if (!layout.isEmpty() && left - layout.last().right() < 1)
+            layout.last().setRight(right);
+        else
+            layout.append(QRectF(left, area.top(), right - left, area.height()));
+    }
+    // On a screen at least a pixel wide, so that a single sample is marked at any zoom.
+    const bool snap = snapsToPixels(painter);
+    for (const QRectF& band : layout) {
+        const double left = snap ? std::round(band.left()) : band.left();
+        const double right = snap ? std::max(std::round(band.right()), left + 1) : band.right();
+        painter->fillRect(QRectF(left, band.top(), right - left, band.height()), bandColour);
+    }
 }
 
 QString FeedFailureBands::textAt(double key) const
 {
     const double sample = key / keysPerSample;
-    // The first band ending at or after the sample.
-    const auto band =
-        std::lower_bound(shown.begin(), shown.end(), sample,
-                         [](const FeedFailure& range, double at) { return range.last + 0.5 < at; });
+    const auto band = firstEndingFrom(sample);
     if (band == shown.end() || band->first - 0.5 > sample)
         return QString();
     return feedStateText(band->state);
@@ -116,15 +151,15 @@ QString FeedFailureBands::textAt(double key) const
 
 bool FeedFailureBands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != chart || event->type() != QEvent::ToolTip)
+    if (watched != mParentPlot || event->type() != QEvent::ToolTip)
         return false;
     const auto* help = static_cast<QHelpEvent*>(event);
-    const QString text = chart->axisRect()->rect().contains(help->pos())
-                             ? textAt(chart->xAxis->pixelToCoord(help->pos().x()))
+    const QString text = mParentPlot->axisRect()->rect().contains(help->pos())
+                             ? textAt(mParentPlot->xAxis->pixelToCoord(help->pos().x()))
                              : QString();
     if (text.isEmpty())
         return false;
-    QToolTip::showText(help->globalPos(), text, chart);
+    QToolTip::showText(help->globalPos(), text, mParentPlot);
     return true;
 }
 
@@ -142,12 +177,9 @@ QString eventLabel(const RecordEvent& event)
 }
 
 EventMarkers::EventMarkers(QCustomPlot* chart, double keysPerSecond)
-    : QCPLayerable(chart), keysPerSecond(keysPerSecond), labelFont(chart->font())
-{
-    if (!chart->layer(eventLayer))
-        chart->addLayer(eventLayer, chart->layer("main"), QCustomPlot::limAbove);
-    setLayer(eventLayer);
-}
+    : PlotAreaLayerable(chart, eventLayer, "main", QCustomPlot::limAbove),
+      keysPerSecond(keysPerSecond), labelFont(chart->font())
+{}
 
 void EventMarkers::show(const QVector<RecordEvent>& events)
 {
@@ -171,10 +203,9 @@ void EventMarkers::setFont(const QFont& font)
 
 void EventMarkers::layOutLabels(const QPaintDevice* device)
 {
-    const std::pair<int, int> dpi(device->logicalDpiX(), device->logicalDpiY());
-    if (boxSizes.size() == shown.size() && laidOutForDpi == dpi)
+    if (boxSizes.size() == shown.size() && laidOutForDpi == dpiOf(device))
         return;
-    laidOutForDpi = dpi;
+    laidOutForDpi = dpiOf(device);
     boxSizes.clear();
     const QFontMetrics metrics(labelFont, const_cast<QPaintDevice*>(device));
     for (QStaticText& text : texts) {
@@ -197,16 +228,6 @@ int EventMarkers::eventAt(const QPoint& pos) const
     return -1;
 }
 
-QRect EventMarkers::clipRect() const
-{
-    return mParentPlot->axisRect()->rect();
-}
-
-void EventMarkers::applyDefaultAntialiasingHint(QCPPainter* painter) const
-{
-    applyAntialiasingHint(painter, mAntialiased, QCP::aeItems);
-}
-
 void EventMarkers::draw(QCPPainter* painter)
 {
     layout.clear();
@@ -214,6 +235,8 @@ void EventMarkers::draw(QCPPainter* painter)
         return;
     layOutLabels(painter->device());
     painter->setFont(labelFont);
+    const bool snap = snapsToPixels(painter);
+    const double width = snap ? 2 : lineWidth;
     const QRect area = mParentPlot->axisRect()->rect();
     const QCPAxis* timeAxis = mParentPlot->xAxis;
     for (int i = 0; i < shown.size(); ++i) {
@@ -223,41 +246,44 @@ void EventMarkers::draw(QCPPainter* painter)
         if (x - eventGrip > area.right() || box.right() + eventGrip < area.left())
             continue;
         layout.append({i, box});
-        // A line 1.5 pixels wide, filled as the rectangle it is, which costs less than a stroke.
-        painter->fillRect(QRectF(x - lineWidth / 2, area.top() - lineWidth / 2, lineWidth,
-                                 area.height() + lineWidth),
-                          eventColour);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(eventBackground);
-        painter->drawRect(box);
+        const double lineX = snap ? std::round(x) : x;
+        painter->fillRect(QRectF(lineX - width / 2, area.top(), width, area.height()), eventColour);
+        // The label's box covers the line's right half.
+        const QRectF drawnBox(QPointF(lineX, box.top()), box.size());
+        painter->fillRect(drawnBox, eventBackground);
         painter->setPen(eventColour);
         painter->drawStaticText(
-            box.topLeft() + QPointF(eventPadding.width(), eventPadding.height()), texts[i]);
+            drawnBox.topLeft() + QPointF(eventPadding.width(), eventPadding.height()), texts[i]);
     }
 }
 
 DrugMarkers::DrugMarkers(QCustomPlot* chart, double keysPerSecond)
-    : QCPLayerable(chart), keysPerSecond(keysPerSecond), labelFont(chart->font())
-{
-    if (!chart->layer(drugMarkLayer))
-        chart->addLayer(drugMarkLayer, chart->layer("legend"), QCustomPlot::limAbove);
-    setLayer(drugMarkLayer);
-}
+    : PlotAreaLayerable(chart, drugMarkLayer, "legend", QCustomPlot::limAbove),
+      keysPerSecond(keysPerSecond), labelFont(chart->font())
+{}
 
 void DrugMarkers::show(const QVector<DrugMark>& marks)
 {
     shown = marks;
+    labelWidths.clear();
     layout.clear();
 }
 
-QRect DrugMarkers::clipRect() const
+void DrugMarkers::setFont(const QFont& font)
 {
-    return mParentPlot->axisRect()->rect();
+    labelFont = font;
+    labelWidths.clear();
 }
 
-void DrugMarkers::applyDefaultAntialiasingHint(QCPPainter* painter) const
+void DrugMarkers::measureLabels(const QPaintDevice* device)
 {
-    applyAntialiasingHint(painter, mAntialiased, QCP::aeItems);
+    if (labelWidths.size() == shown.size() && measuredForDpi == dpiOf(device))
+        return;
+    measuredForDpi = dpiOf(device);
+    labelWidths.clear();
+    const QFontMetricsF metrics(labelFont, const_cast<QPaintDevice*>(device));
+    for (const DrugMark& mark : shown)
+        labelWidths.append(metrics.horizontalAdvance(mark.label));
 }
 
 void DrugMarkers::draw(QCPPainter* painter)
@@ -265,6 +291,7 @@ void DrugMarkers::draw(QCPPainter* painter)
     layout.clear();
     if (shown.isEmpty())
         return;
+    measureLabels(painter->device());
     painter->setFont(labelFont);
     const QFontMetricsF metrics(painter->font(), painter->device());
     const double rowHeight = metrics.height() + 2 * markPadding;
@@ -272,10 +299,9 @@ void DrugMarkers::draw(QCPPainter* painter)
     const QCPAxis* timeAxis = mParentPlot->xAxis;
     const QVector<MarkSpan> spans = [&] {
         QVector<MarkSpan> spans;
-        for (const DrugMark& mark : shown) {
-            const double left = timeAxis->coordToPixel(mark.elapsedSeconds * keysPerSecond);
-            const double width =
-                symbol + metrics.horizontalAdvance(mark.label) + 3 * markPadding + 1;
+        for (int i = 0; i < shown.size(); ++i) {
+            const double left = timeAxis->coordToPixel(shown[i].elapsedSeconds * keysPerSecond);
+            const double width = symbol + labelWidths[i] + 3 * markPadding + 1;
             spans.append({left, left + width + markGap});
         }
         return spans;

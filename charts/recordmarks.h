@@ -19,33 +19,53 @@
 // The tooltip of a sample taken while the monitor feed had failed, in the state it had.
 QString feedStateText(FeedState state);
 
+// A layer of marks drawn inside a chart's plotting area and clipped to it, antialiased as the
+// chart's items are. The chart owns it. It draws on the named layer, which it places beside the
+// chart's layer neighbour unless the chart has it already.
+class PlotAreaLayerable : public QCPLayerable
+{
+public:
+    PlotAreaLayerable(QCustomPlot* chart, const char* layer, const char* neighbour,
+                      QCustomPlot::LayerInsertMode where);
+
+protected:
+    QRect clipRect() const override;
+    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
+};
+
 // Grey bands behind a chart's curves over the samples taken while the monitor feed had failed,
 // with a tooltip naming the state. Sample i stands at key i × keysPerSample (sample indexes in the
-// windows, seconds in print); a band covers its samples half a sample to either side. It lives as
-// long as its chart, as the chart's child.
-class FeedFailureBands : public QObject
+// windows, seconds in print); a band covers its samples half a sample to either side. Only the
+// bands in view are drawn, and bands less than a pixel apart as one, so a replot costs little
+// however many spells a whole day holds.
+class FeedFailureBands : public PlotAreaLayerable
 {
+    Q_OBJECT
+
 public:
     FeedFailureBands(QCustomPlot* chart, double keysPerSample);
 
-    // Shows ranges, which extend those shown before (as the recording marks them) or replace
-    // them: only the last band shown and those added are touched, so a tick costs the same
-    // however many bands there are.
-    void show(const QVector<FeedFailure>& ranges);
+    // The ranges, ascending and apart, as the recording and the supplement keep them.
+    void show(const QVector<FeedFailure>& ranges) { shown = ranges; }
+    const QVector<FeedFailure>& ranges() const { return shown; }
 
     // The tooltip at key: the state of the band there, empty where there is none.
     QString textAt(double key) const;
 
+    // What the last replot drew: the bands' boxes on the chart, in pixels, left to right.
+    const QVector<QRectF>& placed() const { return layout; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void draw(QCPPainter* painter) override;
 
 private:
-    void place(QCPItemRect* band, const FeedFailure& range) const;
+    // The first range ending at or after sample, which may lie between two samples.
+    QVector<FeedFailure>::const_iterator firstEndingFrom(double sample) const;
 
-    QCustomPlot* chart;
     double keysPerSample;
-    QVector<QCPItemRect*> bands;
     QVector<FeedFailure> shown;
+    QVector<QRectF> layout;
 };
 
 // "0:05:00, 10:15": the recording time with hours and, when known, the local clock time of a stamp.
@@ -58,7 +78,7 @@ QString eventLabel(const RecordEvent& event);
 // event at recording time t stands at key t × keysPerSecond. The chart owns it; it draws only the
 // events in view, and lays out each label's text once per show(), so a replot costs little
 // however many events a whole day holds.
-class EventMarkers : public QCPLayerable
+class EventMarkers : public PlotAreaLayerable
 {
     Q_OBJECT
 
@@ -83,8 +103,6 @@ public:
     const QVector<Placed>& placed() const { return layout; }
 
 protected:
-    QRect clipRect() const override;
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
     void draw(QCPPainter* painter) override;
 
 private:
@@ -106,7 +124,7 @@ private:
 // the events' labels; marks that would overlap go into the rows below (stackLevels), laid out
 // afresh at every replot, so they never hide each other however the chart is zoomed or slid. The
 // chart owns it; it is drawn over the legend, which would otherwise cover marks at the left.
-class DrugMarkers : public QCPLayerable
+class DrugMarkers : public PlotAreaLayerable
 {
     Q_OBJECT
 
@@ -117,7 +135,7 @@ public:
     void show(const QVector<DrugMark>& marks);
     const QVector<DrugMark>& marks() const { return shown; }
     // The chart's font unless set.
-    void setFont(const QFont& font) { labelFont = font; }
+    void setFont(const QFont& font);
 
     // Where the last replot put each mark (in the order of marks()): its box on the chart, in
     // pixels, and its row from the top.
@@ -129,13 +147,17 @@ public:
     const QVector<Placed>& placed() const { return layout; }
 
 protected:
-    QRect clipRect() const override;
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
     void draw(QCPPainter* painter) override;
 
 private:
+    void measureLabels(const QPaintDevice* device);
+
     double keysPerSecond;
     QFont labelFont;
     QVector<DrugMark> shown;
+    // Per mark, its label's width on the device it was measured for (none until drawn): measuring
+    // a day's labels at every replot would cost more than drawing them.
+    QVector<double> labelWidths;
+    std::pair<int, int> measuredForDpi{0, 0};
     QVector<Placed> layout;
 };

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "charts/chartstyle.h"
+#include "charts/recordmarks.h"
 #include "recording/timelabels.h"
 
 #include <QtTest>
@@ -176,6 +177,33 @@ private slots:
             fit.include(value);
         fit.apply(chart->yAxis);
         QCOMPARE(chart->yAxis->range(), QCPRange(0, 120));
+    }
+
+    // A whole day at 1 s puts about a hundred samples on a pixel: a single failed sample is still
+    // marked, and spells that meet are drawn as one band, not darker where they overlap.
+    void failedFeedBandsStayVisibleWhenADayIsShownWhole()
+    {
+        auto* bands = new FeedFailureBands(chart.get(), 1);
+        bands->show({{100, 100, FeedState::Stale},
+                     {50000, 50001, FeedState::Missing},
+                     {50002, 50002, FeedState::Stale}});
+        chart->xAxis->setRange(0, 86400);
+        chart->replot();
+        QCOMPARE(bands->placed().size(), 2);
+        QCOMPARE(bands->placed()[1].left(), chart->xAxis->coordToPixel(49999.5));
+        QCOMPARE(bands->placed()[1].right(), chart->xAxis->coordToPixel(50002.5));
+
+        const QImage drawn = chart->grab().toImage();
+        const int middle = chart->axisRect()->center().y();
+        const auto shade = [&](double sample) {
+            return drawn.pixelColor(int(std::round(chart->xAxis->coordToPixel(sample))), middle);
+        };
+        QCOMPARE(shade(30000), QColor(Qt::white));
+        for (const double sample : {100.0, 50001.0}) {
+            QVERIFY2(shade(sample).red() < 240 && shade(sample).red() == shade(sample).blue(),
+                     qPrintable(shade(sample).name()));
+        }
+        QCOMPARE(shade(50001), shade(100));
     }
 
 private:

@@ -140,15 +140,17 @@ private slots:
         QCOMPARE(window->findChild<QLabel*>("recordInfo")->text().contains(note), !used);
         for (const char* name : {"Graph_1", "Graph_2"}) {
             QCustomPlot* plot = chart(name);
-            QCOMPARE(plot->itemCount(), used ? 1 : 0);
+            auto* bands = plot->findChild<FeedFailureBands*>();
             auto* events = plot->findChild<EventMarkers*>();
+            QCOMPARE(bool(bands), used);
             QCOMPARE(bool(events), used);
             if (!used)
                 continue;
-            auto* band = qobject_cast<QCPItemRect*>(plot->item(0));
-            QVERIFY(band);
-            QCOMPARE(band->topLeft->coords().x(), 2.5);
-            QCOMPARE(band->bottomRight->coords().x(), 6.5);
+            plot->xAxis->setRange(0, 10);
+            plot->replot();
+            QCOMPARE(bands->placed().size(), 1);
+            QCOMPARE(bands->placed()[0].left(), plot->xAxis->coordToPixel(2.5));
+            QCOMPARE(bands->placed()[0].right(), plot->xAxis->coordToPixel(6.5));
             QCOMPARE(events->events().size(), 1);
             QCOMPARE(eventLabel(events->events()[0]), QString("Indukce"));
             QCOMPARE(events->placed().size(), 1);

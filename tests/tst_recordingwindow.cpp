@@ -342,16 +342,17 @@ private slots:
         ui->update_plot_data();
         ui->update_plot_data();
         for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
-            QCOMPARE(chart->itemCount(), 1);
-            auto* band = qobject_cast<QCPItemRect*>(chart->item(0));
-            QVERIFY(band);
-            // Samples 1 to 3 hold readings of the missing file.
-            QCOMPARE(band->topLeft->coords().x(), 0.5);
-            QCOMPARE(band->bottomRight->coords().x(), 3.5);
-            QVERIFY(band->layer()->index() < chart->layer("main")->index());
-
+            auto* bands = chart->findChild<FeedFailureBands*>();
+            QVERIFY(bands);
+            QVERIFY(bands->layer()->index() < chart->layer("main")->index());
             chart->xAxis->setRange(0, 4);
             chart->replot();
+            // Samples 1 to 3 hold readings of the missing file.
+            QCOMPARE(bands->placed().size(), 1);
+            QCOMPARE(bands->placed()[0].left(), chart->xAxis->coordToPixel(0.5));
+            QCOMPARE(bands->placed()[0].right(), chart->xAxis->coordToPixel(3.5));
+            QCOMPARE(bands->placed()[0].height(), double(chart->axisRect()->height()));
+
             const QPoint inside(int(chart->xAxis->coordToPixel(2)),
                                 chart->axisRect()->center().y());
             QHelpEvent help(QEvent::ToolTip, inside, chart->mapToGlobal(inside));

@@ -495,7 +495,7 @@ private slots:
         QVERIFY(!recovered->timer->isActive());
         QCOMPARE(recovered->xdict->ticks(), ui->xdict->ticks());
         // The event and the samples of the missing monitor file are marked as they were.
-        QCOMPARE(marks(ui->Graph_1), (QStringList{"Indukce", "band 15.5 to 16.5"}));
+        QCOMPARE(marks(ui->Graph_1), (QStringList{"Indukce", "band 16 to 16"}));
         for (const auto& [mine, theirs] : {std::pair{recovered->Graph_1, ui->Graph_1},
                                            std::pair{recovered->Graph_2, ui->Graph_2}}) {
             QCOMPARE(marks(mine), marks(theirs));
@@ -649,11 +649,9 @@ private:
     static QStringList marks(QCustomPlot* chart)
     {
         QStringList found;
-        for (int i = 0; i < chart->itemCount(); ++i) {
-            if (auto* band = qobject_cast<QCPItemRect*>(chart->item(i)); band && band->visible())
-                found << QString("band %1 to %2")
-                             .arg(band->topLeft->coords().x())
-                             .arg(band->bottomRight->coords().x());
+        if (auto* bands = chart->findChild<FeedFailureBands*>()) {
+            for (const FeedFailure& range : bands->ranges())
+                found << QString("band %1 to %2").arg(range.first).arg(range.last);
         }
         if (auto* events = chart->findChild<EventMarkers*>()) {
             for (const RecordEvent& event : events->events())

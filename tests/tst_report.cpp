@@ -20,8 +20,6 @@
 
 #include <cmath>
 
-#include <cmath>
-
 namespace {
 
 // The example's settings with the given refresh period, samples and rows in each log.
@@ -148,11 +146,16 @@ private slots:
         const QString page = printed(record, "20261216-013302.csv")[0];
         QVERIFY(!page.contains("Doplněk"));
         QVERIFY(page.contains("Extubace"));
-        const ReportCharts charts(record, &supplement);
-        auto* band = qobject_cast<QCPItemRect*>(charts.chart(1).item(0));
-        QVERIFY(band);
-        QCOMPARE(band->topLeft->coords().x(), 12.5);
-        QCOMPARE(band->bottomRight->coords().x(), 32.5);
+        ReportCharts charts(record, &supplement);
+        QImage chartPage(1000, 700, QImage::Format_RGB32);
+        QCPPainter painter(&chartPage);
+        charts.draw(painter, 0, chartPage.rect());
+        const QCustomPlot& chart = charts.chart(1);
+        const auto* bands = chart.findChild<FeedFailureBands*>();
+        QVERIFY(bands);
+        QCOMPARE(bands->placed().size(), 1);
+        QCOMPARE(bands->placed()[0].left(), chart.xAxis->coordToPixel(12.5));
+        QCOMPARE(bands->placed()[0].right(), chart.xAxis->coordToPixel(32.5));
     }
 
     void printsClockTimesEventsAndWhatTheRecordFileCannotHold()
