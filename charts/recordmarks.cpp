@@ -90,15 +90,11 @@ QRect PlotAreaLayerable::clipRect() const
 void PlotAreaLayerable::applyDefaultAntialiasingHint(QCPPainter* painter) const
 {
     applyAntialiasingHint(painter, mAntialiased, QCP::aeItems);
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // QCustomPlot's screen buffers ask Qt 5 for its "high quality" antialiasing, which Qt 5's
-    // raster engine applies even with antialiasing off; a day's event lines then took several
-    // milliseconds to fill. The painter is restored after each layerable.
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    painter->setRenderHint(QPainter::HighQualityAntialiasing, false);
-    QT_WARNING_POP
-#endif
+    // raster engine applies to every fill, antialiasing on or off: a day's event lines took
+    // several milliseconds. The marks need no hint but these two.
+    painter->setRenderHints(
+        ~QPainter::RenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing), false);
 }
 
 FeedFailureBands::FeedFailureBands(QCustomPlot* chart, double keysPerSample)
