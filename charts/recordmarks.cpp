@@ -36,13 +36,6 @@ constexpr double markGap = 3;
 // How near a click must be to an event's line, in pixels.
 constexpr double eventGrip = 4;
 
-// The resolution text was laid out for, to lay it out again when a chart is drawn on another
-// device (the screen, then a print).
-std::pair<int, int> dpiOf(const QPaintDevice* device)
-{
-    return {device->logicalDpiX(), device->logicalDpiY()};
-}
-
 // On a screen, marks fill whole pixels, which need no antialiasing and fill many times faster;
 // on paper (a vectorized painter) they keep their exact place and width. Turns antialiasing off
 // where it snaps; the painter is restored after each layerable.
@@ -71,6 +64,16 @@ QString feedStateText(FeedState state)
         return "Monitor neposílal nová data – opakuje se poslední hodnota";
     }
     return QString();
+}
+
+bool LabelSizes::knownFor(const QPaintDevice* device, int count)
+{
+    const std::pair<int, int> dpi(device->logicalDpiX(), device->logicalDpiY());
+    if (sizes.size() == count && measuredForDpi == dpi)
+        return true;
+    measuredForDpi = dpi;
+    sizes.clear();
+    return false;
 }
 
 PlotAreaLayerable::PlotAreaLayerable(QCustomPlot* chart, const char* layer, const char* neighbour,
@@ -187,28 +190,26 @@ void EventMarkers::show(const QVector<RecordEvent>& events)
         text.setPerformanceHint(QStaticText::AggressiveCaching);
         texts.append(text);
     }
-    boxSizes.clear();
+    boxSizes.sizes.clear();
     layout.clear();
 }
 
 void EventMarkers::setFont(const QFont& font)
 {
     labelFont = font;
-    boxSizes.clear();
+    boxSizes.sizes.clear();
 }
 
 void EventMarkers::layOutLabels(const QPaintDevice* device)
 {
-    if (boxSizes.size() == shown.size() && laidOutForDpi == dpiOf(device))
+    if (boxSizes.knownFor(device, shown.size()))
         return;
-    laidOutForDpi = dpiOf(device);
-    boxSizes.clear();
     const QFontMetrics metrics(labelFont, const_cast<QPaintDevice*>(device));
     for (QStaticText& text : texts) {
         text.prepare(QTransform(), labelFont);
         const QRect textBox = metrics.boundingRect(QRect(), Qt::TextDontClip, text.text());
-        boxSizes.append(QSizeF(textBox.width() + 2 * eventPadding.width(),
-                               textBox.height() + 2 * eventPadding.height()));
+        boxSizes.sizes.append(QSizeF(textBox.width() + 2 * eventPadding.width(),
+                                     textBox.height() + 2 * eventPadding.height()));
     }
 }
 
@@ -237,7 +238,7 @@ void EventMarkers::draw(QCPPainter* painter)
     const QCPAxis* timeAxis = mParentPlot->xAxis;
     for (int i = 0; i < shown.size(); ++i) {
         const double x = timeAxis->coordToPixel(shown[i].stamp.elapsedSeconds * keysPerSecond);
-        const QRectF box(QPointF(x, area.top()), boxSizes[i]);
+        const QRectF box(QPointF(x, area.top()), boxSizes.sizes[i]);
         // Out of view, though a label may reach in from the left.
         if (x - eventGrip > area.right() || box.right() + eventGrip < area.left())
             continue;
@@ -261,25 +262,23 @@ DrugMarkers::DrugMarkers(QCustomPlot* chart, double keysPerSecond)
 void DrugMarkers::show(const QVector<DrugMark>& marks)
 {
     shown = marks;
-    labelWidths.clear();
+    labelSizes.sizes.clear();
     layout.clear();
 }
 
 void DrugMarkers::setFont(const QFont& font)
 {
     labelFont = font;
-    labelWidths.clear();
+    labelSizes.sizes.clear();
 }
 
 void DrugMarkers::measureLabels(const QPaintDevice* device)
 {
-    if (labelWidths.size() == shown.size() && measuredForDpi == dpiOf(device))
+    if (labelSizes.knownFor(device, shown.size()))
         return;
-    measuredForDpi = dpiOf(device);
-    labelWidths.clear();
     const QFontMetricsF metrics(labelFont, const_cast<QPaintDevice*>(device));
     for (const DrugMark& mark : shown)
-        labelWidths.append(metrics.horizontalAdvance(mark.label));
+        labelSizes.sizes.append(QSizeF(metrics.horizontalAdvance(mark.label), metrics.height()));
 }
 
 void DrugMarkers::draw(QCPPainter* painter)
@@ -297,7 +296,7 @@ void DrugMarkers::draw(QCPPainter* painter)
         QVector<MarkSpan> spans;
         for (int i = 0; i < shown.size(); ++i) {
             const double left = timeAxis->coordToPixel(shown[i].elapsedSeconds * keysPerSecond);
-            const double width = symbol + labelWidths[i] + 3 * markPadding + 1;
+            const double width = symbol + labelSizes.sizes[i].width() + 3 * markPadding + 1;
             spans.append({left, left + width + markGap});
         }
         return spans;

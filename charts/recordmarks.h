@@ -33,6 +33,19 @@ protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override;
 };
 
+// The sizes of a layer's labels, kept until the labels or their font change, or the chart is drawn
+// on a device of another resolution (the screen, then a print): measuring a day's labels at every
+// replot would cost more than drawing them.
+struct LabelSizes
+{
+    QVector<QSizeF> sizes;
+    std::pair<int, int> measuredForDpi{0, 0};
+
+    // Whether the sizes of count labels on device are known; if not, they are cleared, to be
+    // measured again in order.
+    bool knownFor(const QPaintDevice* device, int count);
+};
+
 // Grey bands behind a chart's curves over the samples taken while the monitor feed had failed,
 // with a tooltip naming the state. Sample i stands at key i × keysPerSample (sample indexes in the
 // windows, seconds in print); a band covers its samples half a sample to either side. Only the
@@ -114,8 +127,7 @@ private:
     // Per event, its label's text laid out and its box's size, for the device they were laid out
     // for (none until drawn).
     QVector<QStaticText> texts;
-    QVector<QSizeF> boxSizes;
-    std::pair<int, int> laidOutForDpi{0, 0};
+    LabelSizes boxSizes;
     QVector<Placed> layout;
 };
 
@@ -155,9 +167,7 @@ private:
     double keysPerSecond;
     QFont labelFont;
     QVector<DrugMark> shown;
-    // Per mark, its label's width on the device it was measured for (none until drawn): measuring
-    // a day's labels at every replot would cost more than drawing them.
-    QVector<double> labelWidths;
-    std::pair<int, int> measuredForDpi{0, 0};
+    // Per mark, its label's size on the device it was measured for (none until drawn).
+    LabelSizes labelSizes;
     QVector<Placed> layout;
 };
