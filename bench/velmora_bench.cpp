@@ -4,11 +4,10 @@
 // Measures how the program holds up through the longest operation: a tick late in a day-long
 // recording, what its status line and its recovery copy add to it, the monitor read of a huge
 // export, opening a day's record and its supplement and redrawing it shown whole, exporting and
-// printing it,
-// recovering one after a crash, the memory a day of samples takes, and start-up. Prints a Markdown
-// table of medians and their ratios; all figures come from one run so the ratios hold on a noisy
-// machine. Linux only (memory is read from /proc). Sizes are options, so a tiny run can keep the
-// benchmark from rotting.
+// printing it, recovering one after a crash, the memory a day of samples takes, and start-up.
+// Prints a Markdown table of medians and their ratios; all figures come from one run so the ratios
+// hold on a noisy machine. Linux only (memory is read from /proc). Sizes are options, so a tiny run
+// can keep the benchmark from rotting.
 #include "files/filewriting.h"
 #include "history/history.h"
 #include "record/recordsupplement.h"

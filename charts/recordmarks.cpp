@@ -15,7 +15,10 @@ namespace {
 
 // Under the grid and the curves, over the chart's white background.
 const char* const bandLayer = "feedFailures";
-const QColor bandColour(128, 128, 128, 60);
+// The grey that a translucent (128, 128, 128, 60) gave over the charts' white background, filled
+// opaque: Qt 6 splits a translucent fill of many rows across its thread pool, and the hand-offs
+// made a whole day's redraw with its bands several times the redraw without them.
+const QColor bandColour(225, 225, 225);
 // Over the curves, under the axes and the legend.
 const char* const eventLayer = "events";
 const QColor eventColour(120, 0, 120);
