@@ -127,7 +127,8 @@ void FeedFailureBands::draw(QCPPainter* painter)
          range != shown.cend() && (range->first - 0.5) * keysPerSample <= view.upper; ++range) {
         const double left = timeAxis->coordToPixel((range->first - 0.5) * keysPerSample);
         const double right = timeAxis->coordToPixel((range->last + 0.5) * keysPerSample);
-        // Translucent bands drawn over each other would darken where they meet.
+        // A day holds more spells than the chart has pixels: those less than a pixel apart are
+        // filled as one.
         if (!layout.isEmpty() && left - layout.last().right() < 1)
             layout.last().setRight(right);
         else

@@ -180,7 +180,7 @@ private slots:
     }
 
     // A whole day at 1 s puts about a hundred samples on a pixel: a single failed sample is still
-    // marked, and spells that meet are drawn as one band, not darker where they overlap.
+    // marked, and spells that meet are drawn as one band in the same grey.
     void failedFeedBandsStayVisibleWhenADayIsShownWhole()
     {
         auto* bands = new FeedFailureBands(chart.get(), 1);
