@@ -562,19 +562,21 @@ RecordSupplement daySupplement(const Sizes& sizes, int samples, const QByteArray
             event.original = stampAt(elapsed / 2);
         supplement.events.append(event);
     }
-    for (int row = 0; row < sizes.logRows && row < SupplementLogRow::logTableRows; ++row) {
+    for (int row = 0; row < sizes.logRows && row < LogEntry::logTableRows; ++row) {
         const qint64 elapsed = last * row / sizes.logRows;
-        SupplementLogRow infusion;
+        LogEntry infusion;
+        infusion.id = 2 * row + 1;
         infusion.row = row;
         infusion.fields = QStringList{QString("Infuze %1").arg(row), "0,5"};
         infusion.inRecord = true;
         infusion.stamp = stampAt(elapsed);
-        SupplementLogRow drug = infusion;
-        drug.table = SupplementLogRow::Drugs;
+        LogEntry drug = infusion;
+        drug.id = infusion.id + 1;
+        drug.table = LogEntry::Drugs;
         drug.fields = QStringList{"μg", "Fentanyl", QString::number(row)};
         if (row % 4 == 0)
             drug.original = stampAt(elapsed / 2);
-        supplement.logRows << infusion << drug;
+        supplement.logEntries << infusion << drug;
     }
     return supplement;
 }
@@ -605,7 +607,7 @@ QVector<Figure> supplementFigures(const Sizes& sizes, const OperationRecord& rec
                              .arg(supplement.runs.size())
                              .arg(supplement.feedFailures.size())
                              .arg(supplement.events.size())
-                             .arg(supplement.logRows.size());
+                             .arg(supplement.logEntries.size());
     const double read = median(reads);
     return {
         {name, bytesText(bytes.size()), QString(), QString(), "< 100 kB", bytes.size() < 100000},

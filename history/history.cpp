@@ -47,24 +47,24 @@ void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
 constexpr int noAmountRole = Qt::UserRole + 1;
 
 // The committed rows of one table, in the window's order.
-QVector<SupplementLogRow> committedRows(const QVector<SupplementLogRow>& logRows,
-                                        SupplementLogRow::Table kind)
+QVector<LogEntry> committedRows(const QVector<LogEntry>& logRows,
+                                        LogEntry::Table kind)
 {
-    QVector<SupplementLogRow> committed;
-    for (const SupplementLogRow& row : logRows) {
+    QVector<LogEntry> committed;
+    for (const LogEntry& row : logRows) {
         if (row.table == kind)
             committed.append(row);
     }
     std::sort(committed.begin(), committed.end(),
-              [](const SupplementLogRow& a, const SupplementLogRow& b) { return a.row < b.row; });
+              [](const LogEntry& a, const LogEntry& b) { return a.row < b.row; });
     return committed;
 }
 
 // Whether the record's rows of a table are the committed rows the file holds, one for one.
 bool recordHoldsCommitted(const QVector<QStringList>& recorded,
-                          const QVector<SupplementLogRow>& committed)
+                          const QVector<LogEntry>& committed)
 {
-    return std::count_if(committed.begin(), committed.end(), [](const SupplementLogRow& row) {
+    return std::count_if(committed.begin(), committed.end(), [](const LogEntry& row) {
                return row.inRecord;
            }) == recorded.size();
 }
@@ -73,13 +73,13 @@ bool recordHoldsCommitted(const QVector<QStringList>& recorded,
 // fields as the file holds them, the rows it left out with the supplement's, and each stamp with
 // hours and clock time.
 void fillTableWithFullStamps(QTableWidget* table, const QVector<QStringList>& recorded,
-                             const QVector<SupplementLogRow>& committed, int stampColumn)
+                             const QVector<LogEntry>& committed, int stampColumn)
 {
     const int amountColumn = stampColumn - 1;
     const int shown = std::min<qsizetype>(committed.size(), table->rowCount());
     int next = 0;
     for (int row = 0; row < shown; ++row) {
-        const SupplementLogRow& entry = committed[row];
+        const LogEntry& entry = committed[row];
         const QStringList fields = entry.inRecord ? recorded[next++] : entry.fields;
         for (int column = 0; column < stampColumn; ++column)
             table->setItem(row, column, new QTableWidgetItem(fields.value(column)));
@@ -253,7 +253,7 @@ void Ui_History::show(OperationRecord record)
     const int secondsPerSample =
         supplement ? supplement->refreshPeriodSeconds : std::max(refreshPeriod(shownRecord), 1);
     drugMarkers = new DrugMarkers(Graph_1, 1.0 / secondsPerSample);
-    drugMarkers->show(supplement ? drugMarks(supplement->logRows) : drugMarks(shownRecord));
+    drugMarkers->show(supplement ? drugMarks(supplement->logEntries) : drugMarks(shownRecord));
     plot();
     if (supplement)
         showSupplement();
@@ -262,17 +262,17 @@ void Ui_History::show(OperationRecord record)
 // Both tables with the supplement's rows and full stamps, or neither.
 bool Ui_History::showLogWithFullStamps()
 {
-    const QVector<SupplementLogRow> infusions =
-        committedRows(supplement->logRows, SupplementLogRow::Infusions);
-    const QVector<SupplementLogRow> drugs =
-        committedRows(supplement->logRows, SupplementLogRow::Drugs);
+    const QVector<LogEntry> infusions =
+        committedRows(supplement->logEntries, LogEntry::Infusions);
+    const QVector<LogEntry> drugs =
+        committedRows(supplement->logEntries, LogEntry::Drugs);
     if (!recordHoldsCommitted(shownRecord.infusions, infusions) ||
         !recordHoldsCommitted(shownRecord.drugs, drugs))
         return false;
     fillTableWithFullStamps(Table_1, shownRecord.infusions, infusions,
-                            SupplementLogRow::fieldCount(SupplementLogRow::Infusions));
+                            LogEntry::fieldCount(LogEntry::Infusions));
     fillTableWithFullStamps(Table_2, shownRecord.drugs, drugs,
-                            SupplementLogRow::fieldCount(SupplementLogRow::Drugs));
+                            LogEntry::fieldCount(LogEntry::Drugs));
     return true;
 }
 

@@ -53,19 +53,19 @@ bool DrugMark::operator==(const DrugMark& other) const
     return kind == other.kind && label == other.label && elapsedSeconds == other.elapsedSeconds;
 }
 
-QVector<DrugMark> drugMarks(const QVector<SupplementLogRow>& rows)
+QVector<DrugMark> drugMarks(const QVector<LogEntry>& rows)
 {
-    QVector<SupplementLogRow> ordered = rows;
+    QVector<LogEntry> ordered = rows;
     std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const SupplementLogRow& a, const SupplementLogRow& b) {
+                     [](const LogEntry& a, const LogEntry& b) {
                          return std::pair(a.table, a.row) < std::pair(b.table, b.row);
                      });
     QVector<DrugMark> marks;
-    for (const SupplementLogRow& row : ordered) {
+    for (const LogEntry& row : ordered) {
         const QStringList& fields = row.fields;
         const qint64 seconds = row.stamp.elapsedSeconds;
         const std::optional<DrugMark> mark =
-            row.table == SupplementLogRow::Infusions
+            row.table == LogEntry::Infusions
                 ? infusionMark(fields.value(0), fields.value(1), seconds)
                 : drugMark(fields.value(0), fields.value(1), fields.value(2), seconds);
         if (mark)

@@ -31,7 +31,7 @@ struct DrugMark
 
 // The marks of the committed rows with their full stamps, ordered by time (rows at one time in
 // table order, infusions first).
-QVector<DrugMark> drugMarks(const QVector<SupplementLogRow>& rows);
+QVector<DrugMark> drugMarks(const QVector<LogEntry>& rows);
 
 // The marks of a record without its supplement, whose stamps are time labels that repeat every
 // hour. A table's rows are mostly logged top down, so each stamp is taken for the first sample at

@@ -79,14 +79,15 @@ QJsonObject eventObject(const RecordEvent& event)
     return object;
 }
 
-QJsonObject logRowObject(const SupplementLogRow& row)
+QJsonObject logEntryObject(const LogEntry& row)
 {
-    QJsonObject object{{"table", tableNames[row.table]},
+    QJsonObject object{{"id", row.id},
+                       {"table", tableNames[row.table]},
                        {"row", row.row},
                        {"fields", QJsonArray::fromStringList(row.fields)},
                        {"inRecord", row.inRecord}};
     addSupplementStamps(object, row.stamp, row.original);
-    if (row.table == SupplementLogRow::Drugs) {
+    if (row.table == LogEntry::Drugs) {
         object.insert("unitNeverChosen", row.unitNeverChosen);
         object.insert("drugNeverChosen", row.drugNeverChosen);
     }
@@ -182,26 +183,30 @@ bool readEvent(const QJsonValue& value, RecordEvent& event)
            readSupplementStamps(object, event.stamp, event.original);
 }
 
-bool readLogRow(const QJsonValue& value, SupplementLogRow& row)
+// An entry of version 2; of version 1, a row of the table without its id and with the table's
+// row bounds.
+bool readLogEntry(const QJsonValue& value, LogEntry& row, int version)
 {
     const QJsonObject object = value.toObject();
     const QString table = object.value("table").toString();
     if (!value.isObject() || (table != tableNames[0] && table != tableNames[1]))
         return false;
-    row.table = table == tableNames[0] ? SupplementLogRow::Infusions : SupplementLogRow::Drugs;
+    row.table = table == tableNames[0] ? LogEntry::Infusions : LogEntry::Drugs;
     const QJsonArray fields = object.value("fields").toArray();
-    if (!object.value("fields").isArray() ||
-        fields.size() != SupplementLogRow::fieldCount(row.table))
+    if (!object.value("fields").isArray() || fields.size() != LogEntry::fieldCount(row.table))
         return false;
     for (const QJsonValue& field : fields) {
         if (!field.isString())
             return false;
         row.fields.append(field.toString());
     }
-    return wholeNumber(object.value("row"), 0, SupplementLogRow::logTableRows - 1, row.row) &&
+    const int lastRow = version == 1 ? LogEntry::logTableRows - 1 : std::numeric_limits<int>::max();
+    return (version == 1 ||
+            wholeNumber(object.value("id"), qint64(1), largestWholeNumber, row.id)) &&
+           wholeNumber(object.value("row"), 0, lastRow, row.row) &&
            readFlag(object.value("inRecord"), row.inRecord) &&
            readSupplementStamps(object, row.stamp, row.original) &&
-           (row.table == SupplementLogRow::Infusions ||
+           (row.table == LogEntry::Infusions ||
             (readFlag(object.value("unitNeverChosen"), row.unitNeverChosen) &&
              readFlag(object.value("drugNeverChosen"), row.drugNeverChosen)));
 }
@@ -229,7 +234,32 @@ bool readArray(const QJsonObject& object, const char* key, QVector<Item>& items,
     return true;
 }
 
-// Runs and failure ranges in order and apart, rows of a table each once; where names the first
+// The log of either version. Version 1 kept one row per row of each table and no ids: its rows
+// are given ids in the order of the file, so that its rows read as version 2's entries do.
+bool readLog(const QJsonObject& object, int version, QVector<LogEntry>& entries, QString& where)
+{
+    const char* key = version == 1 ? "logRows" : "logEntries";
+    const auto read = [version](const QJsonValue& value, LogEntry& entry) {
+        return readLogEntry(value, entry, version);
+    };
+    if (!readArray(object, key, entries, read, where))
+        return false;
+    if (version > 1)
+        return true;
+    QSet<int> rows;
+    for (int i = 0; i < entries.size(); ++i) {
+        entries[i].id = i + 1;
+        const int row = entries[i].table * LogEntry::logTableRows + entries[i].row;
+        if (rows.contains(row)) {
+            where = QString("logRows[%1]").arg(i);
+            return false;
+        }
+        rows.insert(row);
+    }
+    return true;
+}
+
+// Runs and failure ranges in order and apart, log entries by ascending id; where names the first
 // that is not.
 bool inOrder(const RecordSupplement& supplement, QString& where)
 {
@@ -245,15 +275,11 @@ bool inOrder(const RecordSupplement& supplement, QString& where)
             return false;
         }
     }
-    QSet<int> rows;
-    for (int i = 0; i < supplement.logRows.size(); ++i) {
-        const SupplementLogRow& row = supplement.logRows[i];
-        const int key = row.table * SupplementLogRow::logTableRows + row.row;
-        if (rows.contains(key)) {
-            where = QString("logRows[%1]").arg(i);
+    for (int i = 1; i < supplement.logEntries.size(); ++i) {
+        if (supplement.logEntries[i].id <= supplement.logEntries[i - 1].id) {
+            where = QString("logEntries[%1]").arg(i);
             return false;
         }
-        rows.insert(key);
     }
     return true;
 }
@@ -305,9 +331,9 @@ bool RecordEvent::operator==(const RecordEvent& other) const
            original == other.original;
 }
 
-bool SupplementLogRow::operator==(const SupplementLogRow& other) const
+bool LogEntry::operator==(const LogEntry& other) const
 {
-    return table == other.table && row == other.row && fields == other.fields &&
+    return id == other.id && table == other.table && row == other.row && fields == other.fields &&
            inRecord == other.inRecord && stamp == other.stamp && original == other.original &&
            unitNeverChosen == other.unitNeverChosen && drugNeverChosen == other.drugNeverChosen;
 }
@@ -317,7 +343,8 @@ bool RecordSupplement::operator==(const RecordSupplement& other) const
     return recordFileName == other.recordFileName && recordSha256 == other.recordSha256 &&
            utcOffsetSeconds == other.utcOffsetSeconds &&
            refreshPeriodSeconds == other.refreshPeriodSeconds && runs == other.runs &&
-           feedFailures == other.feedFailures && events == other.events && logRows == other.logRows;
+           feedFailures == other.feedFailures && events == other.events &&
+           logEntries == other.logEntries;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -437,9 +464,8 @@ bool RecordSupplement::fitsSamples(int sampleCount) const
            std::all_of(
                events.begin(), events.end(),
                [&](const RecordEvent& event) { return within(event.stamp, event.original); }) &&
-           std::all_of(logRows.begin(), logRows.end(), [&](const SupplementLogRow& row) {
-               return within(row.stamp, row.original);
-           });
+           std::all_of(logEntries.begin(), logEntries.end(),
+                       [&](const LogEntry& row) { return within(row.stamp, row.original); });
 }
 
 QByteArray recordSha256Of(const QByteArray& recordBytes)
@@ -458,7 +484,7 @@ QByteArray writeSupplement(const RecordSupplement& supplement)
                              {"runs", arrayOf(supplement.runs, runObject)},
                              {"feedFailures", arrayOf(supplement.feedFailures, failureObject)},
                              {"events", arrayOf(supplement.events, eventObject)},
-                             {"logRows", arrayOf(supplement.logRows, logRowObject)}};
+                             {"logEntries", arrayOf(supplement.logEntries, logEntryObject)}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -509,8 +535,7 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         readArray(object, "feedFailures", supplement.feedFailures, readFailure, where) &&
         readArray(object, "events", supplement.events, readEvent, where) &&
         field("events", supplement.events.size() <= RecordSupplement::mostEvents) &&
-        readArray(object, "logRows", supplement.logRows, readLogRow, where) &&
-        inOrder(supplement, where);
+        readLog(object, version, supplement.logEntries, where) && inOrder(supplement, where);
     if (!read)
         return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
     if (!supplement.fitsSamples(sampleCount))

@@ -79,12 +79,14 @@ struct RecordEvent
     bool operator==(const RecordEvent& other) const;
 };
 
-// A committed row of a log table. fields are its texts as the table holds them: an infusion's
-// name and amount, a drug's unit, drug and amount. inRecord says whether the record file holds the
-// row (it leaves out an infusion without amount and a drug without amount). original is the stamp
-// before a correction. For a drug, unitNeverChosen and drugNeverChosen say that its selector still
-// shows the first entry because nobody chose one; both are false for an infusion.
-struct SupplementLogRow
+// A committed entry of the infusion or drug log. id names it for the record's life and is never
+// given to another entry of the record; row is the row of the window's table it was logged in, a
+// fact kept beside it. fields are its texts as the table holds them: an infusion's name and
+// amount, a drug's unit, drug and amount. inRecord says whether the record file holds the entry (it
+// leaves out an infusion without amount and a drug without amount). original is the stamp before a
+// correction. For a drug, unitNeverChosen and drugNeverChosen say that its selector still shows
+// the first entry because nobody chose one; both are false for an infusion.
+struct LogEntry
 {
     enum Table
     {
@@ -92,8 +94,9 @@ struct SupplementLogRow
         Drugs
     };
 
+    qint64 id = 0; // from 1
     Table table = Infusions;
-    int row = 0; // in the window's table, 0 to logTableRows - 1
+    int row = 0;
     QStringList fields;
     bool inRecord = false;
     SupplementStamp stamp;
@@ -101,11 +104,11 @@ struct SupplementLogRow
     bool unitNeverChosen = false;
     bool drugNeverChosen = false;
 
-    // The rows of each log table, and the fields of a row of each.
+    // The rows of each of the window's log tables, and the fields of an entry of each.
     static constexpr int logTableRows = 50;
     static int fieldCount(Table table) { return table == Infusions ? 2 : 3; }
 
-    bool operator==(const SupplementLogRow& other) const;
+    bool operator==(const LogEntry& other) const;
 };
 
 struct RecordSupplement
@@ -113,7 +116,9 @@ struct RecordSupplement
     static constexpr const char* formatName = "velmora-record-supplement";
     // Raised only when a reader of this version would misread a newer file; a field added that
     // it may pass over keeps the version.
-    static constexpr int formatVersion = 1;
+    // Version 1 kept the log by table row ("logRows", rows 0 to 49); version 2 keeps entries by id
+    // ("logEntries"), and both are read.
+    static constexpr int formatVersion = 2;
     // More events than anyone makes in one operation; a file with more is refused.
     static constexpr int mostEvents = 10000;
 
@@ -124,7 +129,7 @@ struct RecordSupplement
     QVector<SupplementRun> runs;       // by first sample, ascending
     QVector<FeedFailure> feedFailures; // by first sample, ascending, apart
     QVector<RecordEvent> events;       // in the order they were made
-    QVector<SupplementLogRow> logRows; // at most one per row of each table
+    QVector<LogEntry> logEntries;      // by id, ascending
 
     // When sample index was taken: the time of its run's first sample and one refresh period for
     // each sample since, in that run's offset from UTC; invalid before the first run.

@@ -288,7 +288,7 @@ void RecordingSession::keepFacts()
     recovery.keepFacts({runList, facts.events, rowStamps});
 }
 
-QVector<SupplementLogRow> RecordingSession::logRows(const LogTables& tables) const
+QVector<LogEntry> RecordingSession::logRows(const LogTables& tables) const
 {
     return supplementLogRows(tables, rowStamps);
 }
@@ -322,7 +322,7 @@ RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
             event.original = withLocalOffset(*event.original);
         supplement.events.append(event);
     }
-    supplement.logRows = logRows(tables);
+    supplement.logEntries = logRows(tables);
     return supplement;
 }
 

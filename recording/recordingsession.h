@@ -82,7 +82,7 @@ public:
     std::optional<SupplementStamp> rowStamp(int table, int row) const;
 
     // The committed rows of the tables with their full stamps, as the supplement holds them.
-    QVector<SupplementLogRow> logRows(const LogTables& tables) const;
+    QVector<LogEntry> logRows(const LogTables& tables) const;
 
     // What the record file cannot hold, for the record whose bytes are recordBytes, in the file
     // recordFileName: runs, offset from UTC, failed-feed ranges, events and the rows' stamps.

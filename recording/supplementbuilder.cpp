@@ -17,17 +17,17 @@ std::optional<SupplementStamp> localOriginal(const RowStamps& rowStamps,
 
 } // namespace
 
-QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowStamps& rowStamps)
+QVector<LogEntry> supplementLogRows(const LogTables& tables, const RowStamps& rowStamps)
 {
-    QVector<SupplementLogRow> rows;
+    QVector<LogEntry> rows;
     const auto infusions = rowsOf<3>(tables, LogTables::Infusions);
     for (auto row = infusions.cbegin(); row != infusions.cend(); ++row) {
         const std::pair<int, int> key(LogTables::Infusions, row.key());
         if (!rowStamps.stamps.contains(key))
             continue;
         const RowCells<3>& cells = row.value();
-        SupplementLogRow entry;
-        entry.table = SupplementLogRow::Infusions;
+        LogEntry entry;
+        entry.table = LogEntry::Infusions;
         entry.row = row.key();
         entry.fields = QStringList{cells[0].value_or(QString()), cells[1].value_or(QString())};
         entry.inRecord = cells[0] && cells[1];
@@ -51,8 +51,8 @@ QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowSt
             continue;
         const RowCells<4>& cells = row.value();
         const auto chosen = selectors.value(row.key());
-        SupplementLogRow entry;
-        entry.table = SupplementLogRow::Drugs;
+        LogEntry entry;
+        entry.table = LogEntry::Drugs;
         entry.row = row.key();
         entry.fields =
             QStringList{choice(unitChoices(), chosen[0].value_or(0)),
@@ -65,5 +65,8 @@ QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowSt
         entry.original = localOriginal(rowStamps, key);
         rows.append(entry);
     }
+    // Until the log keeps ids of its own, the entries are numbered in table order.
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].id = i + 1;
     return rows;
 }

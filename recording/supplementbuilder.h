@@ -9,4 +9,4 @@
 // The committed rows of the log tables as the supplement holds them: every row with a cell that
 // holds an item and a stamp the recording gave it, with its fields, whether the record file holds
 // it (as appendLogRows decides) and its stamp.
-QVector<SupplementLogRow> supplementLogRows(const LogTables& tables, const RowStamps& rowStamps);
+QVector<LogEntry> supplementLogRows(const LogTables& tables, const RowStamps& rowStamps);

@@ -174,7 +174,7 @@ bool readRowStamps(const QJsonValue& value, RowStamps& rowStamps)
         if (!wholeNumber(object.value("table"), key.first) ||
             !wholeNumber(object.value("row"), key.second) ||
             (key.first != LogTables::Infusions && key.first != LogTables::Drugs) ||
-            key.second >= SupplementLogRow::logTableRows ||
+            key.second >= LogEntry::logTableRows ||
             !readSupplementStamps(object, stamp, original))
             return false;
         rowStamps.stamps.insert(key, inUtc(stamp));

@@ -541,7 +541,7 @@ PrintedTable totalTable(const QString& title, const QStringList& headers,
 
 // A row of a log as it prints: its texts, the cells of its stamp, and what the supplement says of
 // it.
-struct LogEntry
+struct PrintedLogEntry
 {
     QStringList fields;
     QStringList stamp;
@@ -560,24 +560,23 @@ QStringList stampCells(const SupplementStamp& stamp, const RecordSupplement& sup
 // The rows of one log in the order of the window's table. With the supplement, each row of the
 // record takes the stamp the supplement gives it, and the committed rows the record leaves out
 // stand at their place; without it, the record's rows with their stamps as recorded.
-QVector<LogEntry> logEntries(const QVector<QStringList>& recorded, SupplementLogRow::Table table,
-                             const RecordSupplement* supplement)
+QVector<PrintedLogEntry> logEntries(const QVector<QStringList>& recorded, LogEntry::Table table,
+                                    const RecordSupplement* supplement)
 {
-    const int fieldCount = SupplementLogRow::fieldCount(table);
-    QVector<LogEntry> entries;
+    const int fieldCount = LogEntry::fieldCount(table);
+    QVector<PrintedLogEntry> entries;
     int next = 0; // the record's next row
     if (supplement) {
-        QVector<SupplementLogRow> rows;
-        for (const SupplementLogRow& row : supplement->logRows) {
+        QVector<LogEntry> rows;
+        for (const LogEntry& row : supplement->logEntries) {
             if (row.table == table)
                 rows.append(row);
         }
-        std::stable_sort(
-            rows.begin(), rows.end(),
-            [](const SupplementLogRow& a, const SupplementLogRow& b) { return a.row < b.row; });
-        for (const SupplementLogRow& row : rows) {
-            LogEntry entry{row.fields, stampCells(row.stamp, *supplement), row.inRecord,
-                           row.unitNeverChosen, row.drugNeverChosen};
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const LogEntry& a, const LogEntry& b) { return a.row < b.row; });
+        for (const LogEntry& row : rows) {
+            PrintedLogEntry entry{row.fields, stampCells(row.stamp, *supplement), row.inRecord,
+                                  row.unitNeverChosen, row.drugNeverChosen};
             if (row.inRecord && next < recorded.size())
                 entry.fields = recorded[next++].mid(0, fieldCount);
             entries.append(entry);
@@ -596,7 +595,7 @@ QVector<LogEntry> logEntries(const QVector<QStringList>& recorded, SupplementLog
 // What a committed row without amount prints in place of one.
 const QString noAmount = "bez množství";
 
-QStringList infusionCells(const LogEntry& entry)
+QStringList infusionCells(const PrintedLogEntry& entry)
 {
     return QStringList{entry.fields.value(0), entry.inRecord ? entry.fields.value(1) : noAmount} +
            entry.stamp;
@@ -604,7 +603,7 @@ QStringList infusionCells(const LogEntry& entry)
 
 // What a drug row prints: the unit in its own column and again after the amount, so the dose is
 // never read without it, and beneath the drug which of the two nobody chose.
-QStringList drugCells(const LogEntry& entry)
+QStringList drugCells(const PrintedLogEntry& entry)
 {
     const QString unit = entry.fields.value(0);
     QString drug = entry.fields.value(1);
@@ -693,9 +692,9 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
         drugs.headers << "Hodiny";
         drugs.columnShares = {0.14, 0.32, 0.26, 0.14, 0.14};
     }
-    for (const LogEntry& entry : logEntries(record.infusions, SupplementLogRow::Infusions, clock))
+    for (const PrintedLogEntry& entry : logEntries(record.infusions, LogEntry::Infusions, clock))
         infusions.rows.append(infusionCells(entry));
-    for (const LogEntry& entry : logEntries(record.drugs, SupplementLogRow::Drugs, clock))
+    for (const PrintedLogEntry& entry : logEntries(record.drugs, LogEntry::Drugs, clock))
         drugs.rows.append(drugCells(entry));
     logs[0].tables = {infusions};
     if (clock)

@@ -223,7 +223,7 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
     }
     auto* doses = new DrugMarkers(charts[0].get(), 1);
     doses->setFont(reportFont(tickLabelPixels));
-    doses->show(supplement ? drugMarks(supplement->logRows) : drugMarks(record));
+    doses->show(supplement ? drugMarks(supplement->logEntries) : drugMarks(record));
 }
 
 ReportCharts::~ReportCharts() = default;

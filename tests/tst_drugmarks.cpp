@@ -8,14 +8,14 @@
 
 Q_DECLARE_METATYPE(QVector<MarkSpan>)
 Q_DECLARE_METATYPE(QVector<DrugMark>)
-Q_DECLARE_METATYPE(QVector<SupplementLogRow>)
+Q_DECLARE_METATYPE(QVector<LogEntry>)
 
 namespace {
 
-SupplementLogRow logRow(SupplementLogRow::Table table, int row, const QStringList& fields,
+LogEntry logRow(LogEntry::Table table, int row, const QStringList& fields,
                         qint64 seconds)
 {
-    SupplementLogRow entry;
+    LogEntry entry;
     entry.table = table;
     entry.row = row;
     entry.fields = fields;
@@ -33,26 +33,26 @@ class DrugMarksTest : public QObject
 private slots:
     void marksOfRows_data()
     {
-        QTest::addColumn<QVector<SupplementLogRow>>("rows");
+        QTest::addColumn<QVector<LogEntry>>("rows");
         QTest::addColumn<QVector<DrugMark>>("marks");
-        const auto drugs = SupplementLogRow::Drugs;
-        const auto infusions = SupplementLogRow::Infusions;
+        const auto drugs = LogEntry::Drugs;
+        const auto infusions = LogEntry::Infusions;
         QTest::newRow("drug: drug, dose, unit")
-            << QVector<SupplementLogRow>{logRow(drugs, 0, {"mg", "Propofol", "150"}, 4000)}
+            << QVector<LogEntry>{logRow(drugs, 0, {"mg", "Propofol", "150"}, 4000)}
             << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Propofol 150 mg", 4000}};
         QTest::newRow("dose typed with its unit")
-            << QVector<SupplementLogRow>{logRow(drugs, 0, {"μg", "Noradrenalin", " 10μg "}, 5)}
+            << QVector<LogEntry>{logRow(drugs, 0, {"μg", "Noradrenalin", " 10μg "}, 5)}
             << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Noradrenalin 10μg", 5}};
         QTest::newRow("infusion: name and amount")
-            << QVector<SupplementLogRow>{logRow(infusions, 3, {"Ringer", "500 ml"}, 60)}
+            << QVector<LogEntry>{logRow(infusions, 3, {"Ringer", "500 ml"}, 60)}
             << QVector<DrugMark>{DrugMark{DrugMark::Infusion, "Ringer 500 ml", 60}};
         QTest::newRow("no dose, no mark")
-            << QVector<SupplementLogRow>{logRow(drugs, 0, {"mg", "Ephedrin", ""}, 5),
+            << QVector<LogEntry>{logRow(drugs, 0, {"mg", "Ephedrin", ""}, 5),
                                          logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
                                          logRow(infusions, 0, {"Ringer", ""}, 15)}
             << QVector<DrugMark>();
         QTest::newRow("by time, then infusions before drugs, then by row")
-            << QVector<SupplementLogRow>{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
+            << QVector<LogEntry>{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
                                          logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),
                                          logRow(infusions, 0, {"Ringer", "500 ml"}, 3700),
                                          logRow(drugs, 2, {"mg", "Ephedrin", "10"}, 30)}
@@ -63,7 +63,7 @@ private slots:
     }
     void marksOfRows()
     {
-        QFETCH(QVector<SupplementLogRow>, rows);
+        QFETCH(QVector<LogEntry>, rows);
         QFETCH(QVector<DrugMark>, marks);
         QCOMPARE(drugMarks(rows), marks);
     }

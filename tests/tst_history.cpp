@@ -130,7 +130,7 @@ private slots:
         if (supplementKind == "garbage")
             json = "{\"format\": 1";
         if (supplementKind == "newer")
-            json.replace("\"version\":1", "\"version\":99");
+            json.replace("\"version\":2", "\"version\":99");
         QFile::remove(supplementPathFor(path));
         if (supplementKind != "missing")
             QVERIFY(writeFile(supplementPathFor(path), json));
@@ -169,9 +169,11 @@ private slots:
         supplement.recordSha256 = recordSha256Of(readBytes(path));
         supplement.refreshPeriodSeconds = 5;
         supplement.runs = {{0, start}};
-        const auto row = [&](SupplementLogRow::Table table, int row, const QStringList& fields,
+        qint64 lastId = 0;
+        const auto row = [&](LogEntry::Table table, int row, const QStringList& fields,
                              qint64 seconds) {
-            SupplementLogRow entry;
+            LogEntry entry;
+            entry.id = ++lastId;
             entry.table = table;
             entry.row = row;
             entry.fields = fields;
@@ -179,12 +181,12 @@ private slots:
             entry.stamp = {seconds, start.addSecs(seconds)};
             return entry;
         };
-        supplement.logRows = {
-            row(SupplementLogRow::Drugs, 2, {"mg", "Propofol", "150"}, 3725),
-            row(SupplementLogRow::Infusions, 0, {"Ringer", "500 ml"}, 3700),
-            row(SupplementLogRow::Infusions, 1, {"Plasmalyte", ""}, 3720),
-            row(SupplementLogRow::Drugs, 0, {"mg", "Ephedrin", "10"}, 3700),
-            row(SupplementLogRow::Drugs, 1, {"mg", "Ephedrin", ""}, 3710),
+        supplement.logEntries = {
+            row(LogEntry::Drugs, 2, {"mg", "Propofol", "150"}, 3725),
+            row(LogEntry::Infusions, 0, {"Ringer", "500 ml"}, 3700),
+            row(LogEntry::Infusions, 1, {"Plasmalyte", ""}, 3720),
+            row(LogEntry::Drugs, 0, {"mg", "Ephedrin", "10"}, 3700),
+            row(LogEntry::Drugs, 1, {"mg", "Ephedrin", ""}, 3710),
         };
         QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
         QVERIFY(openFile(path));

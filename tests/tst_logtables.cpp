@@ -248,13 +248,13 @@ private slots:
         const std::optional<RecordSupplement> supplement =
             readSupplementFor(path, file.readAll(), 25, &reason);
         QVERIFY2(supplement, qPrintable(reason));
-        QCOMPARE(supplement->logRows.size(), 1);
-        QCOMPARE(supplement->logRows[0].row, 1);
-        QCOMPARE(supplement->logRows[0].stamp.elapsedSeconds, 60);
-        QCOMPARE(supplement->logRows[0].stamp.clockTime, began.addSecs(60));
-        QVERIFY(supplement->logRows[0].original);
-        QCOMPARE(supplement->logRows[0].original->elapsedSeconds, 120);
-        QCOMPARE(supplement->logRows[0].original->clockTime, began.addSecs(120));
+        QCOMPARE(supplement->logEntries.size(), 1);
+        QCOMPARE(supplement->logEntries[0].row, 1);
+        QCOMPARE(supplement->logEntries[0].stamp.elapsedSeconds, 60);
+        QCOMPARE(supplement->logEntries[0].stamp.clockTime, began.addSecs(60));
+        QVERIFY(supplement->logEntries[0].original);
+        QCOMPARE(supplement->logEntries[0].original->elapsedSeconds, 120);
+        QCOMPARE(supplement->logEntries[0].original->clockTime, began.addSecs(120));
     }
 
     void freeTextIsTyped()

@@ -339,8 +339,8 @@ private slots:
         QCOMPARE(reason, QString("Čas je v budoucnosti."));
         QVERIFY(session.correctRowStamp(LogTables::Infusions, 0, 5));
         QVERIFY(session.correctRowStamp(LogTables::Infusions, 0, 10));
-        const SupplementLogRow row =
-            session.supplementFor(oneInfusion(), "x.csv", QByteArray()).logRows.value(0);
+        const LogEntry row =
+            session.supplementFor(oneInfusion(), "x.csv", QByteArray()).logEntries.value(0);
         QCOMPARE(row.stamp, withLocalOffset({10, began.addSecs(10)}));
         QCOMPARE(row.original, std::optional<SupplementStamp>(withLocalOffset(first)));
 
@@ -352,7 +352,7 @@ private slots:
         QVERIFY2(recovered, qPrintable(reason));
         RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
         continued.continueRecovered(std::move(*recovered));
-        QCOMPARE(continued.supplementFor(oneInfusion(), "x.csv", QByteArray()).logRows.value(0),
+        QCOMPARE(continued.supplementFor(oneInfusion(), "x.csv", QByteArray()).logEntries.value(0),
                  row);
     }
 
@@ -407,16 +407,16 @@ private slots:
         QCOMPARE(supplement->feedFailures, (QVector<FeedFailure>{{3, 3, FeedState::Missing}}));
         QCOMPARE(supplement->events.size(), 1);
         QCOMPARE(supplement->events[0].stamp, withLocalOffset({15, began.addSecs(15)}));
-        QCOMPARE(supplement->logRows.size(), 3);
-        QCOMPARE(supplement->logRows[0].fields, (QStringList{"Ringer", "500 ml"}));
-        QVERIFY(supplement->logRows[0].inRecord);
-        QCOMPARE(supplement->logRows[1].fields, (QStringList{"mg", "Propofol", "150"}));
-        QCOMPARE(supplement->logRows[1].stamp, withLocalOffset({15, began.addSecs(15)}));
-        QVERIFY(!supplement->logRows[1].unitNeverChosen && !supplement->logRows[1].drugNeverChosen);
-        QCOMPARE(supplement->logRows[2].fields, (QStringList{"%", "Exacyl", ""}));
-        QVERIFY(!supplement->logRows[2].inRecord);
-        QVERIFY(supplement->logRows[2].unitNeverChosen && supplement->logRows[2].drugNeverChosen);
-        QCOMPARE(supplement->logRows[2].stamp, withLocalOffset({25, now}));
+        QCOMPARE(supplement->logEntries.size(), 3);
+        QCOMPARE(supplement->logEntries[0].fields, (QStringList{"Ringer", "500 ml"}));
+        QVERIFY(supplement->logEntries[0].inRecord);
+        QCOMPARE(supplement->logEntries[1].fields, (QStringList{"mg", "Propofol", "150"}));
+        QCOMPARE(supplement->logEntries[1].stamp, withLocalOffset({15, began.addSecs(15)}));
+        QVERIFY(!supplement->logEntries[1].unitNeverChosen && !supplement->logEntries[1].drugNeverChosen);
+        QCOMPARE(supplement->logEntries[2].fields, (QStringList{"%", "Exacyl", ""}));
+        QVERIFY(!supplement->logEntries[2].inRecord);
+        QVERIFY(supplement->logEntries[2].unitNeverChosen && supplement->logEntries[2].drugNeverChosen);
+        QCOMPARE(supplement->logEntries[2].stamp, withLocalOffset({25, now}));
     }
 
     void startsWithoutATickBetweenThemLeaveOneRunPerSample()
@@ -474,9 +474,9 @@ private slots:
                                         local({25, began.addSecs(25)})},
                                        {"Intubace", "", local({90, began.addSecs(190)}),
                                         local({85, began.addSecs(185)})}}));
-        QCOMPARE(supplement.logRows.size(), 2);
-        QCOMPARE(supplement.logRows[0].stamp, local({25, began.addSecs(25)}));
-        QCOMPARE(supplement.logRows[1].stamp, local({95, began.addSecs(195)}));
+        QCOMPARE(supplement.logEntries.size(), 2);
+        QCOMPARE(supplement.logEntries[0].stamp, local({25, began.addSecs(25)}));
+        QCOMPARE(supplement.logEntries[1].stamp, local({95, began.addSecs(195)}));
         QCOMPARE(supplement.clockTimeOfSample(21), at(205));
         QCOMPARE(recovered.csv, uninterrupted.csv);
         QCOMPARE(readRecord(recovered.csv)->SYS.mid(2, 4), (QVector<int>{120, 0, 0, 0}));

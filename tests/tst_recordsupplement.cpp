@@ -5,6 +5,7 @@
 #include "record/recordwriter.h"
 #include "tests/recordsamples.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,27 +42,31 @@ RecordSupplement exampleSupplement()
                           "Poloha na boku, \"opatrně\"",
                           {70, at("2026-12-16T10:20:10+01:00")},
                           SupplementStamp{65, at("2026-12-16T10:20:05+01:00")}}};
-    SupplementLogRow ringer;
+    LogEntry ringer;
+    ringer.id = 1;
     ringer.fields = QStringList{"Ringer", "500 ml"};
     ringer.inRecord = true;
     ringer.stamp = {5, at("2026-12-16T10:00:05+01:00")};
-    SupplementLogRow noAmount;
+    LogEntry noAmount;
+    noAmount.id = 2;
     noAmount.row = 1;
     noAmount.fields = QStringList{"NaCl 0,9%", ""};
     noAmount.stamp = {0, at("2026-12-16T09:58:30Z")};
-    SupplementLogRow propofol;
-    propofol.table = SupplementLogRow::Drugs;
+    LogEntry propofol;
+    propofol.id = 3;
+    propofol.table = LogEntry::Drugs;
     propofol.fields = QStringList{"mg", "Propofol", "150"};
     propofol.inRecord = true;
     propofol.stamp = {15, at("2026-12-16T10:00:15+01:00")};
     propofol.original = SupplementStamp{25, at("2026-12-16T10:00:25+01:00")};
-    SupplementLogRow untouched;
-    untouched.table = SupplementLogRow::Drugs;
+    LogEntry untouched;
+    untouched.id = 4;
+    untouched.table = LogEntry::Drugs;
     untouched.row = 2;
     untouched.fields = QStringList{"%", "Sevofluran", ""};
     untouched.stamp = {95, at("2026-12-16T10:21:35+01:00")};
     untouched.unitNeverChosen = true;
-    supplement.logRows = {ringer, noAmount, propofol, untouched};
+    supplement.logEntries = {ringer, noAmount, propofol, untouched};
     return supplement;
 }
 
@@ -77,6 +82,16 @@ QByteArray edited(const QByteArray& from, const QByteArray& to)
     if (!bytes.contains(from))
         qFatal("no %s in the example supplement", from.constData());
     return bytes.replace(from, to);
+}
+
+// The example as version 1 wrote it: the log by table row, without ids.
+QByteArray versionOne(QByteArray bytes = supplementBytes())
+{
+    return QString::fromUtf8(bytes)
+        .replace("\"version\":2", "\"version\":1")
+        .replace("\"logEntries\"", "\"logRows\"")
+        .remove(QRegularExpression("\"id\":\\d+,"))
+        .toUtf8();
 }
 
 // "3-4 missing, 5 lineNotReadable"
@@ -130,7 +145,8 @@ private slots:
 
         QVERIFY(bytes.startsWith("{\"events\":["));
         QVERIFY(bytes.contains("\"format\":\"velmora-record-supplement\""));
-        QVERIFY(bytes.contains("\"version\":1"));
+        QVERIFY(bytes.contains("\"version\":2"));
+        QVERIFY(bytes.contains("\"id\":4,\"inRecord\":false,\"row\":2"));
         QVERIFY(bytes.contains("\"recordSha256\":\"" + recordSha256Of(recordBytes()) + "\""));
         QVERIFY(bytes.contains("{\"clockTime\":\"2026-12-16T10:00:00+01:00\",\"firstSample\":0}"));
         QVERIFY(bytes.contains("\"clockTime\":\"2026-12-16T10:20:00.250+01:00\""));
@@ -231,6 +247,19 @@ private slots:
         QCOMPARE(describe(supplement.feedFailures), "3-4 stale");
     }
 
+    // A file of version 1 reads as the same facts, its rows given ids in the file's order.
+    void versionOneRead()
+    {
+        const QByteArray bytes = versionOne();
+        QVERIFY(bytes.contains("\"logRows\":[{"));
+        QVERIFY(!bytes.contains("\"id\":"));
+        QString reason;
+        const std::optional<RecordSupplement> read =
+            readSupplement(bytes, recordBytes(), samples, &reason);
+        QVERIFY2(read, qPrintable(reason));
+        QCOMPARE(*read, exampleSupplement());
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -250,10 +279,10 @@ private slots:
         QTest::newRow("other format") << edited("velmora-record-supplement", "velmora-record")
                                       << record << "soubor není doplněk záznamu";
         QTest::newRow("newer version")
-            << edited("\"version\":1", "\"version\":2") << record
-            << "doplněk záznamu má novější verzi formátu (2), tento program zná verzi 1";
+            << edited("\"version\":2", "\"version\":3") << record
+            << "doplněk záznamu má novější verzi formátu (3), tento program zná verzi 2";
         QTest::newRow("version as text")
-            << edited("\"version\":1", "\"version\":\"1\"") << record << damaged.arg("version");
+            << edited("\"version\":2", "\"version\":\"2\"") << record << damaged.arg("version");
         QTest::newRow("edited record")
             << supplementBytes() << QByteArray(record).replace("SIMV", "PCV ")
             << "doplněk záznamu patří k jinému nebo pozměněnému záznamu";
@@ -285,15 +314,25 @@ private slots:
             << damaged.arg("events[0]");
         QTest::newRow("events not a list")
             << edited("\"events\":[", "\"events\":{},\"x\":[") << record << damaged.arg("events");
-        QTest::newRow("log row twice")
-            << edited("\"row\":2", "\"row\":0") << record << damaged.arg("logRows[3]");
-        QTest::newRow("row beyond the table")
-            << edited("\"row\":2", "\"row\":50") << record << damaged.arg("logRows[3]");
+        QTest::newRow("log entry id twice")
+            << edited("\"id\":4", "\"id\":3") << record << damaged.arg("logEntries[3]");
+        QTest::newRow("log entry without id")
+            << edited("\"id\":4,", "") << record << damaged.arg("logEntries[3]");
+        QTest::newRow("log entry id zero")
+            << edited("\"id\":1,", "\"id\":0,") << record << damaged.arg("logEntries[0]");
+        QTest::newRow("row before the table")
+            << edited("\"row\":2", "\"row\":-1") << record << damaged.arg("logEntries[3]");
         QTest::newRow("drug row with two fields")
             << edited("[\"%\",\"Sevofluran\",\"\"]", "[\"%\",\"Sevofluran\"]") << record
-            << damaged.arg("logRows[3]");
+            << damaged.arg("logEntries[3]");
         QTest::newRow("drug row without its selectors")
-            << edited(",\"unitNeverChosen\":true", "") << record << damaged.arg("logRows[3]");
+            << edited(",\"unitNeverChosen\":true", "") << record << damaged.arg("logEntries[3]");
+        QTest::newRow("version 1: log row twice")
+            << versionOne(edited("\"row\":2", "\"row\":0")) << record << damaged.arg("logRows[3]");
+        QTest::newRow("version 1: row beyond the table")
+            << versionOne(edited("\"row\":2", "\"row\":50")) << record << damaged.arg("logRows[3]");
+        QTest::newRow("version 1 with the entries of version 2")
+            << edited("\"version\":2", "\"version\":1") << record << damaged.arg("logRows");
         QTest::newRow("range beyond the samples")
             << edited("\"last\":16", "\"last\":20") << record << notFitting;
         QTest::newRow("run beyond the samples")

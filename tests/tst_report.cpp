@@ -184,9 +184,11 @@ private slots:
         };
         supplement.events = {{"Jiná…", "Změna polohy", stamp(6000), {}},
                              {"Indukce", "", stamp(120), {}}};
-        const auto logRow = [&](SupplementLogRow::Table table, int row, QStringList fields,
-                                bool inRecord, qint64 elapsed) {
-            SupplementLogRow entry;
+        qint64 lastId = 0;
+        const auto logRow = [&](LogEntry::Table table, int row, QStringList fields, bool inRecord,
+                                qint64 elapsed) {
+            LogEntry entry;
+            entry.id = ++lastId;
             entry.table = table;
             entry.row = row;
             entry.fields = fields;
@@ -194,13 +196,12 @@ private slots:
             entry.stamp = stamp(elapsed);
             return entry;
         };
-        supplement.logRows = {
-            logRow(SupplementLogRow::Infusions, 1, {"Glukóza", ""}, false, 4000),
-            logRow(SupplementLogRow::Infusions, 0, {"Ringer", "500 ml"}, true, 5720),
-            logRow(SupplementLogRow::Drugs, 0, {"%", "Ephedrin", "10"}, true, 900),
-            logRow(SupplementLogRow::Drugs, 1, {"mg", "Propofol", "150"}, true, 30),
-            logRow(SupplementLogRow::Drugs, 2, {"mg", "Ketamin", ""}, false, 60)};
-        supplement.logRows[2].unitNeverChosen = supplement.logRows[2].drugNeverChosen = true;
+        supplement.logEntries = {logRow(LogEntry::Infusions, 1, {"Glukóza", ""}, false, 4000),
+                                 logRow(LogEntry::Infusions, 0, {"Ringer", "500 ml"}, true, 5720),
+                                 logRow(LogEntry::Drugs, 0, {"%", "Ephedrin", "10"}, true, 900),
+                                 logRow(LogEntry::Drugs, 1, {"mg", "Propofol", "150"}, true, 30),
+                                 logRow(LogEntry::Drugs, 2, {"mg", "Ketamin", ""}, false, 60)};
+        supplement.logEntries[2].unitNeverChosen = supplement.logEntries[2].drugNeverChosen = true;
         QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
 
         const QStringList pages = printed(record, "noc.csv");
@@ -278,12 +279,12 @@ private slots:
         RecordSupplement supplement;
         supplement.refreshPeriodSeconds = 5;
         supplement.events = {{"Indukce", "", {50, QDateTime()}, {}}};
-        SupplementLogRow dose;
-        dose.table = SupplementLogRow::Drugs;
+        LogEntry dose;
+        dose.table = LogEntry::Drugs;
         dose.fields = QStringList{"mg", "Propofol", "150"};
         dose.inRecord = true;
         dose.stamp = {50, QDateTime()};
-        supplement.logRows = {dose};
+        supplement.logEntries = {dose};
         ReportCharts charts(record, &supplement);
         QImage page(1000, 700, QImage::Format_RGB32);
         const int dotsPerMetreAt600Dpi = 23622;
