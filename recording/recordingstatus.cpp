@@ -13,6 +13,11 @@ namespace {
 // The dot tells at a glance that samples are being taken, as a recorder's lamp does.
 const char* const runningText = "● Záznam běží";
 
+qint64 ageShownAfterSeconds(int refreshPeriodSeconds)
+{
+    return std::max<qint64>(10, 2 * qint64(refreshPeriodSeconds));
+}
+
 } // namespace
 
 StatusLine recordingRunsLine(qint64 dataAgeSeconds, int refreshPeriodSeconds)
@@ -21,11 +26,6 @@ StatusLine recordingRunsLine(qint64 dataAgeSeconds, int refreshPeriodSeconds)
         return {QString(runningText) + " – data monitoru před " + durationText(dataAgeSeconds),
                 StatusKind::Neutral};
     return {runningText, StatusKind::Neutral};
-}
-
-qint64 ageShownAfterSeconds(int refreshPeriodSeconds)
-{
-    return std::max<qint64>(10, 2 * qint64(refreshPeriodSeconds));
 }
 
 StatusLine unchangedDataLine(qint64 dataAgeSeconds)

@@ -40,10 +40,8 @@ enum class RecordingPhase
 };
 
 // The line while recording from data of the age given, in whole seconds, which it shows once
-// they are older than ageShownAfterSeconds.
+// they are older than 10 s, or two refresh periods when that is longer.
 StatusLine recordingRunsLine(qint64 dataAgeSeconds, int refreshPeriodSeconds);
-// Younger data are shown without their age: 10 s, or two refresh periods when that is longer.
-qint64 ageShownAfterSeconds(int refreshPeriodSeconds);
 // The line while the monitor's data have not changed for the time given, in whole seconds.
 StatusLine unchangedDataLine(qint64 dataAgeSeconds);
 // The line while the feed gives no measurement, for the reason given in the feed's own words:
