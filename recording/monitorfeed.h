@@ -37,8 +37,9 @@ struct FeedReading
     // The monitor began anew and has sent nothing yet: the recording waits for Start, except at
     // the first Start.
     bool beganAnew = false;
-    // The first read to give the data the feed holds now: the data changed since the read before,
-    // or the feed failed. A stale spell runs from the read after the last one that said so.
+    // This read is the first to give the data the feed holds now: they changed since the read
+    // before, or the feed failed. Every read after the last such one repeats its data, and a stale
+    // spell is marked from the first sample that holds one of them.
     bool changed = false;
 };
 
