@@ -259,6 +259,22 @@ Figure sessionTickFigure(const Sizes& sizes, double windowTick)
         QString("the window's tick at %1").arg(count(sizes.ticks.last())), windowTick);
 }
 
+// A monitor that sends new data at every read, or fails as told.
+class SwitchedFeed : public MonitorFeed
+{
+public:
+    bool failing = false;
+
+    FeedReading read(const QDateTime&) override
+    {
+        if (failing)
+            return {{}, FeedState::Missing, false, true};
+        return {{72, 120, 80, 98, 35}, std::nullopt, false, true};
+    }
+    StatusLine recordingLine(const QDateTime&) const override { return {}; }
+    StatusLine beganAnewLine() const override { return {}; }
+};
+
 // A session tick beside the facts that the record file cannot hold and the recovery copy keeps
 // (200 events, a failed-feed range every 100 samples), against a plain session's tick at the same
 // length, the two taken in turn, each the mean of a batch; and the same with the feed failing and
@@ -266,36 +282,32 @@ Figure sessionTickFigure(const Sizes& sizes, double windowTick)
 QVector<Figure> markedSessionTickFigures(const Sizes& sizes)
 {
     const QStringList ventilation{"SIMV", "25", "450", "12", "1:2", "5", "1"};
-    RecordingSession plain(QDir::currentPath(), 1, ventilation);
-    RecordingSession marked(QDir::currentPath(), 1, ventilation);
+    auto plainFeed = std::make_unique<SwitchedFeed>();
+    auto markedFeed = std::make_unique<SwitchedFeed>();
+    SwitchedFeed* const feedOf[] = {plainFeed.get(), markedFeed.get()};
+    RecordingSession plain(QDir::currentPath(), 1, ventilation, clockNow, std::move(plainFeed));
+    RecordingSession marked(QDir::currentPath(), 1, ventilation, clockNow, std::move(markedFeed));
     plain.start({});
     marked.start({});
-    const auto read = [](bool failed) {
-        MonitorRead read;
-        if (failed)
-            read.fault = MonitorFault::Missing;
-        else
-            read = {false,
-                    {72, 120, 80, 98, 35},
-                    MonitorFault::None,
-                    QDateTime::currentDateTimeUtc(),
-                    100};
-        return read;
+    // The tick's read fails as told, and marks the sample the next tick appends.
+    const auto tick = [&](RecordingSession& session, bool failing) {
+        feedOf[&session == &marked]->failing = failing;
+        session.tick();
     };
     const int samples = sizes.ticks.last();
     constexpr int events = 200;
     while (marked.timeLabels().size() < samples) {
         const int sample = marked.timeLabels().size();
-        plain.tick(read(false));
-        marked.tick(read(sample % 100 >= 90));
+        tick(plain, false);
+        tick(marked, sample % 100 >= 90);
         if ((sample - 1) % std::max(samples / events, 1) == 0)
             marked.addEvent("Jiná…", QString("Událost %1").arg(sample));
     }
     constexpr int batch = 100;
-    const auto tickOf = [&read](RecordingSession& session, bool changing) {
+    const auto tickOf = [&tick](RecordingSession& session, bool changing) {
         return millisecondsOf([&] {
                    for (int i = 0; i < batch; ++i)
-                       session.tick(read(changing && i % 2 == 0));
+                       tick(session, changing && i % 2 == 0);
                }) /
                batch;
     };

@@ -429,18 +429,57 @@ bool readSupplementStamps(const QJsonObject& object, SupplementStamp& stamp,
 
 void RecordSupplement::appendSampleState(int index, std::optional<FeedState> state)
 {
-    if (!state || index < 0)
-        return;
+    if (state && index >= 0 && (feedFailures.isEmpty() || index > feedFailures.last().last))
+        markSamples(index, index, *state);
+}
+
+std::optional<int> RecordSupplement::markSamples(int first, int last, FeedState state)
+{
+    if (first < 0 || first > last)
+        return std::nullopt;
+    // A tick lengthens the last range: the whole work of an ordinary tick in a failure.
     if (!feedFailures.isEmpty()) {
-        FeedFailure& last = feedFailures.last();
-        if (index <= last.last)
-            return;
-        if (index == last.last + 1 && last.state == *state) {
-            last.last = index;
-            return;
+        FeedFailure& end = feedFailures.last();
+        if (end.state == state && end.first <= first && end.last + 1 >= first) {
+            if (end.last >= last)
+                return std::nullopt;
+            const int changed = end.last + 1;
+            end.last = last;
+            return changed;
         }
     }
-    feedFailures.append({index, index, *state});
+    // The ranges that end before the samples and do not touch them stay as they are.
+    const auto kept =
+        std::partition_point(feedFailures.begin(), feedFailures.end(),
+                             [first](const FeedFailure& range) { return range.last < first - 1; });
+    const QVector<FeedFailure> after(kept, feedFailures.end());
+    feedFailures.erase(kept, feedFailures.end());
+    std::optional<int> changed;
+    const auto append = [this](const FeedFailure& range) {
+        FeedFailure* previous = feedFailures.isEmpty() ? nullptr : &feedFailures.last();
+        if (previous && previous->state == range.state && previous->last + 1 == range.first)
+            previous->last = range.last;
+        else
+            feedFailures.append(range);
+    };
+    // The good samples between the ranges, from first to last, take the state.
+    int next = first;
+    for (const FeedFailure& range : after) {
+        const int gapLast = std::min(range.first - 1, last);
+        if (next <= gapLast) {
+            append({next, gapLast, state});
+            if (!changed)
+                changed = next;
+        }
+        append(range);
+        next = std::max(next, range.last + 1);
+    }
+    if (next <= last) {
+        append({next, last, state});
+        if (!changed)
+            changed = next;
+    }
+    return changed;
 }
 
 bool RecordSupplement::fitsSamples(int sampleCount) const

@@ -142,6 +142,11 @@ struct RecordSupplement
     // a good sample (nullopt) changes nothing. A sample at or before the end of the last range is
     // already marked and changes nothing either.
     void appendSampleState(int index, std::optional<FeedState> state);
+    // Marks the samples first to last, both included, as taken while the feed had failed in
+    // state, as a failure found late marks the samples it reaches back to: a good sample takes
+    // the state, one failed in another state keeps its own, and ranges of one state that come to
+    // touch are joined. Gives the first sample whose state changed; nullopt when none did.
+    std::optional<int> markSamples(int first, int last, FeedState state);
 
     // Whether it fits a record of sampleCount samples: every run starts and every failure range
     // ends at a sample the record holds, and every stamp, original ones too, lies from 0 to the

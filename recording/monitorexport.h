@@ -3,25 +3,14 @@
 
 #pragma once
 
+// The monitor's data export, AS3DataExport.csv, newest line last; only the file feed
+// (filemonitorfeed.h) reads it.
+
+#include "recording/monitorfeed.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
-// The newest reading of the monitor's data export, as whole numbers; 0 stands for a missing value.
-struct MonitorReading
-{
-    int HR = 0;
-    int SYS = 0;
-    int DIA = 0;
-    int SpO2 = 0;
-    int ETCO2 = 0;
-
-    bool operator==(const MonitorReading& other) const
-    {
-        return HR == other.HR && SYS == other.SYS && DIA == other.DIA && SpO2 == other.SpO2 &&
-               ETCO2 == other.ETCO2;
-    }
-};
 
 // Why a read gave no measurement, or only part of one.
 enum class MonitorFault

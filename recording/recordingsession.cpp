@@ -5,6 +5,7 @@
 
 #include "files/filewriting.h"
 #include "record/recordwriter.h"
+#include "recording/filemonitorfeed.h"
 #include "recording/logentries.h"
 #include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
@@ -14,18 +15,17 @@
 
 #include <algorithm>
 
-namespace {
-
-const char* const monitorExportFile = "AS3DataExport.csv";
-
-} // namespace
-
-RecordingSession::RecordingSession() : status(0, monitorExportFile, QString()) {}
+RecordingSession::RecordingSession()
+    : feed(std::make_unique<FileMonitorFeed>(QString(), 0)), status(0)
+{}
 
 RecordingSession::RecordingSession(const QString& workingFolder, int refreshPeriod,
-                                   const QStringList& ventilation, Clock clock)
+                                   const QStringList& ventilation, Clock clock,
+                                   std::unique_ptr<MonitorFeed> feed)
     : folder(workingFolder), period(refreshPeriod), clock(std::move(clock)),
-      status(refreshPeriod, monitorExportFile, workingFolder)
+      feed(feed ? std::move(feed)
+                : std::make_unique<FileMonitorFeed>(workingFolder, refreshPeriod)),
+      status(refreshPeriod)
 {
     recorded.ventilation = ventilation;
     recorded.timeLabels = QStringList{timeLabel(0)};
@@ -89,13 +89,15 @@ void RecordingSession::tick()
     readMonitor();
 }
 
-void RecordingSession::tick(const MonitorRead& read)
-{
-    appendHeldSample();
-    takeReading(read);
-}
-
 // The new sample is on disk before anything else happens to it.
+//
+// Once the feed is found stale, the spell reaches back to the first sample that repeated the
+// unchanged data. A read's reading goes into the next sample appended, unless a later read (a
+// Start's) replaces it first; so the read that found the data new made freshSample that next
+// sample, the first to hold them and the last one measured. Every later sample holds a read made
+// after the data last changed: the first of them, freshSample + 1, is the first repeated one.
+// Data stale already at the read that found them (a file left unchanged before Start) mark their
+// own sample only. Samples failed in another state keep it.
 void RecordingSession::appendHeldSample()
 {
     elapsed.append(elapsed.last() + period);
@@ -105,22 +107,27 @@ void RecordingSession::appendHeldSample()
     recorded.DIA.append(held.DIA);
     recorded.SpO2.append(held.SpO2);
     recorded.ETCO2.append(held.ETCO2);
-    facts.appendSampleState(elapsed.size() - 1, status.lastReadFeedFailure());
-    recovery.keepSamples(recorded, facts.feedFailures);
+    const int sample = int(elapsed.size()) - 1;
+    std::optional<int> changedFrom;
+    if (heldFailure) {
+        const int first =
+            *heldFailure == FeedState::Stale ? std::min(freshSample + 1, sample) : sample;
+        changedFrom = facts.markSamples(first, sample, *heldFailure);
+    }
+    recovery.keepSamples(recorded, facts.feedFailures, changedFrom);
 }
 
+// A monitor begun anew waits for Start.
 void RecordingSession::readMonitor()
 {
-    takeReading(readMonitorExport(QDir(folder).filePath(monitorExportFile)));
-}
-
-// A header-only export means the monitor began a new file: the recording waits for Start.
-void RecordingSession::takeReading(const MonitorRead& read)
-{
-    status.monitorRead(read, clock());
-    if (read.headerOnly)
+    const FeedReading read = feed->read(clock());
+    status.monitorRead(read.beganAnew);
+    if (read.beganAnew)
         stop();
+    if (read.changed)
+        freshSample = int(elapsed.size());
     held = read.reading;
+    heldFailure = read.failure;
 }
 
 void RecordingSession::keepTables(const LogTables& tables)
@@ -331,7 +338,7 @@ StatusLine RecordingSession::statusLine() const
     const RecordingPhase phase = current == State::Ready       ? RecordingPhase::NotStarted
                                  : current == State::Recording ? RecordingPhase::Running
                                                                : RecordingPhase::Paused;
-    return status.line(phase, clock());
+    return status.line(phase, clock(), *feed);
 }
 
 void RecordingSession::enter(State next)

@@ -6,7 +6,7 @@
 #include "record/operationrecord.h"
 #include "record/recordsupplement.h"
 #include "recording/clock.h"
-#include "recording/monitorexport.h"
+#include "recording/monitorfeed.h"
 #include "recording/recordingstatus.h"
 #include "recording/stamptime.h"
 #include "recording/supplementbuilder.h"
@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct RecoveredRecording;
@@ -30,9 +31,9 @@ struct RecoveredRecording;
 //
 // Recording time counts ticks, not the clock: each tick adds one refresh period, so a pause leaves
 // no gap in the labels. Each tick appends the reading held since the last read and then reads the
-// monitor export again; so sample 0 is all zeros at 00:00, and every later sample holds the
-// reading taken one period before it. A read that finds only the export's header pauses the
-// recording, except at the first Start.
+// monitor feed again; so sample 0 is all zeros at 00:00, and every later sample holds the reading
+// taken one period before it. A read that finds the monitor begun anew pauses the recording,
+// except at the first Start.
 class RecordingSession
 {
 public:
@@ -50,22 +51,21 @@ public:
 
     // Not set up; the recording window replaces it as it is built.
     RecordingSession();
-    // A new recording in workingFolder, where the monitor's export is read and Export/ written.
-    // refreshPeriod is the period in whole seconds.
+    // A new recording in workingFolder, where Export/ and the recovery copy are written, of the
+    // monitor feed given; without one, of the monitor's export file in workingFolder
+    // (FileMonitorFeed). refreshPeriod is the period in whole seconds.
     RecordingSession(const QString& workingFolder, int refreshPeriod,
-                     const QStringList& ventilation, Clock clock = clockNow);
+                     const QStringList& ventilation, Clock clock = clockNow,
+                     std::unique_ptr<MonitorFeed> feed = nullptr);
 
     // The first Start begins the recording with sample 0 and its copy of the record and of the
     // tables; a later one resumes. Either takes a new reading.
     void start(const LogTables& tables);
     void stop();
-    // One period has passed: the held reading becomes the next sample, then the export is read.
+    // One period has passed: the held reading becomes the next sample, then the feed is read.
     void tick();
-    // Takes the newest reading of the monitor export (the read a tick or Start makes).
+    // Takes the newest reading of the monitor feed (the read a tick or Start makes).
     void readMonitor();
-    // The same with a reading already made, as a tick needs it.
-    void tick(const MonitorRead& read);
-    void takeReading(const MonitorRead& read);
 
     // Goes on with a recording recovered after a crash, paused as after Stop: Start continues from
     // its last sample and the copy it was recovered from is kept up to date. Only for a session
@@ -142,7 +142,9 @@ public:
     const MonitorReading& heldReading() const { return held; }
     const QVector<Run>& runs() const { return runList; }
     // The samples taken from a failed monitor feed, as the status line names its states: each
-    // sample holds the reading of the read before it, so it is marked as that read went.
+    // sample holds the reading of the read before it, so it is marked as that read went. A stale
+    // spell reaches back to the first sample that repeated the unchanged data (see
+    // appendHeldSample).
     const QVector<FeedFailure>& feedFailures() const { return facts.feedFailures; }
     const int& refreshPeriod() const { return period; }
     const bool& hasStarted() const { return started; }
@@ -170,6 +172,12 @@ private:
     QVector<qint64> elapsed;
     MonitorReading held;
     QVector<Run> runList;
+    std::unique_ptr<MonitorFeed> feed;
+    // How the feed had failed when it gave the held reading, judged at that read.
+    std::optional<FeedState> heldFailure;
+    // The first sample to hold the data the feed gave last: the sample that followed the read
+    // that found them new.
+    int freshSample = 0;
     // What the record file cannot hold.
     RecordSupplement facts;
     RowStamps rowStamps;

@@ -3,18 +3,16 @@
 
 #pragma once
 
-#include "record/recordsupplement.h"
-#include "recording/monitorexport.h"
-
 #include <QDateTime>
 #include <QString>
 
-#include <optional>
+class MonitorFeed;
 
 // The recording window's status line: what is being recorded, in a short Czech text, and whether
-// that is normal or a problem the anaesthetist must see. It only observes: the window tells it what
-// the monitor export gave and how an export went, and asks for the line whenever its own state
-// changed. Nothing here starts, stops or alters the recording.
+// that is normal or a problem the anaesthetist must see. It only observes: the recording tells it
+// how the monitor feed's reads and the exports went, and asks for the line whenever its own state
+// changed. Nothing here starts, stops or alters the recording. While recording, the feed words
+// the line (monitorfeed.h), from the words every feed shares below.
 
 enum class StatusKind
 {
@@ -41,15 +39,22 @@ enum class RecordingPhase
     Paused
 };
 
+// The line while recording from data of the age given, in whole seconds, which it shows once
+// they are older than 10 s, or two refresh periods when that is longer.
+StatusLine recordingRunsLine(qint64 dataAgeSeconds, int refreshPeriodSeconds);
+// The line while the monitor's data have not changed for the time given, in whole seconds.
+StatusLine unchangedDataLine(qint64 dataAgeSeconds);
+// The line while the feed gives no measurement, for the reason given in the feed's own words:
+// zeros are recorded.
+StatusLine zerosRecordedLine(const QString& reason);
+
 class RecordingStatus
 {
 public:
-    // monitorFileName is the export file's name, looked for in workingFolder.
-    RecordingStatus(int refreshPeriodSeconds, const QString& monitorFileName,
-                    const QString& workingFolder);
+    explicit RecordingStatus(int refreshPeriodSeconds);
 
-    // Every read of the monitor export (first Start, resume, tick), at the window's clock time.
-    void monitorRead(const MonitorRead& read, const QDateTime& now);
+    // Every read of the monitor feed (first Start, resume, tick); beganAnew as the read said.
+    void monitorRead(bool beganAnew);
     // Stop pressed; an export's outcome is no longer news.
     void stopped();
     // Export saved the record as shownPath at the clock time now / failed / had nothing to save
@@ -58,19 +63,9 @@ public:
     void exportFailed();
     void nothingToExport();
 
-    // The line for the window's phase at the clock time now.
-    StatusLine line(RecordingPhase phase, const QDateTime& now) const;
+    // The line for the window's phase at the clock time now, with the feed the recording reads.
+    StatusLine line(RecordingPhase phase, const QDateTime& now, const MonitorFeed& feed) const;
 
-    // Whether the reading of the last monitor read came from a failed feed, and in which state:
-    // the states the line warns of while recording, judged at the time of that read. nullopt for a
-    // good reading or before the first read. Costs no file or time zone lookup.
-    std::optional<FeedState> lastReadFeedFailure() const;
-
-    // Data unchanged for longer than this while recording are stale: 30 s, or three refresh
-    // periods when that is longer.
-    qint64 staleAfterSeconds() const;
-    // Younger data are shown without their age: 10 s, or two refresh periods when that is longer.
-    qint64 ageShownAfterSeconds() const;
     // A recording left paused after an Export for longer than this is a warning: two refresh
     // periods, so that the anaesthetist sees that nothing is recorded before much is missed.
     qint64 pausedAfterExportWarnsAfterSeconds() const;
@@ -84,19 +79,8 @@ private:
         NothingToSave
     };
 
-    bool staleAt(qint64 msecsSinceEpoch) const;
-    qint64 changeTime(const QDateTime& modified, bool sawFileBefore, qint64 readAt) const;
-
     int period;
-    QString fileName;
-    QString folder;
-    bool read = false;
-    MonitorRead lastRead;
-
-    // Times in milliseconds since the epoch: when the export file was last seen to change, and when
-    // it was last read.
-    std::optional<qint64> lastChange;
-    qint64 lastReadAt = 0;
+    bool lastReadBeganAnew = false;
     ExportNote exportNote = ExportNote::None;
     QString savedPath;
     qint64 savedAt = 0;

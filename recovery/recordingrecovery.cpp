@@ -26,10 +26,11 @@ void RecordingRecovery::adopt(std::unique_ptr<RecoveryCopy> copy)
 }
 
 void RecordingRecovery::keepSamples(const OperationRecord& record,
-                                    const QVector<FeedFailure>& feedFailures)
+                                    const QVector<FeedFailure>& feedFailures,
+                                    std::optional<int> feedChangedFrom)
 {
     if (current)
-        check(current->appendSamples(record, feedFailures));
+        check(current->appendSamples(record, feedFailures, feedChangedFrom));
 }
 
 void RecordingRecovery::keepTables(const LogTables& tables)

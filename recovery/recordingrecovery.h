@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class RecoveryCopy;
 struct CopyFacts;
@@ -41,8 +42,10 @@ public:
     // A recovered recording goes on with the copy it was recovered from.
     void adopt(std::unique_ptr<RecoveryCopy> copy);
 
-    // The samples with the recording's failed-feed ranges.
-    void keepSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures);
+    // The samples with the recording's failed-feed ranges, which changed from the sample
+    // feedChangedFrom on when it is given, and otherwise only for new samples.
+    void keepSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures,
+                     std::optional<int> feedChangedFrom = std::nullopt);
     void keepTables(const LogTables& tables);
     void keepFacts(const CopyFacts& facts);
     // An export of the record's first `samples` samples and of the tables succeeded.

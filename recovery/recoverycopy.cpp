@@ -289,6 +289,13 @@ CopyFacts factsWithin(CopyFacts facts, int samples, int period, const QDateTime&
 
 // --- Feed changes --------------------------------------------------------------------------------
 
+// A line of feed.csv without its line break: from sample on, the feed is in state.
+QByteArray feedLine(int sample, const std::optional<FeedState>& state)
+{
+    return QByteArray::number(sample) + ',' +
+           (state ? feedStateName(*state).toLatin1() : QByteArray("ok"));
+}
+
 // The lines of feed.csv for the samples from `from` up to `to`, each a change from the state of
 // the sample before it, which `state` holds and is left holding the last one's.
 QByteArray feedChanges(const QVector<FeedFailure>& ranges, int from, int to,
@@ -300,37 +307,39 @@ QByteArray feedChanges(const QVector<FeedFailure>& ranges, int from, int to,
         if (now == state)
             continue;
         state = now;
-        lines += QByteArray::number(sample) + ',' +
-                 (now ? feedStateName(*now).toLatin1() : QByteArray("ok")) + '\n';
+        lines += feedLine(sample, now) + '\n';
     }
     return lines;
 }
 
 // The failed-feed ranges of the first `samples` samples, from the lines of feed.csv up to the
-// first one that is no such line, or that names a sample past them.
+// first one that is no such line, that names a sample past them, or that does not come after the
+// line before it without saying "again". Each line sets the state from its sample on.
 QVector<FeedFailure> readFeedChanges(const QByteArray& bytes, int samples)
 {
-    QVector<FeedFailure> ranges;
-    const auto closeOpenRange = [&ranges](int last) {
-        if (!ranges.isEmpty() && ranges.last().last < 0)
-            ranges.last().last = last;
-    };
+    QVector<FeedFailure> ranges; // the last one reaches to the last sample until a line ends it
     int previous = -1;
     for (const QByteArray& line : bytes.left(bytes.lastIndexOf('\n') + 1).split('\n')) {
-        const int comma = line.indexOf(',');
+        const QList<QByteArray> fields = line.split(',');
         bool isNumber = false;
-        const int sample = line.left(comma).toInt(&isNumber);
-        const QByteArray name = line.mid(comma + 1);
+        const int sample = fields[0].toInt(&isNumber);
+        const bool again = fields.size() == 3 && fields[2] == "again";
+        const QByteArray name = fields.value(1);
         const std::optional<FeedState> state = feedStateNamed(QString::fromLatin1(name));
-        if (comma < 0 || !isNumber || sample <= previous || sample >= samples ||
-            (!state && name != "ok"))
+        if ((fields.size() != 2 && !again) || !isNumber || sample < 0 ||
+            (sample <= previous && !again) || sample >= samples || (!state && name != "ok"))
             break;
-        closeOpenRange(sample - 1);
-        if (state)
-            ranges.append({sample, -1, *state});
+        while (!ranges.isEmpty() && ranges.last().first >= sample)
+            ranges.removeLast();
+        FeedFailure* before = ranges.isEmpty() ? nullptr : &ranges.last();
+        if (before)
+            before->last = std::min(before->last, sample - 1);
+        if (before && state && before->state == *state && before->last == sample - 1)
+            before->last = samples - 1;
+        else if (state)
+            ranges.append({sample, samples - 1, *state});
         previous = sample;
     }
-    closeOpenRange(samples - 1);
     return ranges;
 }
 
@@ -735,18 +744,29 @@ bool RecoveryCopy::openFiles()
 }
 
 bool RecoveryCopy::appendSamples(const OperationRecord& record,
-                                 const QVector<FeedFailure>& feedFailures)
+                                 const QVector<FeedFailure>& feedFailures,
+                                 std::optional<int> feedChangedFrom)
 {
     knownSamples = sampleCount(record);
     bool kept = stateWritten || writeState();
     // The feed's changes go first: one whose sample a crash kept out of samples.csv is passed over
     // when the copy is recovered.
-    if (knownSamples > feedSamples) {
+    if (feedChangedFrom && *feedChangedFrom < feedSamples)
+        feedAgainFrom = std::min(feedAgainFrom.value_or(feedSamples), *feedChangedFrom);
+    if (knownSamples > feedSamples || feedAgainFrom) {
         std::optional<FeedState> state = feedState;
-        const QByteArray changes = feedChanges(feedFailures, feedSamples, knownSamples, state);
+        int from = feedSamples;
+        QByteArray changes;
+        if (feedAgainFrom) {
+            state = feedStateOf(feedFailures, *feedAgainFrom);
+            changes = feedLine(*feedAgainFrom, state) + ",again\n";
+            from = *feedAgainFrom + 1;
+        }
+        changes += feedChanges(feedFailures, from, knownSamples, state);
         if (changes.isEmpty() || appendWhole(feedFile, feedPath(), changes, feedLength)) {
             feedSamples = knownSamples;
             feedState = state;
+            feedAgainFrom.reset();
         } else {
             kept = false;
         }

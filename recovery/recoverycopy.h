@@ -29,8 +29,13 @@ struct RecoveredRecording;
 //   never at a tick. The newest one that reads whole counts; older ones are removed once a newer
 //   one is on the disk, so a write cut by a crash or a power cut falls back to the one before;
 // - feed.csv: the samples at which the monitor feed changed between good and a failed state, a
-//   line "<sample>,<state>" each ("ok" or a state's name in the supplement), only appended to,
-//   and only when the state changes; the failed-feed ranges follow from it;
+//   line "<sample>,<state>" each ("ok" or a state's name in the supplement), in order, only
+//   appended to, and only when the state changes; the failed-feed ranges follow from it. A
+//   failure found late (a stale feed marked back to its first repeated sample) changes samples
+//   already written: their states are appended again from the first changed sample on, in a
+//   block whose first line "<sample>,<state>,again" says that it overrides what the lines before
+//   said from that sample on. The block goes in one write; should a crash tear it, its whole
+//   lines still mark every sample of it as failed;
 // - lock: a QLockFile held by the program that owns the copy; one left by a crash is stale and
 //   taken over, and so is one that names no program (a crash cut it short as it was made).
 // Nothing in the copy, nor the copy's folder or those above it up to .velmora, is ever read,
@@ -146,9 +151,10 @@ public:
 
     // Appends the samples the copy does not hold yet, with the changes of the feed's state that
     // feedFailures (the recording's failed-feed ranges) give them, and retries a state write that
-    // failed.
-    bool appendSamples(const OperationRecord& record,
-                       const QVector<FeedFailure>& feedFailures = {});
+    // failed. feedChangedFrom is the first sample whose state changed since the last call, when
+    // it may be one already written.
+    bool appendSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures = {},
+                       std::optional<int> feedChangedFrom = std::nullopt);
     bool writeTables(const LogTables& tables);
     // An event or a stamp changed since the last export makes the copy no longer exported; a run
     // begun does not, as only its samples count, and they do so already.
@@ -192,6 +198,7 @@ private:
     QFile feedFile;
     int feedSamples = 0;                // the samples whose feed state feed.csv holds
     std::optional<FeedState> feedState; // that of the last of them
+    std::optional<int> feedAgainFrom;   // the first of them whose state is to be written again
     qint64 feedLength = 0;
     bool stateWritten = true;
     QString error;

@@ -10,6 +10,7 @@
 #include "recording/recordingsession.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
+#include "report/valuetable.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,39 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(TypedTimeForm)
+Q_DECLARE_METATYPE(FeedFailure)
 
 namespace {
 
 const QStringList ventilation = {"SIMV", "25", "450", "12", "1:2", "5", "5"};
+
+// A monitor of the test's own, in memory: each read gives what the test set last, as new data only
+// the first time.
+class TestFeed : public MonitorFeed
+{
+public:
+    void give(const FeedReading& reading)
+    {
+        next = reading;
+        next.changed = true;
+    }
+
+    FeedReading read(const QDateTime&) override
+    {
+        const FeedReading reading = next;
+        next.changed = false;
+        return reading;
+    }
+    StatusLine recordingLine(const QDateTime&) const override
+    {
+        return {next.failure ? "test: failed" : "test: good",
+                next.failure ? StatusKind::Warning : StatusKind::Neutral};
+    }
+    StatusLine beganAnewLine() const override { return {"test: anew", StatusKind::Warning}; }
+
+private:
+    FeedReading next;
+};
 
 LogTables oneInfusion()
 {
@@ -184,8 +214,10 @@ private slots:
         advance();
         session.tick(); // 14
         QCOMPARE(session.samples().SYS.mid(4, 2), (QVector<int>{0, 0}));
+        // Found stale at sample 11, the spell reaches back to sample 6, the first to repeat the
+        // data that sample 5 was the first to hold.
         QCOMPARE(session.feedFailures(),
-                 (QVector<FeedFailure>{{3, 4, FeedState::Missing}, {11, 13, FeedState::Stale}}));
+                 (QVector<FeedFailure>{{3, 4, FeedState::Missing}, {6, 13, FeedState::Stale}}));
 
         // A new export file of the monitor pauses; a Start into a header alone marks its sample.
         writeMonitorAtNow("");
@@ -198,6 +230,138 @@ private slots:
         session.tick(); // 16
         QCOMPARE(session.feedFailures().size(), 3);
         QCOMPARE(session.feedFailures().last(), (FeedFailure{16, 16, FeedState::LineNotReadable}));
+    }
+
+    // A feed that is no file drives a whole recording: the session, its status line, the failed
+    // feed ranges and the export know only what the feed said.
+    void aFeedOfAnyKindDrivesTheRecording()
+    {
+        auto owned = std::make_unique<TestFeed>();
+        TestFeed& feed = *owned;
+        RecordingSession session(
+            folder().path(), 5, ventilation, [this] { return now; }, std::move(owned));
+        feed.give({{72, 120, 80, 98, 35}, std::nullopt, false, false});
+        session.start(oneInfusion());
+        QCOMPARE(session.statusLine(), (StatusLine{"test: good", StatusKind::Neutral}));
+        advance();
+        session.tick(); // 1
+        feed.give({{}, FeedState::Unreadable, false, false});
+        advance();
+        session.tick(); // 2 holds the reading before the failure
+        QCOMPARE(session.statusLine(), (StatusLine{"test: failed", StatusKind::Warning}));
+        advance();
+        session.tick(); // 3 read while it failed
+        // The monitor begins anew: the tick records what it held, then the recording waits.
+        feed.give({{}, FeedState::HeaderOnly, true, false});
+        advance();
+        session.tick(); // 4
+        QCOMPARE(session.state(), RecordingSession::State::Paused);
+        QCOMPARE(session.statusLine(), (StatusLine{"test: anew", StatusKind::Warning}));
+        advance();
+        feed.give({{80, 130, 85, 99, 33}, std::nullopt, false, false});
+        session.start(oneInfusion());
+        QCOMPARE(session.state(), RecordingSession::State::Recording);
+        advance();
+        session.tick(); // 5
+        advance();
+        session.tick(); // 6
+
+        QCOMPARE(session.samples().HR, (QVector<int>{0, 72, 72, 0, 0, 80, 80}));
+        QCOMPARE(session.feedFailures(), (QVector<FeedFailure>{{3, 4, FeedState::Unreadable}}));
+        QCOMPARE(session.runs().size(), 2);
+        QCOMPARE(session.runs()[1].firstSample, 5);
+        QCOMPARE(session.samples().SYS, (QVector<int>{0, 120, 120, 0, 0, 130, 130}));
+        Exported exported;
+        exportAndReadBack(session, exported);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(exported.csv, writeRecord(session.recordWith(oneInfusion())));
+        QCOMPARE(exported.supplement.feedFailures, session.feedFailures());
+        // No monitor file was looked for or made.
+        QCOMPARE(QDir(folder().path()).entryList({"*.csv"}, QDir::Files), QStringList());
+    }
+
+    // The monitor writes a new line at every tick up to the tick lastChange, then nothing until
+    // the tick back (none: -1); with lastChange -1, its file was last written two hours before
+    // Start. Found stale 30 s (or three periods) after the last change, the spell reaches back to
+    // its first repeated sample, in the session, the recovery copy, the supplement and the table
+    // of values the print makes.
+    void aStaleSpellIsMarkedFromItsFirstRepeatedSample_data()
+    {
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("lastChange");
+        QTest::addColumn<int>("back");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QVector<FeedFailure>>("stale");
+        const auto spell = [](int first, int last) {
+            return QVector<FeedFailure>{{first, last, FeedState::Stale}};
+        };
+        // Found at the read of tick 61, it marked sample 62 on at first.
+        QTest::newRow("period 1 s") << 1 << 30 << 70 << 72 << spell(32, 70);
+        // Found at the read of tick 62, it marked sample 63 on.
+        QTest::newRow("period 5 s") << 5 << 55 << 70 << 72 << spell(57, 70);
+        QTest::newRow("period 5 s, never back") << 5 << 55 << -1 << 72 << spell(57, 72);
+        // Three periods: found at the read of tick 7, it marked sample 8 on.
+        QTest::newRow("period 20 s") << 20 << 3 << 10 << 12 << spell(5, 10);
+        QTest::newRow("stale at Start") << 5 << -1 << 14 << 16 << spell(1, 14);
+    }
+    void aStaleSpellIsMarkedFromItsFirstRepeatedSample()
+    {
+        QFETCH(int, period);
+        QFETCH(int, lastChange);
+        QFETCH(int, back);
+        QFETCH(int, ticks);
+        QFETCH(QVector<FeedFailure>, stale);
+        RecordingSession session(folder().path(), period, ventilation, [this] { return now; });
+        const auto writeLine = [this](int tick) {
+            writeMonitorAtNow(QString("10:00:00,%1,120,80,93,98,35\r\n").arg(60 + tick).toUtf8());
+        };
+        writeLine(0);
+        if (lastChange < 0) {
+            QFile file(monitorFile());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(now.addSecs(-7200), QFileDevice::FileModificationTime));
+        }
+        session.start(oneInfusion());
+        for (int tick = 1; tick <= ticks; ++tick) {
+            now = now.addSecs(period);
+            if (tick <= lastChange || (back >= 0 && tick >= back))
+                writeLine(tick);
+            session.tick();
+        }
+        QCOMPARE(session.feedFailures(), stale);
+        // The first sample marked repeats the value of the sample before it, which was new.
+        const QVector<int>& HR = session.samples().HR;
+        const FeedFailure& spell = stale.first();
+        if (lastChange >= 0) {
+            QCOMPARE(HR[spell.first], HR[spell.first - 1]);
+            QVERIFY(HR[spell.first - 1] != HR[spell.first - 2]);
+        }
+        if (back >= 0)
+            QVERIFY(HR[spell.last + 1] != HR[spell.last]);
+
+        Exported exported;
+        exportAndReadBack(session, exported);
+        if (QTest::currentTestFailed())
+            return;
+        const RecordSupplement* const supplement = &exported.supplement;
+        QCOMPARE(supplement->feedFailures, stale);
+        // The printed table of values marks a row whose sample was taken in the spell.
+        bool markInSpell = false;
+        for (const VitalValues& values : valuesAtMarks(session.samples(), period)) {
+            const bool inSpell = values.sample >= spell.first && values.sample <= spell.last;
+            QCOMPARE(supplement->sampleFeedFailed(values.sample), inSpell);
+            markInSpell = markInSpell || inSpell;
+        }
+        QVERIFY(markInSpell);
+
+        const QString copyFolder = session.recovery.copy()->folder();
+        session.recovery.suspend();
+        QString reason;
+        const std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->feedFailures, stale);
     }
 
     void eventsAreStampedRemovedAndCorrected()
@@ -468,7 +632,7 @@ private slots:
                  (QVector<SupplementRun>{{0, at(0)}, {16, at(180)}, {18, at(190)}, {20, at(200)}}));
         QCOMPARE(supplement.utcOffsetSeconds, at(0).offsetFromUtc());
         QCOMPARE(supplement.feedFailures,
-                 (QVector<FeedFailure>{{4, 5, FeedState::Missing}, {13, 14, FeedState::Stale}}));
+                 (QVector<FeedFailure>{{4, 5, FeedState::Missing}, {7, 14, FeedState::Stale}}));
         QCOMPARE(supplement.events,
                  (QVector<RecordEvent>{{"Indukce", "", local({20, began.addSecs(20)}),
                                         local({25, began.addSecs(25)})},
@@ -609,6 +773,21 @@ private:
         exported.csv = file.readAll();
         const std::optional<RecordSupplement> supplement =
             readSupplementFor(*written, exported.csv, 22, &reason);
+        QVERIFY2(supplement, qPrintable(reason));
+        exported.supplement = *supplement;
+    }
+
+    // Exports the session's record, and reads back its bytes and its supplement.
+    void exportAndReadBack(RecordingSession& session, Exported& exported)
+    {
+        QString reason;
+        const std::optional<QString> written = session.exportRecord(oneInfusion(), &reason);
+        QVERIFY2(written, qPrintable(reason));
+        QFile file(*written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        exported.csv = file.readAll();
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(*written, exported.csv, int(session.timeLabels().size()), &reason);
         QVERIFY2(supplement, qPrintable(reason));
         exported.supplement = *supplement;
     }

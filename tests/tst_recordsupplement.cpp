@@ -260,6 +260,43 @@ private slots:
         QCOMPARE(*read, exampleSupplement());
     }
 
+    // A failure found late marks samples back: only good ones take its state, and ranges of one
+    // state that come to touch are joined. states are the samples before, one letter each.
+    void samplesMarkedBack_data()
+    {
+        QTest::addColumn<QString>("states");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::addColumn<QString>("ranges");
+        QTest::addColumn<int>("changedFrom"); // -1: nothing changed
+        QTest::newRow("good samples back") << "...s" << 1 << 4 << "1-4 stale" << 1;
+        QTest::newRow("the last range lengthened") << "..ss" << 2 << 4 << "2-4 stale" << 4;
+        QTest::newRow("marked already") << "..sss" << 3 << 4 << "2-4 stale" << -1;
+        QTest::newRow("joins a range before") << "s...." << 1 << 4 << "0-4 stale" << 1;
+        QTest::newRow("other states kept") << ".mm.l." << 0 << 6
+                                           << "0 stale, 1-2 missing, 3 stale, "
+                                              "4 lineNotReadable, 5-6 stale"
+                                           << 0;
+        QTest::newRow("ranges before untouched")
+            << "uu..h.." << 4 << 6 << "0-1 unreadable, 4 headerOnly, 5-6 stale" << 5;
+        QTest::newRow("a range after kept") << ".....m" << 1 << 3 << "1-3 stale, 5 missing" << 1;
+        QTest::newRow("between two of its state") << "ss..ss" << 2 << 3 << "0-5 stale" << 2;
+    }
+    void samplesMarkedBack()
+    {
+        QFETCH(QString, states);
+        QFETCH(int, first);
+        QFETCH(int, last);
+        QFETCH(QString, ranges);
+        QFETCH(int, changedFrom);
+        RecordSupplement supplement;
+        for (int i = 0; i < states.size(); ++i)
+            supplement.appendSampleState(i, stateOfLetter(states[i]));
+        const std::optional<int> changed = supplement.markSamples(first, last, FeedState::Stale);
+        QCOMPARE(describe(supplement.feedFailures), ranges);
+        QCOMPARE(changed.value_or(-1), changedFrom);
+    }
+
     void refused_data()
     {
         QTest::addColumn<QByteArray>("bytes");

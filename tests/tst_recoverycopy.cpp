@@ -187,6 +187,50 @@ private slots:
         QCOMPARE(recovered->feedFailures, marks.feedFailures);
     }
 
+    // A stale feed found late marks samples already written: their states are written again from
+    // the first one changed, and read back as the recording holds them, also from a block that a
+    // crash tore; a copy of the program before, whose lines only go forward, reads as it did.
+    void feedStatesWrittenAgainComeBack()
+    {
+        auto copy = create(firstSamples(record, 1), someTables());
+        QVERIFY(copy);
+        const QString path = copy->folder();
+        RecordSupplement marks;
+        for (int n = 2; n <= 8; ++n) {
+            marks.appendSampleState(n - 1, n - 1 == 4 ? std::optional(FeedState::LineNotReadable)
+                                                      : std::nullopt);
+            QVERIFY(copy->appendSamples(firstSamples(record, n), marks.feedFailures));
+        }
+        const std::optional<int> changed = marks.markSamples(2, 8, FeedState::Stale);
+        QVERIFY(copy->appendSamples(firstSamples(record, 9), marks.feedFailures, changed));
+        const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
+        const QByteArray lines = "4,lineNotReadable\n5,ok\n"
+                                 "2,stale,again\n4,lineNotReadable\n5,stale\n";
+        QCOMPARE(fileBytes(feedPath), lines);
+        copy.reset();
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->feedFailures, marks.feedFailures);
+        // Recovery writes the changes anew, in order.
+        QCOMPARE(fileBytes(feedPath), QByteArray("2,stale\n4,lineNotReadable\n5,stale\n"));
+        recovered->copy.reset();
+
+        // Torn after the block's first line, every sample of the spell is still failed.
+        QVERIFY(writeFile(feedPath, "4,lineNotReadable\n5,ok\n2,stale,again\n4,line"));
+        recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->feedFailures, (QVector<FeedFailure>{{2, 8, FeedState::Stale}}));
+        recovered->copy.reset();
+
+        // A line that goes back without "again" ends what is read, as it always did.
+        QVERIFY(writeFile(feedPath, "4,lineNotReadable\n5,ok\n2,stale\n"));
+        recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->feedFailures,
+                 (QVector<FeedFailure>{{4, 4, FeedState::LineNotReadable}}));
+    }
+
     // A fact that cannot be read, or that lies past the samples, is left out, and nothing else
     // is lost: the samples and the tables come back whole; a copy without runs counts as one run
     // from its start.

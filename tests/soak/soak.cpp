@@ -6,7 +6,7 @@
 #include "record/recordreader.h"
 #include "record/recordsupplement.h"
 #include "recording/mainBase.h"
-#include "tests/soak/monitorfeed.h"
+#include "tests/soak/exportwriter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -330,7 +330,7 @@ private:
     }
 
     const SoakOptions options;
-    MonitorFeed feed;
+    ExportWriter feed;
     std::mt19937 user;
     const QString exportFolder;
     SoakFigures figures;

@@ -12,10 +12,10 @@
 
 // Rewrites the monitor export the way the monitor's capture tool, a crash of it or a broken disk
 // may leave it, and knows what every version it writes must read as. Seeded, so a soak repeats.
-class MonitorFeed
+class ExportWriter
 {
 public:
-    explicit MonitorFeed(quint32 seed);
+    explicit ExportWriter(quint32 seed);
 
     // Writes the next version of the export at path, or removes the file, and returns the reading
     // that version must give.

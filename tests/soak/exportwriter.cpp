@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "tests/soak/monitorfeed.h"
+#include "tests/soak/exportwriter.h"
 
 #include <QFile>
 
@@ -11,21 +11,21 @@ const QByteArray byteOrderMark("\xEF\xBB\xBF");
 
 } // namespace
 
-MonitorFeed::MonitorFeed(quint32 seed) : random(seed) {}
+ExportWriter::ExportWriter(quint32 seed) : random(seed) {}
 
-int MonitorFeed::number(int from, int to)
+int ExportWriter::number(int from, int to)
 {
     return std::uniform_int_distribution<int>(from, to)(random);
 }
 
-QByteArray MonitorFeed::lineBreak()
+QByteArray ExportWriter::lineBreak()
 {
     static const QByteArray breaks[] = {"\r\n", "\n", "\r"};
     return breaks[number(0, 2)];
 }
 
 // The capture tool writes 40 to 60 fields; the reader needs the first seven.
-QByteArray MonitorFeed::headerLine()
+QByteArray ExportWriter::headerLine()
 {
     QByteArray line = "Time,HR,SYS,DIA,MAP,SpO2,ETCO2";
     for (int field = 7, fields = number(40, 60); field < fields; ++field)
@@ -35,7 +35,7 @@ QByteArray MonitorFeed::headerLine()
 
 // A value as the monitor, or another writer of the file, may put it, and the whole number it
 // must read as: "-" in any form is missing, white space is ignored, fractions are rounded.
-QByteArray MonitorFeed::valueField(int& expected)
+QByteArray ExportWriter::valueField(int& expected)
 {
     const int value = number(0, 250);
     expected = value;
@@ -59,7 +59,7 @@ QByteArray MonitorFeed::valueField(int& expected)
     }
 }
 
-QByteArray MonitorFeed::dataLine(MonitorReading& expected)
+QByteArray ExportWriter::dataLine(MonitorReading& expected)
 {
     QByteArray line = QString("2026-12-15 %1:%2:%3")
                           .arg(number(0, 23), 2, 10, QChar('0'))
@@ -76,7 +76,7 @@ QByteArray MonitorFeed::dataLine(MonitorReading& expected)
 }
 
 // Bytes of any value but the field and line separators, long enough never to be "Time".
-QByteArray MonitorFeed::garbageLine()
+QByteArray ExportWriter::garbageLine()
 {
     QByteArray line;
     for (int i = 0, length = number(8, 200); i < length; ++i) {
@@ -89,7 +89,7 @@ QByteArray MonitorFeed::garbageLine()
 }
 
 // What comes before the last line: a header, older measurements, a restart of the tool.
-QByteArray MonitorFeed::earlierLines()
+QByteArray ExportWriter::earlierLines()
 {
     QByteArray lines = (chance(30) ? byteOrderMark : QByteArray()) + headerLine() + lineBreak();
     MonitorReading unused;
@@ -98,7 +98,7 @@ QByteArray MonitorFeed::earlierLines()
     return lines;
 }
 
-MonitorRead MonitorFeed::writeNext(const QString& path)
+MonitorRead ExportWriter::writeNext(const QString& path)
 {
     MonitorRead expected;
     QByteArray contents;
