@@ -3,8 +3,6 @@
 
 #include "charts/recordmarks.h"
 
-#include "record/recordclock.h"
-
 #include <QHelpEvent>
 #include <QToolTip>
 

@@ -60,9 +60,10 @@ void fillLogTable(QTableWidget* table, const Record& record, LogEntry::Table log
         // room for and what the anaesthesia's other papers are kept in; the time from the start
         // is in the tooltip.
         const QString clock = clockText(entry.stamp.clockTime, record.facts.utcOffsetSeconds);
-        auto* stamp =
-            new QTableWidgetItem(clock.isEmpty() ? recordStampText(record, entry.stamp) : clock);
-        QStringList notes{"Od začátku záznamu " + recordStampText(record, entry.stamp)};
+        auto* stamp = new QTableWidgetItem(clock.isEmpty() ? entryStampText(record, entry) : clock);
+        QStringList notes;
+        if (entry.stamp.elapsedSeconds >= 0)
+            notes << "Od začátku záznamu " + recordStampText(record, entry.stamp);
         if (entry.inRecord)
             notes << "v souboru záznamu " + fileFields.value(stampColumn);
         if (entry.original)

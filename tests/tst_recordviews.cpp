@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "charts/recordmarks.h"
 #include "history/history.h"
 #include "record/recordclock.h"
 #include "record/recordreader.h"
@@ -51,7 +52,8 @@ LogEntry entry(qint64 id, LogEntry::Table table, int row, const QStringList& fie
 
 // A stamp past the first hour (Gelaspan), a corrected one (Propofol), a concentration and a word
 // the totals cannot sum, an entry committed without amount, which the file leaves out (Ketamin),
-// and a drug whose selectors nobody chose (Atropin).
+// a drug whose selectors nobody chose (Atropin), and an infusion at a second no sample of the file
+// reads (Voluven).
 QVector<LogEntry> logEntries()
 {
     QVector<LogEntry> entries{
@@ -61,6 +63,7 @@ QVector<LogEntry> logEntries()
         entry(4, LogEntry::Drugs, 2, {"mg", "Ketamin", ""}, 600),
         entry(5, LogEntry::Infusions, 1, {"Gelaspan", "500 ml"}, 5100),
         entry(6, LogEntry::Drugs, 3, {"mg", "Atropin", "0,5"}, 4500),
+        entry(7, LogEntry::Infusions, 2, {"Voluven", "250 ml"}, 451),
     };
     entries[2].original = stampAt(3900);
     entries[5].unitNeverChosen = entries[5].drugNeverChosen = true;
@@ -160,7 +163,8 @@ private slots:
         QTest::addColumn<QStringList>("printedLines");
 
         const QVector<QStringList> infusions{{"Ringerfundin", "500 ml", "07:34"},
-                                             {"Gelaspan", "500 ml", "08:55"}};
+                                             {"Gelaspan", "500 ml", "08:55"},
+                                             {"Voluven", "250 ml", "07:37"}};
         const QVector<QStringList> drugs{{"%", "Serofluran", "2", "07:38"},
                                          {"mg", "Propofol", "bolus", "08:40"},
                                          {"mg", "Ketamin", "bez množství", "07:40"},
@@ -170,6 +174,7 @@ private slots:
                                     "opraveno, původně 1:05:00, 08:35";
         const QStringList printed{
             R"(Zaznamenáno:\s+16\. 12\. 2026 07:30 – 09:29)",
+            R"(^Voluven\s+250 ml\s+0:07:31\s+07:37\s)",
             R"(Gelaspan\s+500 ml\s+1:25:00\s+08:55\s+mg\s+Propofol\s+bolus mg\s+1:10:10\s+08:40)",
             R"(mg\s+Ketamin\s+bez množství\s+0:10:00\s+07:40)",
             R"(mg\s+Atropin\s+0,5 mg\s+1:15:00\s+08:45)", R"(\(lék nevybrán,\s+jednotka)",
@@ -183,12 +188,14 @@ private slots:
 
         // Without it the labels, which repeat every hour, are taken for the first hour they fit
         // from the row before on: Gelaspan's 25:00 for 0:25:00, an hour early. Every such time is
-        // marked as inferred; the entry the file left out is not known at all.
+        // marked as inferred; a stamp no sample reads stays as the file has it, and the entry the
+        // file left out is not known at all.
         const QString note = "; " + inferredTimesNote();
         QTest::newRow("no supplement")
             << 0
             << QVector<QStringList>{{"Ringerfundin", "500 ml", "≈0:04:00"},
-                                    {"Gelaspan", "500 ml", "≈0:25:00"}}
+                                    {"Gelaspan", "500 ml", "≈0:25:00"},
+                                    {"Voluven", "250 ml", "07:31"}}
             << QVector<QStringList>{{"%", "Serofluran", "2", "≈0:08:00"},
                                     {"mg", "Propofol", "bolus", "≈0:10:10"},
                                     {"mg", "Atropin", "0,5", "≈0:15:00"},
@@ -196,6 +203,7 @@ private slots:
             << "Od začátku záznamu ≈0:25:00; v souboru záznamu 25:00" + note
             << "Od začátku záznamu ≈0:10:10; v souboru záznamu 10:10" + note
             << QStringList{R"(Doplněk:\s+není – časy hodin nejsou známy; ≈ čas odvozen)",
+                           R"(^Voluven\s+250 ml\s+07:31\s)",
                            R"(Gelaspan\s+500 ml\s+≈0:25:00\s+mg\s+Propofol\s+bolus mg\s+≈0:10:10)",
                            R"(mg\s+Atropin\s+0,5 mg\s+≈0:15:00\s*$)",
                            R"(Propofol\s+– mg\s+0\s+bolus \(≈0:10:10\)\s*$)",
@@ -225,7 +233,7 @@ private slots:
         Ui_History history;
         const qint64 readsBefore = recordFileReads();
         QVERIFY(history.setupUi(&window, path));
-        QCOMPARE(recordFileReads() - readsBefore, 1);
+        QCOMPARE(recordFileReads() - readsBefore, qint64(1));
         QCOMPARE(history.shown.timesKnown, version > 0);
 
         const auto* infusionTable = window.findChild<QTableWidget*>("Table_1");
@@ -236,6 +244,12 @@ private slots:
             QCOMPARE(tableRow(drugTable, row), drugs[row]);
         QCOMPARE(infusionTable->item(1, 2)->toolTip(), gelaspanTip);
         QCOMPARE(drugTable->item(1, 3)->toolTip(), propofolTip);
+        // Every dose with an amount and a time is marked on the chart, hollow where the time is
+        // inferred.
+        const QVector<DrugMark> marks = history.drugMarkers->marks();
+        QCOMPARE(marks.size(), version > 0 ? 6 : 5);
+        for (const DrugMark& mark : marks)
+            QCOMPARE(mark.timeInferred, version == 0);
 
         QVERIFY(QFile::remove(path));
         QFile::remove(supplementPathFor(path));
@@ -247,7 +261,7 @@ private slots:
         };
         history.reportPrintFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
         QTest::mouseClick(window.findChild<QPushButton*>("Print"), Qt::LeftButton);
-        QCOMPARE(recordFileReads() - readsBefore, 1);
+        QCOMPARE(recordFileReads() - readsBefore, qint64(1));
         const std::optional<QStringList> pages = pdfPages(pdf);
         QVERIFY2(pages, "pdftotext (poppler-utils) could not read the printout");
         const QString text = pages->join(QChar(10));
