@@ -10,6 +10,8 @@
 // can keep the benchmark from rotting.
 #include "files/filewriting.h"
 #include "history/history.h"
+#include "record/recordreader.h"
+#include "record/recordreading.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "record/vitalsigns.h"
@@ -495,6 +497,27 @@ double historyOpen(const QString& path)
     });
 }
 
+// How often the history window reads the record file to open it, and then to print it from what
+// it holds.
+Figure historyReadsFigure(const QString& path)
+{
+    QMainWindow window;
+    Ui_History history;
+    const qint64 before = recordFileReads();
+    if (!history.setupUi(&window, path))
+        fail("the history window refused " + path);
+    const qint64 opened = recordFileReads() - before;
+    if (!reportPdf(history.shown, path))
+        fail("cannot print " + path);
+    const qint64 printed = recordFileReads() - before - opened;
+    return {"History: reads of the record file to open it + to print it",
+            QString("%1 + %2").arg(opened).arg(printed),
+            QString(),
+            QString(),
+            "1 + 0",
+            opened == 1 && printed == 0};
+}
+
 // Besides the plain read the issue compares with, a record without samples shows what building
 // and showing the window costs whatever the file holds.
 QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const OperationRecord& record)
@@ -527,7 +550,8 @@ QVector<Figure> historyFigures(const Sizes& sizes, const QDir& work, const Opera
     return {versus(recordFigureName("History open", sizes, bytes.size()), open, reference, plain,
                    "< 300 ms and ≤ 5 ×", open < 300 && open / plain <= 5),
             versus("History open's share: window of a record without samples", emptyOpen, reference,
-                   plain)};
+                   plain),
+            historyReadsFigure(path)};
 }
 
 // --- Record supplement ---------------------------------------------------------------------------
@@ -705,7 +729,7 @@ QVector<Figure> markedRedrawFigure(const Sizes& sizes, const QDir& work, Operati
             fail("cannot write the supplement of " + path);
         QMainWindow window;
         Ui_History history;
-        if (!history.setupUi(&window, path) || history.supplement.has_value() != withSupplement)
+        if (!history.setupUi(&window, path) || history.shown.timesKnown != withSupplement)
             fail("the history window did not show " + path + " as written");
         showAndWait(window);
         doubleClick(history.Graph_1);
@@ -806,11 +830,14 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
         !writeFile(supplementPathFor(recordPath), supplement))
         fail("cannot write " + recordPath + " and its supplement");
     const QString pdf = work.filePath("report.pdf");
+    const std::optional<Record> read = readRecordAt(recordPath);
+    if (!read || !read->timesKnown)
+        fail("cannot read " + recordPath + " with its supplement");
     std::vector<double> durations;
     for (int run = 0; run < sizes.runs; ++run) {
         durations.push_back(millisecondsOf([&] {
             QString reason;
-            if (!writeReportPdf(record, recordPath, pdf, &reason))
+            if (!writeReportPdf(*read, recordPath, pdf, &reason))
                 fail("cannot write " + pdf + ": " + reason);
         }));
     }
@@ -822,7 +849,7 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
             .arg(count(sizes.recordSamples))
             .arg(sizes.logRows)
             .arg(bytesText(bytes))
-            .arg(RecordReport(record, recordPath).pageCount()),
+            .arg(RecordReport(*read, recordPath).pageCount()),
         ms(time),
         QString(),
         QString(),

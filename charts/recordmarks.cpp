@@ -3,8 +3,6 @@
 
 #include "charts/recordmarks.h"
 
-#include "record/recordclock.h"
-
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -166,14 +164,6 @@ bool FeedFailureBands::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-QString stampText(const SupplementStamp& stamp)
-{
-    QString text = elapsedText(stamp.elapsedSeconds);
-    if (stamp.clockTime.isValid())
-        text += ", " + stamp.clockTime.toLocalTime().toString("HH:mm");
-    return text;
-}
-
 QString eventLabel(const RecordEvent& event)
 {
     return event.text.isEmpty() ? event.name : event.text;
@@ -325,8 +315,9 @@ void DrugMarkers::draw(QCPPainter* painter)
         painter->setBrush(markBackground);
         painter->drawRect(box);
         const QPointF symbolAt(box.left() + markPadding, box.center().y() - symbol / 2);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(colour);
+        // An inferred time is a guess at the hour: the symbol says so by its outline alone.
+        painter->setPen(mark.timeInferred ? QPen(colour, 1) : QPen(Qt::NoPen));
+        painter->setBrush(mark.timeInferred ? QBrush(Qt::NoBrush) : QBrush(colour));
         if (mark.kind == DrugMark::Drug) {
             const QPointF corner[] = {symbolAt, symbolAt + QPointF(symbol, 0),
                                       symbolAt + QPointF(symbol / 2, symbol)};

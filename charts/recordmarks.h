@@ -81,9 +81,6 @@ private:
     QVector<QRectF> layout;
 };
 
-// "0:05:00, 10:15": the recording time with hours and, when known, the local clock time of a stamp.
-QString stampText(const SupplementStamp& stamp);
-
 // The short label of an event on the charts: the moment's name, or what was typed for "Jiná…".
 QString eventLabel(const RecordEvent& event);
 
@@ -132,10 +129,11 @@ private:
 };
 
 // What was given, along the top of a chart: a labelled mark per dose at its stamp, its left edge
-// at that time, a triangle for a drug and a square for an infusion. The first row stays free for
-// the events' labels; marks that would overlap go into the rows below (stackLevels), laid out
-// afresh at every replot, so they never hide each other however the chart is zoomed or slid. The
-// chart owns it; it is drawn over the legend, which would otherwise cover marks at the left.
+// at that time, a triangle for a drug and a square for an infusion, hollow when its time was
+// inferred. The first row stays free for the events' labels; marks that would overlap go into the
+// rows below (stackLevels), laid out afresh at every replot, so they never hide each other however
+// the chart is zoomed or slid. The chart owns it; it is drawn over the legend, which would
+// otherwise cover marks at the left.
 class DrugMarkers : public PlotAreaLayerable
 {
     Q_OBJECT

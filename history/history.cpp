@@ -11,12 +11,12 @@
 #include "charts/recordmarks.h"
 #include "history/recordinfo.h"
 #include "record/drugmarks.h"
-#include "record/recordreader.h"
+#include "record/recordclock.h"
+#include "record/recordreading.h"
 #include "record/recordsummary.h"
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -32,68 +32,44 @@
 
 namespace {
 
-void fillTable(QTableWidget* table, const QVector<QStringList>& rows)
-{
-    const int shown = std::min<qsizetype>(rows.size(), table->rowCount());
-    for (int row = 0; row < shown; ++row) {
-        // Fields beyond the last column are dropped; a short row fills the cells it has.
-        const int cells = std::min<qsizetype>(rows[row].size(), table->columnCount());
-        for (int column = 0; column < cells; ++column)
-            table->setItem(row, column, new QTableWidgetItem(rows[row][column]));
-    }
-}
-
 // Marks the amount cell of a committed row that the record file left out for want of an amount.
 constexpr int noAmountRole = Qt::UserRole + 1;
 
-// The committed rows of one table, in the window's order.
-QVector<LogEntry> committedRows(const QVector<LogEntry>& logRows,
-                                        LogEntry::Table kind)
+// Fills a log table with the record's entries of one log in the window's order: their fields,
+// the entries the file left out marked as having no amount, and each stamp as the clock time
+// or, where that is not known, the recording time.
+void fillLogTable(QTableWidget* table, const Record& record, LogEntry::Table log,
+                  const QVector<QStringList>& fileRows)
 {
-    QVector<LogEntry> committed;
-    for (const LogEntry& row : logRows) {
-        if (row.table == kind)
-            committed.append(row);
-    }
-    std::sort(committed.begin(), committed.end(),
-              [](const LogEntry& a, const LogEntry& b) { return a.row < b.row; });
-    return committed;
-}
-
-// Whether the record's rows of a table are the committed rows the file holds, one for one.
-bool recordHoldsCommitted(const QVector<QStringList>& recorded,
-                          const QVector<LogEntry>& committed)
-{
-    return std::count_if(committed.begin(), committed.end(), [](const LogEntry& row) {
-               return row.inRecord;
-           }) == recorded.size();
-}
-
-// Fills a log table with every committed row in the window's order: the record's rows with their
-// fields as the file holds them, the rows it left out with the supplement's, and each stamp with
-// hours and clock time.
-void fillTableWithFullStamps(QTableWidget* table, const QVector<QStringList>& recorded,
-                             const QVector<LogEntry>& committed, int stampColumn)
-{
+    const QVector<LogEntry> entries = logInTableOrder(record.facts.logEntries, log);
+    const int stampColumn = LogEntry::fieldCount(log);
     const int amountColumn = stampColumn - 1;
-    const int shown = std::min<qsizetype>(committed.size(), table->rowCount());
-    int next = 0;
+    const int shown = std::min<qsizetype>(entries.size(), table->rowCount());
+    int fileRow = 0;
     for (int row = 0; row < shown; ++row) {
-        const LogEntry& entry = committed[row];
-        const QStringList fields = entry.inRecord ? recorded[next++] : entry.fields;
-        for (int column = 0; column < stampColumn; ++column)
-            table->setItem(row, column, new QTableWidgetItem(fields.value(column)));
+        const LogEntry& entry = entries[row];
+        // A row of the file is shown with the fields it has, as it always was.
+        const QStringList fileFields = entry.inRecord ? fileRows.value(fileRow++) : QStringList();
+        const int fields =
+            entry.inRecord ? std::min<qsizetype>(fileFields.size(), stampColumn) : stampColumn;
+        for (int column = 0; column < fields; ++column)
+            table->setItem(row, column, new QTableWidgetItem(entry.fields.value(column)));
+        if (entry.inRecord && fileFields.size() <= stampColumn)
+            continue;
         // The clock time, hours and minutes as wide as the file's m:ss, is what the column has
         // room for and what the anaesthesia's other papers are kept in; the time from the start
         // is in the tooltip.
-        const QDateTime clock = entry.stamp.clockTime;
-        auto* stamp = new QTableWidgetItem(clock.isValid() ? clock.toLocalTime().toString("HH:mm")
-                                                           : stampText(entry.stamp));
-        QStringList notes{"Od začátku záznamu " + stampText(entry.stamp)};
+        const QString clock = clockText(entry.stamp.clockTime, record.facts.utcOffsetSeconds);
+        auto* stamp = new QTableWidgetItem(clock.isEmpty() ? entryStampText(record, entry) : clock);
+        QStringList notes;
+        if (entry.stamp.elapsedSeconds >= 0)
+            notes << "Od začátku záznamu " + recordStampText(record, entry.stamp);
         if (entry.inRecord)
-            notes << "v souboru záznamu " + fields.value(stampColumn);
+            notes << "v souboru záznamu " + fileFields.value(stampColumn);
         if (entry.original)
-            notes << "opraveno, původně " + stampText(*entry.original);
+            notes << "opraveno, původně " + recordStampText(record, *entry.original);
+        if (!record.timesKnown)
+            notes << inferredTimesNote();
         stamp->setToolTip(notes.join("; "));
         table->setItem(row, stampColumn, stamp);
         if (entry.inRecord)
@@ -131,7 +107,7 @@ bool Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename)
     return true;
 }
 
-void Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename, OperationRecord record)
+void Ui_History::setupUi(QMainWindow* MainWindow, const QString& filename, Record record)
 {
     build(MainWindow, filename);
     show(std::move(record));
@@ -220,75 +196,47 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
 
 bool Ui_History::load()
 {
-    std::optional<OperationRecord> record = readRecordFile(filename);
+    std::optional<Record> record = readRecordAt(filename);
     if (!record)
         return false;
     show(std::move(*record));
     return true;
 }
 
-void Ui_History::show(OperationRecord record)
+void Ui_History::show(Record record)
 {
-    shownRecord = std::move(record);
-    time_short = shownRecord.timeLabels;
-    HR = shownRecord.HR;
-    HR_SYS = shownRecord.SYS;
-    HR_DIA = shownRecord.DIA;
-    SpO2 = shownRecord.SpO2;
-    ETCO2 = shownRecord.ETCO2;
+    shown = std::move(record);
+    const OperationRecord& file = shown.file;
+    time_short = file.timeLabels;
+    HR = file.HR;
+    HR_SYS = file.SYS;
+    HR_DIA = file.DIA;
+    SpO2 = file.SpO2;
+    ETCO2 = file.ETCO2;
     count = time_short.size();
-    supplement = readShownSupplement();
-    if (!supplement || !showLogWithFullStamps()) {
-        fillTable(Table_1, shownRecord.infusions);
-        fillTable(Table_2, shownRecord.drugs);
-    }
-    QString info = recordInfoText(filename, shownRecord);
+    fillLogTable(Table_1, shown, LogEntry::Infusions, file.infusions);
+    fillLogTable(Table_2, shown, LogEntry::Drugs, file.drugs);
+    QString info = recordInfoText(filename, file);
     // Without its supplement the record is shown as it always was, and says so.
-    const QString clockSpan = supplement ? clockSpanText(*supplement, count) : QString();
-    if (!supplement)
+    const QString clockSpan =
+        shown.timesKnown ? clockRangeText(shown.facts, count, "–") : QString();
+    if (!shown.timesKnown)
         info.insert(info.indexOf('\n'), " · bez doplňku: časy hodin nejsou známy");
     else if (!clockSpan.isEmpty())
         info += " · " + clockSpan;
     setCornerText(recordInfo, info);
-    const int secondsPerSample =
-        supplement ? supplement->refreshPeriodSeconds : std::max(refreshPeriod(shownRecord), 1);
-    drugMarkers = new DrugMarkers(Graph_1, 1.0 / secondsPerSample);
-    drugMarkers->show(supplement ? drugMarks(supplement->logEntries) : drugMarks(shownRecord));
+    drugMarkers = new DrugMarkers(Graph_1, 1.0 / shown.facts.refreshPeriodSeconds);
+    drugMarkers->show(drugMarks(shown));
     plot();
-    if (supplement)
+    if (shown.timesKnown)
         showSupplement();
-}
-
-// Both tables with the supplement's rows and full stamps, or neither.
-bool Ui_History::showLogWithFullStamps()
-{
-    const QVector<LogEntry> infusions =
-        committedRows(supplement->logEntries, LogEntry::Infusions);
-    const QVector<LogEntry> drugs =
-        committedRows(supplement->logEntries, LogEntry::Drugs);
-    if (!recordHoldsCommitted(shownRecord.infusions, infusions) ||
-        !recordHoldsCommitted(shownRecord.drugs, drugs))
-        return false;
-    fillTableWithFullStamps(Table_1, shownRecord.infusions, infusions,
-                            LogEntry::fieldCount(LogEntry::Infusions));
-    fillTableWithFullStamps(Table_2, shownRecord.drugs, drugs,
-                            LogEntry::fieldCount(LogEntry::Drugs));
-    return true;
-}
-
-std::optional<RecordSupplement> Ui_History::readShownSupplement() const
-{
-    QFile record(filename);
-    if (!record.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return readSupplementFor(filename, record.readAll(), shownRecord.timeLabels.size());
 }
 
 void Ui_History::showSupplement()
 {
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
-        (new FeedFailureBands(chart, 1))->show(supplement->feedFailures);
-        (new EventMarkers(chart, 1.0 / supplement->refreshPeriodSeconds))->show(supplement->events);
+        (new FeedFailureBands(chart, 1))->show(shown.facts.feedFailures);
+        (new EventMarkers(chart, 1.0 / shown.facts.refreshPeriodSeconds))->show(shown.facts.events);
         chart->replot();
     }
 }
@@ -311,7 +259,7 @@ void Ui_History::plot()
     QCPGraph** curves[] = {&HR_line, &SYS_line, &DIA_line, &SpO2_line, &ETCO2_line};
     for (const VitalSignInfo& sign : vitalSigns())
         *curves[int(sign.sign)] =
-            addCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign, shownRecord.*sign.series);
+            addCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign, shown.file.*sign.series);
 
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         // Without a set range the chart fits itself to all samples.
@@ -342,12 +290,11 @@ void Ui_History::Print_clicked()
     // Printing to a PDF file writes it as velmora-report does, every write checked.
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         QString reason;
-        if (!writeReportPdf(shownRecord, filename, printer.outputFileName(), &reason))
+        if (!writeReportPdf(shown, filename, printer.outputFileName(), &reason))
             reportPrintFailure(reason);
         return;
     }
-    if (!RecordReport(shownRecord, filename).print(&printer) ||
-        printer.printerState() == QPrinter::Error)
+    if (!RecordReport(shown, filename).print(&printer) || printer.printerState() == QPrinter::Error)
         reportPrintFailure(printer.outputFileName().isEmpty()
                                ? QString("tiskárna %1 není dostupná.").arg(printer.printerName())
                                : QString("soubor %1 nelze zapsat.").arg(printer.outputFileName()));

@@ -3,8 +3,7 @@
 
 #pragma once
 
-#include "record/operationrecord.h"
-#include "record/recordsupplement.h"
+#include "record/record.h"
 #include "shell/screen.h"
 
 #include <QMap>
@@ -56,10 +55,9 @@ public:
     QTableWidget* Table_1 = nullptr;
     QTableWidget* Table_2 = nullptr;
 
-    // The record shown, as read from the file; "Tisk" prints it.
-    OperationRecord shownRecord;
-    // Its supplement beside it, when there is one that belongs to it.
-    std::optional<RecordSupplement> supplement;
+    // The record shown, read once from the file and its supplement; "Tisk" prints it without
+    // reading either again.
+    Record shown;
     // The print dialog of "Tisk": sets up the printer the user chose; false when cancelled. Tests
     // swap it.
     std::function<bool(QPrinter*)> askForPrinter;
@@ -69,8 +67,8 @@ public:
     // Builds the window and reads the record; false when the file is no readable record, so the
     // start screen stays and this window is dropped.
     bool setupUi(QMainWindow* MainWindow, const QString& filename);
-    // Builds the window for the record already read from the file.
-    void setupUi(QMainWindow* MainWindow, const QString& filename, OperationRecord record);
+    // Builds the window for the record already read from the file (readRecordAt).
+    void setupUi(QMainWindow* MainWindow, const QString& filename, Record record);
     void retranslateUi(QMainWindow* MainWindow);
     bool load();
     void plot();
@@ -81,10 +79,8 @@ public:
     DrugMarkers* drugMarkers = nullptr;
 
 private:
-    std::optional<RecordSupplement> readShownSupplement() const;
-    bool showLogWithFullStamps();
     void showSupplement();
     void build(QMainWindow* MainWindow, const QString& filename);
-    void show(OperationRecord record);
+    void show(Record record);
     void linkShownCharts();
 };

@@ -26,17 +26,6 @@ QString recordInfoText(const QString& path, const OperationRecord& record)
     return parts.join(" · ") + '\n' + ventilationText(record.ventilation);
 }
 
-QString clockSpanText(const RecordSupplement& supplement, int sampleCount)
-{
-    const QDateTime first = supplement.clockTimeOfSample(0);
-    const QDateTime last = supplement.clockTimeOfSample(sampleCount - 1);
-    if (sampleCount < 1 || !first.isValid() || !last.isValid())
-        return QString();
-    if (last.date() == first.date())
-        return dateTimeText(first) + "–" + last.toString("HH:mm");
-    return dateTimeText(first) + " – " + dateTimeText(last);
-}
-
 QString pdfPathBeside(const QString& recordPath)
 {
     const QFileInfo record(recordPath);

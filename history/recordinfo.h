@@ -4,7 +4,6 @@
 #pragma once
 
 #include "record/operationrecord.h"
-#include "record/recordsupplement.h"
 
 #include <QString>
 
@@ -14,11 +13,6 @@
 // "20261216-013302.csv · exportováno 16. 12. 2026 01:33 · délka 15 min (180 × 5 s)\n
 // Režim SIMV, PIP 25, V1 450, rr 12, I:E 1:2, PEEP 5".
 QString recordInfoText(const QString& path, const OperationRecord& record);
-
-// When the record's first and last samples were taken, by the clock of the place it was recorded:
-// "16. 12. 2026 10:15–11:30", or "16. 12. 2026 22:10 – 17. 12. 2026 04:12" when the last falls on
-// another day; empty when the supplement does not tell.
-QString clockSpanText(const RecordSupplement& supplement, int sampleCount);
 
 // Where the printed record of a record file goes by default: beside it, with .pdf in place of its
 // extension ("Export/20261216-101500.csv" gives "Export/20261216-101500.pdf").

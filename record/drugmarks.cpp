@@ -35,33 +35,24 @@ void sortByTime(QVector<DrugMark>& marks)
     });
 }
 
-// The sample a stamp of the table stands for, searched from the previous row's sample on.
-std::optional<int> sampleOfStamp(const QStringList& labels, const QString& stamp, int from)
-{
-    int at = labels.indexOf(stamp, from);
-    if (at < 0)
-        at = labels.indexOf(stamp);
-    if (at < 0)
-        return std::nullopt;
-    return at;
-}
-
 } // namespace
 
 bool DrugMark::operator==(const DrugMark& other) const
 {
-    return kind == other.kind && label == other.label && elapsedSeconds == other.elapsedSeconds;
+    return kind == other.kind && label == other.label && elapsedSeconds == other.elapsedSeconds &&
+           timeInferred == other.timeInferred;
 }
 
 QVector<DrugMark> drugMarks(const QVector<LogEntry>& rows)
 {
     QVector<LogEntry> ordered = rows;
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const LogEntry& a, const LogEntry& b) {
-                         return std::pair(a.table, a.row) < std::pair(b.table, b.row);
-                     });
+    std::stable_sort(ordered.begin(), ordered.end(), [](const LogEntry& a, const LogEntry& b) {
+        return std::pair(a.table, a.row) < std::pair(b.table, b.row);
+    });
     QVector<DrugMark> marks;
     for (const LogEntry& row : ordered) {
+        if (row.stamp.elapsedSeconds < 0)
+            continue;
         const QStringList& fields = row.fields;
         const qint64 seconds = row.stamp.elapsedSeconds;
         const std::optional<DrugMark> mark =
@@ -75,29 +66,11 @@ QVector<DrugMark> drugMarks(const QVector<LogEntry>& rows)
     return marks;
 }
 
-QVector<DrugMark> drugMarks(const OperationRecord& record)
+QVector<DrugMark> drugMarks(const Record& record)
 {
-    const qint64 period = std::max(refreshPeriod(record), 1);
-    QVector<DrugMark> marks;
-    const auto addTable = [&](const QVector<QStringList>& rows, int stampField, auto markOf) {
-        int previous = 0;
-        for (const QStringList& row : rows) {
-            const std::optional<int> sample =
-                sampleOfStamp(record.timeLabels, row.value(stampField).trimmed(), previous);
-            if (!sample)
-                continue;
-            previous = *sample;
-            if (const std::optional<DrugMark> mark = markOf(row, *sample * period))
-                marks.append(*mark);
-        }
-    };
-    addTable(record.infusions, 2, [](const QStringList& row, qint64 seconds) {
-        return infusionMark(row.value(0), row.value(1), seconds);
-    });
-    addTable(record.drugs, 3, [](const QStringList& row, qint64 seconds) {
-        return drugMark(row.value(0), row.value(1), row.value(2), seconds);
-    });
-    sortByTime(marks);
+    QVector<DrugMark> marks = drugMarks(record.facts.logEntries);
+    for (DrugMark& mark : marks)
+        mark.timeInferred = !record.timesKnown;
     return marks;
 }
 

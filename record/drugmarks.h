@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "record/operationrecord.h"
+#include "record/record.h"
 #include "record/recordsupplement.h"
 
 #include <QString>
@@ -25,19 +25,20 @@ struct DrugMark
     // its amount as typed.
     QString label;
     qint64 elapsedSeconds = 0;
+    // Whether the time was inferred from the record file's time labels (Record::timesKnown
+    // false): the chart draws its symbol hollow.
+    bool timeInferred = false;
 
     bool operator==(const DrugMark& other) const;
 };
 
-// The marks of the committed rows with their full stamps, ordered by time (rows at one time in
+// The marks of the committed entries at their stamps (none for a stamp of no time, -1 s, which a
+// record read without its supplement may hold), ordered by time (entries at one time in
 // table order, infusions first).
-QVector<DrugMark> drugMarks(const QVector<LogEntry>& rows);
+QVector<DrugMark> drugMarks(const QVector<LogEntry>& entries);
 
-// The marks of a record without its supplement, whose stamps are time labels that repeat every
-// hour. A table's rows are mostly logged top down, so each stamp is taken for the first sample at
-// or after the previous row's sample whose label reads the same; only when there is none after it,
-// the first such sample of the record. A stamp no sample carries gives no mark.
-QVector<DrugMark> drugMarks(const OperationRecord& record);
+// The marks of a record's log entries, said to be at inferred times when its times are not known.
+QVector<DrugMark> drugMarks(const Record& record);
 
 // Marks laid out along the top of a chart, each spanning left to right (in pixels) on the time
 // axis.

@@ -17,14 +17,51 @@ QString elapsedText(qint64 seconds)
         .arg(seconds % 60, 2, 10, QChar('0'));
 }
 
+QString recordingTimeText(qint64 seconds)
+{
+    return QString("%1:%2").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QChar('0'));
+}
+
 QDateTime recordClockTime(const RecordSupplement& supplement, const QDateTime& time)
 {
     return time.isValid() ? time.toOffsetFromUtc(supplement.utcOffsetSeconds) : time;
 }
 
-QString clockText(const QDateTime& time)
+QString clockText(const QDateTime& time, int utcOffsetSeconds)
 {
-    return time.toString("HH:mm");
+    return time.isValid() ? time.toOffsetFromUtc(utcOffsetSeconds).toString("HH:mm") : QString();
+}
+
+QString stampText(const SupplementStamp& stamp, int utcOffsetSeconds)
+{
+    QString text = elapsedText(stamp.elapsedSeconds);
+    if (stamp.clockTime.isValid())
+        text += ", " + clockText(stamp.clockTime, utcOffsetSeconds);
+    return text;
+}
+
+QString recordStampText(const Record& record, const SupplementStamp& stamp)
+{
+    if (stamp.elapsedSeconds < 0)
+        return QString();
+    if (!record.timesKnown)
+        return "≈" + elapsedText(stamp.elapsedSeconds);
+    return stampText(stamp, record.facts.utcOffsetSeconds);
+}
+
+QString entryStampText(const Record& record, const LogEntry& entry)
+{
+    if (entry.stamp.elapsedSeconds >= 0 || record.timesKnown)
+        return recordStampText(record, entry.stamp);
+    // Read without its supplement, an entry's row is its row in the file.
+    const QVector<QStringList>& rows =
+        entry.table == LogEntry::Infusions ? record.file.infusions : record.file.drugs;
+    return rows.value(entry.row).value(LogEntry::fieldCount(entry.table));
+}
+
+QString inferredTimesNote()
+{
+    return "≈ čas odvozen z minut a sekund souboru";
 }
 
 QDateTime clockTimeAt(const RecordSupplement& supplement, qint64 seconds)
@@ -58,13 +95,15 @@ QString pauseText(const RecordingPause& pause)
     return "pauza " + durationText(seconds < 60 ? seconds : (seconds + 30) / 60 * 60);
 }
 
-QString clockRangeText(const RecordSupplement& supplement, int sampleCount)
+QString clockRangeText(const RecordSupplement& supplement, int sampleCount,
+                       const QString& sameDayDash)
 {
     const QDateTime first = recordClockTime(supplement, supplement.clockTimeOfSample(0));
     const QDateTime last =
         recordClockTime(supplement, supplement.clockTimeOfSample(sampleCount - 1));
     if (sampleCount <= 0 || !first.isValid() || !last.isValid())
         return QString();
-    return dateTimeText(first) + " – " +
-           (first.date() == last.date() ? clockText(last) : dateTimeText(last));
+    if (first.date() == last.date())
+        return dateTimeText(first) + sameDayDash + clockText(last, supplement.utcOffsetSeconds);
+    return dateTimeText(first) + " – " + dateTimeText(last);
 }

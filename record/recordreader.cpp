@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 
@@ -303,7 +304,16 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes, QString* refu
     return record;
 }
 
-std::optional<OperationRecord> readRecordFile(const QString& path, QString* refusal)
+namespace {
+std::atomic<qint64> reads{0};
+} // namespace
+
+qint64 recordFileReads()
+{
+    return reads;
+}
+
+std::optional<QByteArray> readRecordBytes(const QString& path, QString* refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -315,5 +325,12 @@ std::optional<OperationRecord> readRecordFile(const QString& path, QString* refu
         }
         return std::nullopt;
     }
-    return readRecord(file.readAll(), refusal);
+    ++reads;
+    return file.readAll();
+}
+
+std::optional<OperationRecord> readRecordFile(const QString& path, QString* refusal)
+{
+    const std::optional<QByteArray> bytes = readRecordBytes(path, refusal);
+    return bytes ? readRecord(*bytes, refusal) : std::nullopt;
 }

@@ -24,5 +24,13 @@
 // číslo". Lines are counted as the reader ends them (LF, CR LF, a lone CR), also within quotes.
 std::optional<OperationRecord> readRecord(const QByteArray& bytes, QString* refusal = nullptr);
 
-// As readRecord; also refused, with its cause, when the file cannot be opened.
+// The bytes of the file at path; nullopt, with the cause in Czech, when it cannot be opened.
+std::optional<QByteArray> readRecordBytes(const QString& path, QString* refusal = nullptr);
+
+// How many times this process has read a record file's bytes: the history window and the bench
+// count on it that opening a record reads it once and printing it reads nothing.
+qint64 recordFileReads();
+
+// As readRecord; also refused, with its cause, when the file cannot be opened. The record file
+// alone: a view or a printout takes the whole record from readRecordAt (record/recordreading.h).
 std::optional<OperationRecord> readRecordFile(const QString& path, QString* refusal = nullptr);

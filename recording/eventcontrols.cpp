@@ -3,6 +3,7 @@
 
 #include "recording/eventcontrols.h"
 
+#include "record/recordclock.h"
 #include "recording/recordingsession.h"
 #include "recording/stamptimedialog.h"
 
@@ -121,7 +122,9 @@ void EventControls::showChartMenu(int chart, const QPoint& pos)
     const int event = markers[chart]->eventAt(pos);
     if (event >= 0) {
         const RecordEvent& shown = session.events()[event];
-        menu->addSection(eventLabel(shown) + " (" + stampText(shown.stamp) + ")");
+        menu->addSection(
+            eventLabel(shown) + " (" +
+            stampText(shown.stamp, shown.stamp.clockTime.toLocalTime().offsetFromUtc()) + ")");
         menu->addAction("Odstranit událost", this,
                         [this, event] {
                             session.removeEvent(event);

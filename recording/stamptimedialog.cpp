@@ -4,6 +4,7 @@
 #include "recording/stamptimedialog.h"
 
 #include "charts/recordmarks.h"
+#include "record/recordclock.h"
 #include "recording/recordingsession.h"
 
 #include <QDialog>
@@ -20,7 +21,7 @@ QString typedForm(const SupplementStamp& stamp, TypedTimeForm form)
 {
     if (form == TypedTimeForm::Clock)
         return stamp.clockTime.toLocalTime().toString("HH:mm");
-    return stampText({stamp.elapsedSeconds, QDateTime()});
+    return elapsedText(stamp.elapsedSeconds);
 }
 
 class StampTimeDialog : public QDialog
@@ -33,7 +34,9 @@ public:
         setObjectName("stampTimeDialog");
         setWindowTitle("Opravit čas");
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel("Dosavadní čas: " + stampText(current), this));
+        layout->addWidget(new QLabel(
+            "Dosavadní čas: " + stampText(current, current.clockTime.toLocalTime().offsetFromUtc()),
+            this));
         auto* recordingForm = new QRadioButton("Čas záznamu (m:ss nebo h:mm:ss)", this);
         recordingForm->setObjectName("recordingTimeForm");
         recordingForm->setChecked(true);

@@ -5,12 +5,12 @@
 
 #include "charts/recordmarks.h"
 #include "record/recordclock.h"
+#include "record/recordreading.h"
 #include "record/recordsummary.h"
 #include "report/dosetotals.h"
 #include "report/reportfont.h"
 #include "report/valuetable.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
@@ -478,7 +478,8 @@ QStringList valueCells(const VitalValues& values, const RecordSupplement* supple
             cell += mark;
     }
     if (supplement)
-        cells.prepend(clockText(clockTimeAt(*supplement, values.seconds)));
+        cells.prepend(
+            clockText(clockTimeAt(*supplement, values.seconds), supplement->utcOffsetSeconds));
     cells.prepend(recordingTimeText(values.seconds));
     return cells;
 }
@@ -506,104 +507,84 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
     return table;
 }
 
-// "bolus (15:00)": the doses that were not summed as typed, an empty one as a dash, each with the
-// stamp of its row.
-QString unsummedText(const QVector<QStringList>& log, const QVector<int>& rows, int amountColumn,
-                     int stampColumn)
+// "bolus (4:10:10, 12:17)": the doses that were not summed as typed, an empty one as a dash, each
+// with its stamp as the logs give it.
+QString unsummedText(const Record& record, const QVector<LogEntry>& log, const QVector<int>& rows,
+                     int amountColumn)
 {
     QStringList doses;
     for (const int row : rows) {
-        const QString typed = log[row].value(amountColumn).trimmed();
-        doses << QString("%1 (%2)").arg(typed.isEmpty() ? QString("–") : typed,
-                                        log[row].value(stampColumn));
+        const QString typed = log[row].fields.value(amountColumn).trimmed();
+        const QString stamp = entryStampText(record, log[row]);
+        doses << (typed.isEmpty() ? QString("–") : typed) +
+                     (stamp.isEmpty() ? QString() : " (" + stamp + ')');
     }
     return doses.join(", ");
 }
 
-// The totals under the title and headings: the name, the sum with its unit ("–" and the unit when
-// nothing was summed), the number of doses summed and the doses that were not.
-PrintedTable totalTable(const QString& title, const QStringList& headers,
-                        const QVector<DoseTotal>& totals, const QVector<QStringList>& log,
-                        int amountColumn, int stampColumn)
+// The entries of one log that the record file holds, in the order of the window's table: what the
+// totals add up, as the file always held them.
+QVector<LogEntry> heldEntries(const Record& record, LogEntry::Table table)
+{
+    QVector<LogEntry> held = logInTableOrder(record.facts.logEntries, table);
+    held.erase(std::remove_if(held.begin(), held.end(),
+                              [](const LogEntry& entry) { return !entry.inRecord; }),
+               held.end());
+    return held;
+}
+
+// The totals of one log under the title and headings: the name, the sum with its unit ("–" and
+// the unit when nothing was summed), the number of doses summed and the doses that were not.
+PrintedTable totalTable(const Record& record, LogEntry::Table log, const QString& title,
+                        const QStringList& headers)
 {
     PrintedTable table;
     table.title = title;
     table.headers = headers;
     table.columnShares = {0.3, 0.22, 0.15, 0.33};
-    for (const DoseTotal& total : totals) {
+    const QVector<LogEntry> entries = heldEntries(record, log);
+    QVector<QStringList> fields;
+    for (const LogEntry& entry : entries)
+        fields.append(entry.fields);
+    const int amountColumn = LogEntry::fieldCount(log) - 1;
+    for (const DoseTotal& total :
+         log == LogEntry::Drugs ? drugTotals(fields) : infusionTotals(fields)) {
         const QString sum = total.summed > 0 ? amountText(total.sum) : QString("–");
         table.rows.append(
             QStringList{total.name, sum + ' ' + total.unit, QString::number(total.summed),
-                        unsummedText(log, total.unsummedRows, amountColumn, stampColumn)});
+                        unsummedText(record, entries, total.unsummedRows, amountColumn)});
     }
     return table;
 }
 
-// A row of a log as it prints: its texts, the cells of its stamp, and what the supplement says of
-// it.
-struct PrintedLogEntry
-{
-    QStringList fields;
-    QStringList stamp;
-    bool inRecord = true;
-    bool unitNeverChosen = false;
-    bool drugNeverChosen = false;
-};
-
-// The stamp of a row with hours, and its clock time.
-QStringList stampCells(const SupplementStamp& stamp, const RecordSupplement& supplement)
+// A stamp of a record whose times are known as its cells print: with hours, and its clock time.
+QStringList stampCells(const SupplementStamp& stamp, const Record& record)
 {
     return {elapsedText(stamp.elapsedSeconds),
-            clockText(recordClockTime(supplement, stamp.clockTime))};
+            clockText(stamp.clockTime, record.facts.utcOffsetSeconds)};
 }
 
-// The rows of one log in the order of the window's table. With the supplement, each row of the
-// record takes the stamp the supplement gives it, and the committed rows the record leaves out
-// stand at their place; without it, the record's rows with their stamps as recorded.
-QVector<PrintedLogEntry> logEntries(const QVector<QStringList>& recorded, LogEntry::Table table,
-                                    const RecordSupplement* supplement)
+// The stamp of a log entry as its cells print; where the times are inferred, the recording time
+// alone, marked so.
+QStringList entryStampCells(const LogEntry& entry, const Record& record)
 {
-    const int fieldCount = LogEntry::fieldCount(table);
-    QVector<PrintedLogEntry> entries;
-    int next = 0; // the record's next row
-    if (supplement) {
-        QVector<LogEntry> rows;
-        for (const LogEntry& row : supplement->logEntries) {
-            if (row.table == table)
-                rows.append(row);
-        }
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const LogEntry& a, const LogEntry& b) { return a.row < b.row; });
-        for (const LogEntry& row : rows) {
-            PrintedLogEntry entry{row.fields, stampCells(row.stamp, *supplement), row.inRecord,
-                                  row.unitNeverChosen, row.drugNeverChosen};
-            if (row.inRecord && next < recorded.size())
-                entry.fields = recorded[next++].mid(0, fieldCount);
-            entries.append(entry);
-        }
-    }
-    // Rows the supplement does not know, or every row without one.
-    for (; next < recorded.size(); ++next) {
-        QStringList stamp{recorded[next].value(fieldCount)};
-        if (supplement)
-            stamp << QString();
-        entries.append({recorded[next].mid(0, fieldCount), stamp});
-    }
-    return entries;
+    if (!record.timesKnown)
+        return {entryStampText(record, entry)};
+    return stampCells(entry.stamp, record);
 }
 
 // What a committed row without amount prints in place of one.
 const QString noAmount = "bez množství";
 
-QStringList infusionCells(const PrintedLogEntry& entry)
+QStringList infusionCells(const LogEntry& entry, const Record& record)
 {
     return QStringList{entry.fields.value(0), entry.inRecord ? entry.fields.value(1) : noAmount} +
-           entry.stamp;
+           entryStampCells(entry, record);
 }
 
 // What a drug row prints: the unit in its own column and again after the amount, so the dose is
 // never read without it, and beneath the drug which of the two nobody chose.
-QStringList drugCells(const PrintedLogEntry& entry)
+QStringList drugCells(const LogEntry& entry, const Record& record)
 {
     const QString unit = entry.fields.value(0);
     QString drug = entry.fields.value(1);
@@ -616,47 +597,35 @@ QStringList drugCells(const PrintedLogEntry& entry)
         drug += "\n(" + unchosen.join(", ") + ')';
     return QStringList{unit, drug,
                        entry.inRecord ? doseText(entry.fields.value(2), unit) : noAmount} +
-           entry.stamp;
+           entryStampCells(entry, record);
 }
 
 // The events in the order of their time, with hours and clock time.
-PrintedTable eventTable(const RecordSupplement& supplement)
+PrintedTable eventTable(const Record& record)
 {
     PrintedTable table;
     table.title = "Události";
     table.headers = QStringList{"Čas", "Hodiny", "Událost", "Text"};
     table.columnShares = {0.14, 0.14, 0.3, 0.42};
-    QVector<RecordEvent> events = supplement.events;
+    QVector<RecordEvent> events = record.facts.events;
     std::stable_sort(events.begin(), events.end(), [](const RecordEvent& a, const RecordEvent& b) {
         return a.stamp.elapsedSeconds < b.stamp.elapsedSeconds;
     });
     for (const RecordEvent& event : events)
-        table.rows.append(stampCells(event.stamp, supplement) +
-                          QStringList{event.name, event.text});
+        table.rows.append(stampCells(event.stamp, record) + QStringList{event.name, event.text});
     return table;
-}
-
-// The supplement beside the record file, when it belongs to the record printed.
-std::optional<RecordSupplement> supplementOf(const QString& recordPath,
-                                             const OperationRecord& record)
-{
-    QFile file(recordPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return readSupplementFor(recordPath, file.readAll(), record.timeLabels.size());
 }
 
 } // namespace
 
-RecordReport::RecordReport(const OperationRecord& record, const QString& recordPath)
-    : fileName(QFileInfo(recordPath).fileName()), ventilation(record.ventilation),
-      supplement(supplementOf(recordPath, record)),
-      charts(record, supplement ? &*supplement : nullptr)
+RecordReport::RecordReport(const Record& shown, const QString& recordPath)
+    : fileName(QFileInfo(recordPath).fileName()), ventilation(shown.file.ventilation), charts(shown)
 {
+    const OperationRecord& record = shown.file;
     headerFields << "Soubor" << fileName;
     if (const std::optional<QDateTime> exported = exportTimeFromFileName(recordPath))
         headerFields << "Exportováno" << dateTimeText(*exported);
-    const RecordSupplement* clock = supplement ? &*supplement : nullptr;
+    const RecordSupplement* clock = shown.timesKnown ? &shown.facts : nullptr;
     if (clock) {
         const QString range = clockRangeText(*clock, record.timeLabels.size());
         if (!range.isEmpty())
@@ -673,10 +642,10 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
                      << "neuvedena (osa času počítá 1 s na vzorek)";
     }
 
-    // Without its supplement the record prints as it always did, and says so.
+    // Without its supplement the record says so, and what its inferred times are marked with.
     if (!clock)
         headerFields << "Doplněk"
-                     << "není – časy hodin nejsou známy";
+                     << "není – časy hodin nejsou známy; " + inferredTimesNote();
 
     PrintedTable infusions;
     infusions.title = "Podané infuze";
@@ -692,21 +661,21 @@ RecordReport::RecordReport(const OperationRecord& record, const QString& recordP
         drugs.headers << "Hodiny";
         drugs.columnShares = {0.14, 0.32, 0.26, 0.14, 0.14};
     }
-    for (const PrintedLogEntry& entry : logEntries(record.infusions, LogEntry::Infusions, clock))
-        infusions.rows.append(infusionCells(entry));
-    for (const PrintedLogEntry& entry : logEntries(record.drugs, LogEntry::Drugs, clock))
-        drugs.rows.append(drugCells(entry));
+    for (const LogEntry& entry : logInTableOrder(shown.facts.logEntries, LogEntry::Infusions))
+        infusions.rows.append(infusionCells(entry, shown));
+    for (const LogEntry& entry : logInTableOrder(shown.facts.logEntries, LogEntry::Drugs))
+        drugs.rows.append(drugCells(entry, shown));
     logs[0].tables = {infusions};
     if (clock)
-        logs[0].tables.append(eventTable(*clock));
+        logs[0].tables.append(eventTable(shown));
     logs[1].tables = {drugs};
     layOutLogs();
 
     summary = {valueTable(record, charts.secondsPerSample(), clock),
-               totalTable("Léky celkem", {"Lék", "Celkem", "Dávek", "Nelze sečíst"},
-                          drugTotals(record.drugs), record.drugs, 2, 3),
-               totalTable("Infuze celkem", {"Infuze", "Objem", "Počet", "Jinak zadáno"},
-                          infusionTotals(record.infusions), record.infusions, 1, 2)};
+               totalTable(shown, LogEntry::Drugs, "Léky celkem",
+                          {"Lék", "Celkem", "Dávek", "Nelze sečíst"}),
+               totalTable(shown, LogEntry::Infusions, "Infuze celkem",
+                          {"Infuze", "Objem", "Počet", "Jinak zadáno"})};
     const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
     QVector<MeasuredTable> measured;
     for (const PrintedTable& table : summary)

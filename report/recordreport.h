@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "record/operationrecord.h"
+#include "record/record.h"
 #include "report/reportcharts.h"
 
 #include <QPageLayout>
@@ -63,19 +63,21 @@ struct LogColumn
 //   Datum).
 // Texts print as typed; a line break inside one starts a new line.
 //
-// A record's stamps give minutes and seconds only and repeat every hour. Its supplement, when it
-// has one that belongs to it, adds clock time: the time axis reads it above the recording time and
-// marks the pauses between runs, the header gives the date and the clock times of the first and
-// last sample, the table of values has a column of clock time and marks each value taken while the
-// monitor's feed had failed, and the logs give each stamp with hours and clock time. The logs then
-// also hold the committed rows the record file leaves out, marked as having no amount, note a drug
-// or unit nobody chose, and the events follow the infusions. Without the supplement the header
-// says that clock times are not known.
+// A record file's stamps give minutes and seconds only and repeat every hour. When the record's
+// times are known (Record::timesKnown), the time axis reads clock time above the recording time
+// and marks the pauses between runs, the header gives the date and the clock times of the first
+// and last sample, the table of values has a column of clock time and marks each value taken while
+// the monitor's feed had failed, and the logs and the doses the totals could not sum give each
+// stamp with hours and clock time. The logs then also hold the committed entries the record file
+// leaves out, marked as having no amount, note a drug or unit nobody chose, and the events follow
+// the infusions. When they are not, the header says that clock times are not known and that a
+// time led by "≈" was inferred, and the logs, the totals and the dose marks (drawn hollow) give the
+// inferred times.
 class RecordReport
 {
 public:
-    // The record as readRecord gives it, and the path or name of its file.
-    RecordReport(const OperationRecord& record, const QString& recordPath);
+    // The record, and the path or name of its file; nothing is read from the file.
+    RecordReport(const Record& record, const QString& recordPath);
     ~RecordReport();
 
     int pageCount() const;
@@ -98,7 +100,6 @@ private:
     QString fileName;
     QStringList headerFields; // label, value, label, value, …
     QStringList ventilation;
-    std::optional<RecordSupplement> supplement;
     ReportCharts charts;
     QVector<PrintedTable> summary; // values, drug totals, infusion totals
     QVector<QVector<TableSlice>> summaryColumns;

@@ -78,7 +78,8 @@ protected:
     {
         const qint64 seconds = std::llround(tick);
         const QDateTime clock = supplement ? clockTimeAt(*supplement, seconds) : QDateTime();
-        return clock.isValid() ? clockText(clock) + '\n' + recordingTimeText(seconds)
+        return clock.isValid() ? clockText(clock, supplement->utcOffsetSeconds) + '\n' +
+                                     recordingTimeText(seconds)
                                : recordingTimeText(seconds);
     }
 
@@ -187,13 +188,10 @@ QColor printColour(VitalSign sign)
     return QColor(print.red, print.green, print.blue);
 }
 
-QString recordingTimeText(qint64 seconds)
+ReportCharts::ReportCharts(const Record& shown)
 {
-    return QString("%1:%2").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QChar('0'));
-}
-
-ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement* supplement)
-{
+    const OperationRecord& record = shown.file;
+    const RecordSupplement* supplement = shown.timesKnown ? &shown.facts : nullptr;
     const int period = refreshPeriod(record);
     sampleSeconds = period > 0 ? period : 1;
     samples = record.timeLabels.size();
@@ -223,7 +221,7 @@ ReportCharts::ReportCharts(const OperationRecord& record, const RecordSupplement
     }
     auto* doses = new DrugMarkers(charts[0].get(), 1);
     doses->setFont(reportFont(tickLabelPixels));
-    doses->show(supplement ? drugMarks(supplement->logEntries) : drugMarks(record));
+    doses->show(drugMarks(shown));
 }
 
 ReportCharts::~ReportCharts() = default;

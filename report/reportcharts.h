@@ -4,8 +4,8 @@
 #pragma once
 
 #include "charts/chartstyle.h"
-#include "record/operationrecord.h"
-#include "record/recordsupplement.h"
+#include "record/record.h"
+#include "record/recordclock.h"
 
 #include <QColor>
 #include <QRect>
@@ -29,9 +29,6 @@ qint64 chartPageSeconds(qint64 recordingSeconds);
 // ETCO2 dark amber.
 QColor printColour(VitalSign sign);
 
-// "1:05": hours and minutes of recording time, as the report's time axis reads.
-QString recordingTimeText(qint64 seconds);
-
 // The record's two charts as the windows draw them (the same curves, symbols and legend names),
 // in the print colours, with the legend right of the curves and the units on the value axes, over
 // the whole recording, cut into pages of chartPageSeconds. Every page has the same
@@ -41,11 +38,9 @@ QString recordingTimeText(qint64 seconds);
 class ReportCharts
 {
 public:
-    // With the record's supplement, when it has one, the time axis reads clock time above the
-    // recording time, and the charts also show its failed-feed bands, events and the pauses
-    // between its runs.
-    explicit ReportCharts(const OperationRecord& record,
-                          const RecordSupplement* supplement = nullptr);
+    // When the record's times are known, the time axis reads clock time above the recording time,
+    // and the charts also show its failed-feed bands, events and the pauses between its runs.
+    explicit ReportCharts(const Record& record);
     ~ReportCharts();
 
     // Samples are this many seconds apart on the time axis: the record's refresh period, or 1

@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QPdfWriter>
 
-std::optional<QByteArray> reportPdf(const OperationRecord& record, const QString& recordPath,
+std::optional<QByteArray> reportPdf(const Record& record, const QString& recordPath,
                                     QString* reason)
 {
     // QPdfWriter does not tell of a write its device refused; a buffer refuses none, and the
@@ -34,8 +34,8 @@ std::optional<QByteArray> reportPdf(const OperationRecord& record, const QString
     return bytes;
 }
 
-bool writeReportPdf(const OperationRecord& record, const QString& recordPath,
-                    const QString& outputPath, QString* reason)
+bool writeReportPdf(const Record& record, const QString& recordPath, const QString& outputPath,
+                    QString* reason)
 {
     const std::optional<QByteArray> bytes = reportPdf(record, recordPath, reason);
     return bytes && saveFileWhole(outputPath, *bytes, reason);

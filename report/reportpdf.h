@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "record/operationrecord.h"
+#include "record/record.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,10 +12,10 @@
 
 // The printed record (RecordReport) as the bytes of a PDF of A4 landscape pages, drawn in memory;
 // nullopt, with the reason in Czech, when the pages cannot be drawn.
-std::optional<QByteArray> reportPdf(const OperationRecord& record, const QString& recordPath,
+std::optional<QByteArray> reportPdf(const Record& record, const QString& recordPath,
                                     QString* reason = nullptr);
 
 // Writes reportPdf's bytes to outputPath through saveFileWhole: the file is replaced only by a
 // complete PDF, never through a link; false, with the reason in Czech, when it is not.
-bool writeReportPdf(const OperationRecord& record, const QString& recordPath,
-                    const QString& outputPath, QString* reason = nullptr);
+bool writeReportPdf(const Record& record, const QString& recordPath, const QString& outputPath,
+                    QString* reason = nullptr);

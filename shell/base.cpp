@@ -4,7 +4,7 @@
 #include "shell/base.h"
 
 #include "history/history.h"
-#include "record/recordreader.h"
+#include "record/recordreading.h"
 #include "settings/workstationsettings.h"
 #include "shell/commandline.h"
 #include "shell/table.h"
@@ -149,7 +149,7 @@ void Ui_Base::History_clicked()
         return;
     }
     QString reason;
-    std::optional<OperationRecord> record = readRecordFile(path, &reason);
+    std::optional<Record> record = readRecordAt(path, &reason);
     if (!record) {
         error->setText("Soubor není platný záznam operace" +
                        (reason.isEmpty() ? "" : '\n' + reason));

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "record/drugmarks.h"
+#include "record/recordreading.h"
 #include "record/recordsummary.h"
 
 #include <QtTest>
@@ -12,8 +13,7 @@ Q_DECLARE_METATYPE(QVector<LogEntry>)
 
 namespace {
 
-LogEntry logRow(LogEntry::Table table, int row, const QStringList& fields,
-                        qint64 seconds)
+LogEntry logRow(LogEntry::Table table, int row, const QStringList& fields, qint64 seconds)
 {
     LogEntry entry;
     entry.table = table;
@@ -48,14 +48,14 @@ private slots:
             << QVector<DrugMark>{DrugMark{DrugMark::Infusion, "Ringer 500 ml", 60}};
         QTest::newRow("no dose, no mark")
             << QVector<LogEntry>{logRow(drugs, 0, {"mg", "Ephedrin", ""}, 5),
-                                         logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
-                                         logRow(infusions, 0, {"Ringer", ""}, 15)}
+                                 logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
+                                 logRow(infusions, 0, {"Ringer", ""}, 15)}
             << QVector<DrugMark>();
         QTest::newRow("by time, then infusions before drugs, then by row")
             << QVector<LogEntry>{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
-                                         logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),
-                                         logRow(infusions, 0, {"Ringer", "500 ml"}, 3700),
-                                         logRow(drugs, 2, {"mg", "Ephedrin", "10"}, 30)}
+                                 logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),
+                                 logRow(infusions, 0, {"Ringer", "500 ml"}, 3700),
+                                 logRow(drugs, 2, {"mg", "Ephedrin", "10"}, 30)}
             << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Ephedrin 10 mg", 30},
                                  DrugMark{DrugMark::Infusion, "Ringer 500 ml", 3700},
                                  DrugMark{DrugMark::Drug, "Propofol 150 mg", 3700},
@@ -68,7 +68,8 @@ private slots:
         QCOMPARE(drugMarks(rows), marks);
     }
 
-    // Without the full stamps, labels repeat every hour: each table is read top down.
+    // Without the full stamps, labels repeat every hour: each table is read top down, and the
+    // marks say that their times are inferred.
     void marksOfRecordWithoutFullStamps()
     {
         OperationRecord record;
@@ -81,17 +82,17 @@ private slots:
                         {"mg", "Ephedrin", "", "20:00"},     // no dose
                         {"mg", "Novalgin", "1000", "30:00"}, // 1:30:00
                         {"mg", "Exacyl", "1", "20:00"},      // none after 1:30:00: the first 20:00
-                        {"mg", "Propofol", "20", "07:30"}};  // no sample reads so
+                        {"mg", "Propofol", "20", "07:30"}};  // no sample reads so: no mark
         record.infusions = {{"Ringer", "500 ml", "50:00"}, {"Plasmalyte", "1000 ml", "10:00"}};
         const QVector<DrugMark> expected{
-            {DrugMark::Drug, "Propofol 150 mg", 600},
-            {DrugMark::Drug, "Exacyl 1 mg", 1200},
-            {DrugMark::Infusion, "Ringer 500 ml", 3000},
-            {DrugMark::Drug, "Ephedrin 5 mg", 3600},
-            {DrugMark::Infusion, "Plasmalyte 1000 ml", 4200},
-            {DrugMark::Drug, "Novalgin 1000 mg", 5400},
+            {DrugMark::Drug, "Propofol 150 mg", 600, true},
+            {DrugMark::Drug, "Exacyl 1 mg", 1200, true},
+            {DrugMark::Infusion, "Ringer 500 ml", 3000, true},
+            {DrugMark::Drug, "Ephedrin 5 mg", 3600, true},
+            {DrugMark::Infusion, "Plasmalyte 1000 ml", 4200, true},
+            {DrugMark::Drug, "Novalgin 1000 mg", 5400, true},
         };
-        QCOMPARE(drugMarks(record), expected);
+        QCOMPARE(drugMarks(recordOf(record, std::nullopt)), expected);
     }
 
     void stacking_data()

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "files/filewriting.h"
+#include "record/recordreading.h"
 #include "record/recordwriter.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
@@ -87,7 +88,8 @@ private slots:
         LogTables tables;
         tables.cells = {{LogTables::Infusions, 0, 0, "Ringer"}};
         QVERIFY(copy->writeTables(tables));
-        QVERIFY2(writeReportPdf(exampleRecord(), *saved, wd.filePath("zaznam.pdf"), &reason),
+        QVERIFY2(writeReportPdf(recordOf(exampleRecord(), std::nullopt), *saved,
+                                wd.filePath("zaznam.pdf"), &reason),
                  qPrintable(reason));
 
         const QStringList folders{wd.filePath("Export"), wd.filePath(".velmora"),

@@ -6,6 +6,7 @@
 #include "charts/recordmarks.h"
 #include "history/history.h"
 #include "history/recordinfo.h"
+#include "record/recordclock.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "shell/base.h"
@@ -168,6 +169,7 @@ private slots:
         supplement.recordFileName = "20261216-013302.csv";
         supplement.recordSha256 = recordSha256Of(readBytes(path));
         supplement.refreshPeriodSeconds = 5;
+        supplement.utcOffsetSeconds = start.offsetFromUtc();
         supplement.runs = {{0, start}};
         qint64 lastId = 0;
         const auto row = [&](LogEntry::Table table, int row, const QStringList& fields,
@@ -243,22 +245,28 @@ private slots:
         QFETCH(QString, text);
         RecordSupplement supplement;
         supplement.refreshPeriodSeconds = 5;
-        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), start)}};
-        QCOMPARE(clockSpanText(supplement, 800), text);
-        QCOMPARE(clockSpanText(RecordSupplement(), 800), QString());
+        supplement.utcOffsetSeconds = 3600;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), start, Qt::OffsetFromUTC, 3600)}};
+        QCOMPARE(clockRangeText(supplement, 800, "–"), text);
+        QCOMPARE(clockRangeText(RecordSupplement(), 800, "–"), QString());
     }
 
-    // Without it, a stamp that repeats every hour is taken for the first sample reading so.
+    // Without it, a stamp that repeats every hour is taken for the first sample reading so, and
+    // the time shown says that it was inferred.
     void withoutSupplementDosesAreMarkedAtTheirTimeLabels()
     {
         QVERIFY(openFile(writeLoggedRecord()));
-        QCOMPARE(cells(table("Table_1"), 1), QVector<QStringList>({{"Ringer", "500 ml", "01:40"}}));
+        QTableWidget* infusions = table("Table_1");
+        // Samples 5 s apart, labelled a second apart: "01:40" is sample 100.
+        QCOMPARE(cells(infusions, 1), QVector<QStringList>({{"Ringer", "500 ml", "≈0:08:20"}}));
+        QCOMPARE(infusions->item(0, 2)->toolTip(),
+                 "Od začátku záznamu ≈0:08:20; v souboru záznamu 01:40; " + inferredTimesNote());
         auto* marks = chart("Graph_1")->findChild<DrugMarkers*>();
         QVERIFY(marks);
-        // Samples 5 s apart, labelled a second apart: "01:40" is sample 100.
-        QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 500},
-                                                    {DrugMark::Drug, "Ephedrin 10 mg", 500},
-                                                    {DrugMark::Drug, "Propofol 150 mg", 625}}));
+        QCOMPARE(marks->marks(),
+                 QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 500, true},
+                                    {DrugMark::Drug, "Ephedrin 10 mg", 500, true},
+                                    {DrugMark::Drug, "Propofol 150 mg", 625, true}}));
     }
 
     void headerSitsOverTheFirstChartsTopRightCorner()
@@ -413,9 +421,16 @@ private slots:
         QVERIFY2(saved, qPrintable(reason));
         QVERIFY(openFile(*saved));
 
-        QCOMPARE(cells(table("Table_1"), 4), record.infusions);
+        // Without a supplement the stamps are shown as the times they are taken for, marked as
+        // inferred; a stamp no sample carries stays as typed.
+        QVector<QStringList> shownInfusions = record.infusions;
+        shownInfusions[0][2] = "≈0:00:05";
+        shownInfusions[1][2] = "≈0:00:10";
+        QCOMPARE(cells(table("Table_1"), 4), shownInfusions);
         QVector<QStringList> shownDrugs = record.drugs;
         shownDrugs[2].removeLast();
+        shownDrugs[0][3] = "≈0:00:05";
+        shownDrugs[1][3] = shownDrugs[2][3] = "≈0:00:10";
         QCOMPARE(cells(table("Table_2"), 3), shownDrugs);
         QVERIFY(!table("Table_1")->item(3, 1));
         QVERIFY(!table("Table_1")->item(4, 0));
@@ -530,7 +545,7 @@ private slots:
         QCOMPARE(pages->size(), 3); // charts, summary, logs
         QVERIFY(hasLine(pages->first(), R"(Soubor:\s+zaznam\.csv)"));
         QVERIFY(hasLine(pages->first(), R"(SIMV\s+25\s+450\s+12\s+1:2\s+5)"));
-        QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+100 mg)"));
+        QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+≈0:00:05\s+mg\s+Propofol\s+100 mg)"));
     }
 
     void cancellingThePrintDialogPrintsNothing()

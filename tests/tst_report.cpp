@@ -3,6 +3,7 @@
 
 #include "charts/recordmarks.h"
 #include "record/recordclock.h"
+#include "record/recordreading.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "report/recordreport.h"
@@ -71,7 +72,7 @@ private slots:
 
         const QString& logs = pages[2];
         QVERIFY(hasLine(logs, R"(Infuze\s+Množství\s+Čas\s+Jednotka\s+Lék\s+Množství\s+Čas)"));
-        QVERIFY(hasLine(logs, R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+150 mg\s+00:15)"));
+        QVERIFY(hasLine(logs, R"(Ringer\s+500 ml\s+≈0:00:05\s+mg\s+Propofol\s+150 mg\s+00:15)"));
         // pdftotext -layout reads the narrow space of "2 %" as none.
         QVERIFY(hasLine(logs, R"(Plasmalyte\s+1000 ml\s+00:45\s+%\s+Sevofluran\s+2 ?%\s+00:25)"));
         QVERIFY(hasLine(logs, R"(^\s+ng\s+Sufentanil\s+10 ng\s+00:40)"));
@@ -105,7 +106,7 @@ private slots:
         OperationRecord record = recording(4, 5, 0);
         record.SpO2 = {0, 97, 0, 99};
         record.ETCO2 = {0, 35, 40, 0};
-        const ReportCharts charts(record);
+        const ReportCharts charts(recordOf(record, std::nullopt));
         const QCustomPlot& bottom = charts.chart(1);
         const QVector<int>* series[] = {&record.SpO2, &record.ETCO2};
         for (int curve = 0; curve < 2; ++curve) {
@@ -126,7 +127,7 @@ private slots:
 
     void printsTheSupplementsMarksOrSaysThereIsNone()
     {
-        const OperationRecord record = recording(40, 5, 1);
+        const OperationRecord record = recording(40, 5, 0);
         const QByteArray bytes = writeRecord(record);
         const QString path = dir.filePath("20261216-013302.csv");
         QVERIFY(writeFile(path, bytes));
@@ -146,7 +147,7 @@ private slots:
         const QString page = printed(record, "20261216-013302.csv")[0];
         QVERIFY(!page.contains("Doplněk"));
         QVERIFY(page.contains("Extubace"));
-        ReportCharts charts(record, &supplement);
+        ReportCharts charts(withFacts(record, supplement));
         QImage chartPage(1000, 700, QImage::Format_RGB32);
         QCPPainter painter(&chartPage);
         charts.draw(painter, 0, chartPage.rect());
@@ -254,7 +255,7 @@ private slots:
         OperationRecord record = recording(40, 5, 0);
         record.drugs = {{"mg", "Propofol", "150", "00:10"}, {"mg", "Ephedrin", "", "00:12"}};
         record.infusions = {{"Ringer", "500 ml", "00:10"}};
-        ReportCharts charts(record);
+        ReportCharts charts(recordOf(record, std::nullopt));
         QImage page(1000, 700, QImage::Format_RGB32);
         QCPPainter painter(&page);
         charts.draw(painter, 0, page.rect());
@@ -262,8 +263,9 @@ private slots:
         const auto* marks = charts.chart(0).findChild<DrugMarkers*>();
         QVERIFY(marks);
         // Sample 10, 5 s apart.
-        QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 50},
-                                                    {DrugMark::Drug, "Propofol 150 mg", 50}}));
+        QCOMPARE(marks->marks(),
+                 QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 50, true},
+                                    {DrugMark::Drug, "Propofol 150 mg", 50, true}}));
         const auto placed = marks->placed();
         QCOMPARE(placed.size(), 2);
         QCOMPARE(placed[0].box.left(), charts.chart(0).xAxis->coordToPixel(50));
@@ -285,7 +287,7 @@ private slots:
         dose.inRecord = true;
         dose.stamp = {50, QDateTime()};
         supplement.logEntries = {dose};
-        ReportCharts charts(record, &supplement);
+        ReportCharts charts(withFacts(record, supplement));
         QImage page(1000, 700, QImage::Format_RGB32);
         const int dotsPerMetreAt600Dpi = 23622;
         page.setDotsPerMeterX(dotsPerMetreAt600Dpi);
@@ -501,11 +503,11 @@ private slots:
         QCOMPARE(pages.size(), 4);
         const QStringList logPages = pages.mid(2);
         for (int row = 0; row < 3; ++row)
-            QVERIFY(hasLine(logPages[0], QString(R"(^Infuze %1\s+500 ml\s+01:00\s)").arg(row)));
+            QVERIFY(hasLine(logPages[0], QString(R"(^Infuze %1\s+500 ml\s+≈0:01:00\s)").arg(row)));
         int printedRows = 0;
         for (int page = 0; page < logPages.size(); ++page) {
             printedRows += logPages[page].count(QRegularExpression(
-                R"(\bmg\s+Propofol\s+\d+ mg\s+02:00\s*$)", QRegularExpression::MultilineOption));
+                R"(\bmg\s+Propofol\s+\d+ mg\s+≈0:02:00\s*$)", QRegularExpression::MultilineOption));
             // Nothing shares the footer's line, and the last page's signature follows every row.
             QStringList lines = logPages[page].split('\n', Qt::SkipEmptyParts);
             while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
@@ -517,7 +519,7 @@ private slots:
                 QVERIFY(lines[lines.size() - 2].startsWith("Anesteziolog:"));
         }
         QCOMPARE(printedRows, 45);
-        QVERIFY(hasLine(logPages[1], R"(Propofol\s+44 mg\s+02:00)"));
+        QVERIFY(hasLine(logPages[1], R"(Propofol\s+44 mg\s+≈0:02:00)"));
     }
 
     void printsTextsAsTyped()
@@ -535,8 +537,9 @@ private slots:
         QVERIFY(hasLine(pages[0], R"(Soubor:\s+Novák, Jiří "JN"\.csv)"));
         QVERIFY(hasLine(pages[0], R"(^\s*SIMV, "PS"\s+25)"));
         const QString& logs = pages[2];
-        QVERIFY(hasLine(logs, R"(Ringer, 1/1\s+0,5 l\s+00:05\s+μg\s+Fentanyl\s+0,05 μg\s+00:05)"));
-        QVERIFY(hasLine(logs, R"(Mannitol "20 %"\s+100 ml\s+00:10\s+mg\s+Ketamin\s+00:10)"));
+        QVERIFY(hasLine(logs,
+                        R"(Ringer, 1/1\s+0,5 l\s+≈0:00:05\s+μg\s+Fentanyl\s+0,05 μg\s+≈0:00:05)"));
+        QVERIFY(hasLine(logs, R"(Mannitol "20 %"\s+100 ml\s+≈0:00:10\s+mg\s+Ketamin\s+≈0:00:10)"));
         QVERIFY(hasLine(logs, R"(Žluťoučký kůň úpěl ďábelské ódy\s+1\s+00:15)"));
         // A typed line break starts a new line within the cell.
         QVERIFY(hasLine(logs, R"(Glukóza\s+50 ml/h\s+00:20)"));
@@ -547,7 +550,7 @@ private slots:
 
     void drawsTheCurvesInColoursThatReadOnWhitePaper()
     {
-        RecordReport report(recording(300, 1, 0), "zaznam.csv");
+        RecordReport report(recordOf(recording(300, 1, 0), std::nullopt), "zaznam.csv");
         const QImage page = pageImage(report, 0);
         QVERIFY(!page.isNull());
         const auto pixelsOf = [&page](const QColor& colour) {
@@ -583,7 +586,7 @@ private slots:
     void placesTheLegendsRightOfTheCurves()
     {
         const QString pdf = dir.filePath("legend.pdf");
-        QVERIFY(writeReportPdf(recording(1200, 1, 0), "zaznam.csv", pdf));
+        QVERIFY(writeReportPdf(recordOf(recording(1200, 1, 0), std::nullopt), "zaznam.csv", pdf));
         // Where pdftotext finds each word of the first page.
         QProcess words;
         words.start("pdftotext", {"-f", "1", "-l", "1", "-bbox", pdf, "-"});
@@ -614,7 +617,7 @@ private slots:
             record.HR[i] += 100;
             record.ETCO2[i] += 40;
         }
-        RecordReport report(record, "zaznam.csv");
+        RecordReport report(recordOf(record, std::nullopt), "zaznam.csv");
         QCOMPARE(report.chartPageCount(), 2);
         const QImage first = pageImage(report, 0);
         const QImage second = pageImage(report, 1);
@@ -635,7 +638,7 @@ private slots:
 
     void refusesAPageItDoesNotHave()
     {
-        RecordReport report(exampleRecord(), "zaznam.csv");
+        RecordReport report(recordOf(exampleRecord(), std::nullopt), "zaznam.csv");
         QImage image(100, 100, QImage::Format_RGB32);
         QVERIFY(!report.paintPage(&image, report.pageCount()));
         QVERIFY(!report.paintPage(&image, -1));
@@ -647,18 +650,29 @@ private slots:
         const QString blocker = dir.filePath("blocker");
         QVERIFY(writeFile(blocker, "not a folder"));
         QString reason;
-        QVERIFY(!writeReportPdf(exampleRecord(), "zaznam.csv", blocker + "/zaznam.pdf", &reason));
+        QVERIFY(!writeReportPdf(recordOf(exampleRecord(), std::nullopt), "zaznam.csv",
+                                blocker + "/zaznam.pdf", &reason));
         QVERIFY(!reason.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"blocker"});
     }
 
 private:
-    // The pages' text of the record's PDF, written as velmora-report writes it.
+    // The record with the supplement given, as the recording hands it on.
+    static Record withFacts(const OperationRecord& record, const RecordSupplement& supplement)
+    {
+        return {record, supplement, true, QString()};
+    }
+
+    // The pages' text of the record's PDF, written as velmora-report writes it: with the supplement
+    // beside the file of that name when it belongs to the record's bytes.
     QStringList printed(const OperationRecord& record, const QString& fileName)
     {
         const QString path = dir.filePath("report.pdf");
+        const QString recordPath = dir.filePath(fileName);
+        const Record shown = recordOf(
+            record, readSupplementFor(recordPath, writeRecord(record), record.timeLabels.size()));
         QString reason;
-        if (!writeReportPdf(record, dir.filePath(fileName), path, &reason)) {
+        if (!writeReportPdf(shown, recordPath, path, &reason)) {
             qWarning() << "not written:" << reason;
             return {};
         }

@@ -34,7 +34,7 @@ private slots:
         QCOMPARE(pages->size(), 3); // charts, summary, logs
         QVERIFY(pages->first().contains("Anesteziologický záznam"));
         QVERIFY(hasLine(pages->first(), R"(Exportováno:\s+15\. 12\. 2026 14:02)"));
-        QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+00:05\s+mg\s+Propofol\s+100 mg)"));
+        QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+≈0:00:05\s+mg\s+Propofol\s+100 mg)"));
     }
 
     void writesThePdfWhereOutputSays()

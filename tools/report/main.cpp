@@ -4,7 +4,7 @@
 // velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
 
 #include "history/recordinfo.h"
-#include "record/recordreader.h"
+#include "record/recordreading.h"
 #include "report/reportpdf.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ bool sameFile(const QString& one, const QString& other)
 bool writeReport(const QString& recordPath, const QString& outputPath)
 {
     QString refusal;
-    const std::optional<OperationRecord> record = readRecordFile(recordPath, &refusal);
+    const std::optional<Record> record = readRecordAt(recordPath, &refusal);
     if (!record) {
         // As the history window refuses it: the rule, then why.
         complain(recordPath + ": Soubor není platný záznam operace");

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "history/history.h"
-#include "record/recordreader.h"
+#include "record/recordreading.h"
 #include "recording/mainBase.h"
 #include "report/recordreport.h"
 #include "shell/base.h"
@@ -289,9 +289,9 @@ void renderScreens(const Camera& camera)
     check(exportFailure.isEmpty(), "the second export failed: " + exportFailure);
     const QFileInfo longRecord =
         QDir("Export").entryInfoList({"*.csv"}, QDir::Files, QDir::Name).last();
-    const std::optional<OperationRecord> record = readRecordFile(longRecord.filePath());
+    // With the supplement the export wrote beside it, as the history window reads it for "Tisk".
+    const std::optional<Record> record = readRecordAt(longRecord.filePath());
     check(record.has_value(), "the second export cannot be read back");
-    // By its path, so the report finds the supplement the export wrote beside it, as "Tisk" does.
     RecordReport report(*record, longRecord.filePath());
     const auto savePage = [&](int page, const QString& name) {
         QImage sheet(1169, 827, QImage::Format_RGB32);
