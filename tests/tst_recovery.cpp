@@ -51,28 +51,30 @@ OperationRecord fourTicks()
     return record;
 }
 
-LogTables loggedTables()
-{
-    LogTables tables;
-    tables.cells = {{LogTables::Infusions, 0, 0, "Ringer"},
-                    {LogTables::Infusions, 0, 1, "500 ml"},
-                    {LogTables::Infusions, 0, 2, "00:05"},
-                    {LogTables::Drugs, 1, 2, "100"},
-                    {LogTables::Drugs, 1, 3, "00:10"}};
-    tables.selectors = {{1, 0, 1}, {1, 1, 4}};
-    return tables;
-}
-
 QDateTime at(int hour, int minute)
 {
     return QDateTime(QDate(2026, 12, 16), QTime(hour, minute));
 }
 
+LogBook loggedLog()
+{
+    const QDateTime began = at(10, 32);
+    LogBook log;
+    log.apply(LogChange::begin(LogEntry::Infusions, 0), {5, began.addSecs(5)}, began);
+    log.apply(LogChange::type(LogEntry::Infusions, 0, 0, "Ringer"), {}, began);
+    log.apply(LogChange::type(LogEntry::Infusions, 0, 1, "500 ml"), {}, began);
+    log.apply(LogChange::begin(LogEntry::Drugs, 1), {10, began.addSecs(10)}, began);
+    log.apply(LogChange::type(LogEntry::Drugs, 1, 2, "100"), {}, began);
+    log.apply(LogChange::choose(1, 0, 1, false), {}, began);
+    log.apply(LogChange::choose(1, 1, 4, false), {}, began);
+    return log;
+}
+
 // Makes the copy a recording begun at `started` leaves when its program ends without an export.
 QString leaveCopy(const QDateTime& started, const OperationRecord& record = fourTicks(),
-                  const LogTables& tables = loggedTables())
+                  const LogBook& log = loggedLog())
 {
-    auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, tables,
+    auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, log,
                                      syncFileToDisk);
     return copy ? copy->folder() : QString();
 }
@@ -542,7 +544,9 @@ private slots:
         const QString copy = recovered->recovery.copy()->folder();
         const CopyContents kept = readRecoveryCopy(copy);
         QCOMPARE(kept.record->timeLabels, recovered->time_short);
-        QVERIFY(kept.state->tables.cells.contains({LogTables::Infusions, 9, 0, "Plasmalyte"}));
+        const LogBookEntry* typed = kept.state->log.entryAt(LogEntry::Infusions, 9);
+        QVERIFY(typed);
+        QCOMPARE(typed->cells.value(LogBookEntry::InfusionName), QString("Plasmalyte"));
 
         recovered->reportExportFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
         QTest::mouseClick(recovered->Export, Qt::LeftButton);
@@ -602,7 +606,10 @@ private slots:
         const CopyContents contents = readRecoveryCopy(copy);
         QCOMPARE(contents.record.value_or(OperationRecord()).timeLabels.size(), 3);
         QVERIFY(contents.state);
-        QCOMPARE(contents.state->tables.cells.size(), 1);
+        // The row's stamp, and nothing of what came after the screen had gone.
+        QCOMPARE(contents.state->log.entries().size(), 1);
+        QVERIFY(contents.state->log.entries()[0].stamp);
+        QVERIFY(contents.state->log.entries()[0].cells.isEmpty());
     }
 
     void novyLetsTheNextRunOfferTheRecording_data()
@@ -685,7 +692,7 @@ private:
         QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
         state["exportedSamples"] = 100;
-        state["tablesExported"] = true;
+        state["unchangedSinceExport"] = true;
         QVERIFY(writeFile(path, QJsonDocument(state).toJson()));
         QVERIFY(readRecoveryCopy(copy).allExported());
     }
