@@ -206,16 +206,7 @@ private slots:
         }
         QCOMPARE(stampOf(table, 1, timeColumn), QString("02:00"));
 
-        const QRect cell = table->visualItemRect(table->item(1, timeColumn));
-        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, cell.center());
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell.center(),
-                                     table->viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(table->viewport(), &rightClick);
-        auto* menu = table->findChild<QMenu*>("rowMenu");
-        QVERIFY(menu && menu->isVisible());
-        QCOMPARE(menu->findChild<QAction*>("correctStamp")->text(), QString("Opravit čas…"));
-        RecordingFixture::pickAction(menu, "correctStamp");
-        QDialog* dialog = RecordingFixture::shownDialog(window, "stampTimeDialog");
+        QDialog* dialog = RecordingFixture::askToCorrectStamp(window, table, 1);
         QVERIFY(dialog);
         auto* time = dialog->findChild<QLineEdit*>("stampTime");
         QCOMPARE(time->text(), QString("0:02:00"));
