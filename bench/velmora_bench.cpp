@@ -136,6 +136,18 @@ QString recordFigureName(const QString& what, const Sizes& sizes, qint64 bytes)
 
 // --- Ticks and memory ----------------------------------------------------------------------------
 
+// Row `row` of both logs as a user fills it: an infusion with its amount, a drug's amount, each
+// row stamped as it is entered.
+QVector<LogChange> rowLogged(int row)
+{
+    return {LogChange::begin(LogEntry::Infusions, row),
+            LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionName,
+                            QString("Infuze %1").arg(row)),
+            LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionAmount, "0,5"),
+            LogChange::begin(LogEntry::Drugs, row),
+            LogChange::type(LogEntry::Drugs, row, LogBookEntry::DrugAmount, QString::number(row))};
+}
+
 // A recording window, started and then driven tick by tick without its timer.
 struct Recording
 {
@@ -164,14 +176,7 @@ struct Recording
     void logRows(int rows)
     {
         for (int row = 0; row < rows && row < LogEntry::logTableRows; ++row) {
-            for (const LogChange& change :
-                 {LogChange::begin(LogEntry::Infusions, row),
-                  LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionName,
-                                  QString("Infuze %1").arg(row)),
-                  LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionAmount, "0,5"),
-                  LogChange::begin(LogEntry::Drugs, row),
-                  LogChange::type(LogEntry::Drugs, row, LogBookEntry::DrugAmount,
-                                  QString::number(row))})
+            for (const LogChange& change : rowLogged(row))
                 ui.session.changeLog(change);
         }
     }
@@ -888,15 +893,10 @@ QString leaveDayLongCopy(const Sizes& sizes)
     for (int row = 0; row < sizes.logRows && row < LogEntry::logTableRows; ++row) {
         const SupplementStamp stamp{row, began.addSecs(row)};
         // Chosen, as in a copy the recording window keeps: a never chosen selector is marked.
-        for (const LogChange& change :
-             {LogChange::begin(LogEntry::Infusions, row),
-              LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionName,
-                              QString("Infuze %1").arg(row)),
-              LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionAmount, "0,5"),
-              LogChange::begin(LogEntry::Drugs, row),
-              LogChange::type(LogEntry::Drugs, row, LogBookEntry::DrugAmount, QString::number(row)),
-              LogChange::choose(row, LogBookEntry::UnitSelector, 2, true),
-              LogChange::choose(row, LogBookEntry::DrugSelector, row % 13, true)})
+        QVector<LogChange> changes = rowLogged(row);
+        changes << LogChange::choose(row, LogBookEntry::UnitSelector, 2, true)
+                << LogChange::choose(row, LogBookEntry::DrugSelector, row % 13, true);
+        for (const LogChange& change : changes)
             log.apply(change, stamp, began);
     }
     QString reason;

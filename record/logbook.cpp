@@ -80,7 +80,6 @@ bool LogBookEntry::operator==(const LogBookEntry& other) const
 LogChange LogChange::begin(LogEntry::Table table, int row)
 {
     LogChange change;
-    change.kind = Kind::Begin;
     change.table = table;
     change.row = row;
     return change;
@@ -88,10 +87,8 @@ LogChange LogChange::begin(LogEntry::Table table, int row)
 
 LogChange LogChange::type(LogEntry::Table table, int row, int column, const QString& text)
 {
-    LogChange change;
+    LogChange change = begin(table, row);
     change.kind = Kind::Type;
-    change.table = table;
-    change.row = row;
     change.column = column;
     change.text = text;
     return change;
@@ -99,10 +96,8 @@ LogChange LogChange::type(LogEntry::Table table, int row, int column, const QStr
 
 LogChange LogChange::choose(int row, int column, int index, bool byPerson)
 {
-    LogChange change;
+    LogChange change = begin(LogEntry::Drugs, row);
     change.kind = Kind::Choose;
-    change.table = LogEntry::Drugs;
-    change.row = row;
     change.column = column;
     change.index = index;
     change.byPerson = byPerson;
@@ -111,10 +106,8 @@ LogChange LogChange::choose(int row, int column, int index, bool byPerson)
 
 LogChange LogChange::correctStamp(LogEntry::Table table, int row, qint64 elapsedSeconds)
 {
-    LogChange change;
+    LogChange change = begin(table, row);
     change.kind = Kind::CorrectStamp;
-    change.table = table;
-    change.row = row;
     change.elapsedSeconds = elapsedSeconds;
     return change;
 }
