@@ -330,6 +330,45 @@ private slots:
         QVERIFY(QFileInfo::exists(samples + ".unreadable"));
     }
 
+    // A copy left by the program before the log book, its tables kept cell by cell: the window
+    // shows them as they were, texts, times and selectors, and the record holds the same rows.
+    void aCopyOfTheTablesComesBackInTheWindow()
+    {
+        const QString copy = leaveCopy(at(10, 32), fourTicks(), LogBook());
+        const QString state = stateFiles(copy).value(0);
+        QVERIFY(QFile::remove(state));
+        QVERIFY(writeFile(state, R"({"format": 1, "exportedSamples": 0, "tablesExported": false,
+            "cells": [[1, 0, 0, "Ringer"], [1, 0, 1, "500 ml"], [1, 0, 2, "00:10"],
+                      [2, 1, 2, "100"], [2, 1, 3, "00:15"]],
+            "selectors": [[1, 0, 1, true], [1, 1, 4]],
+            "rowStamps": [{"table": 1, "row": 0,
+                "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T10:32:10+01:00"},
+                "original": {"elapsedSeconds": 5, "clockTime": "2026-12-16T10:32:05+01:00"}}]})"));
+
+        openStartScreen();
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        for (const auto& [table, row, column, text] :
+             {std::tuple{recovered->Table_1, 0, 0, "Ringer"},
+              {recovered->Table_1, 0, 1, "500 ml"},
+              {recovered->Table_1, 0, 2, "00:10"},
+              {recovered->Table_2, 1, 2, "100"},
+              {recovered->Table_2, 1, 3, "00:15"}}) {
+            QVERIFY(table->item(row, column));
+            QCOMPARE(table->item(row, column)->text(), QString(text));
+        }
+        QCOMPARE(selector(recovered, 1, 0)->currentIndex(), 1);
+        QCOMPARE(selector(recovered, 1, 1)->currentIndex(), 4);
+        QCOMPARE(recovered->currentRecord().infusions,
+                 (QVector<QStringList>{{"Ringer", "500 ml", "00:10"}}));
+        QCOMPARE(recovered->currentRecord().drugs,
+                 (QVector<QStringList>{{"mg", "Propofol", "100", "00:15"}}));
+        const LogBookEntry* infusion = recovered->session.logBook().entryAt(LogEntry::Infusions, 0);
+        QVERIFY(infusion && infusion->original());
+        QCOMPARE(infusion->original()->elapsedSeconds, 5);
+    }
+
     void exportDecidesWhatIsOffered_data()
     {
         QTest::addColumn<QString>("afterExport");
