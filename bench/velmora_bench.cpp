@@ -15,7 +15,6 @@
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "record/vitalsigns.h"
-#include "recording/logtablestate.h"
 #include "recording/mainBase.h"
 #include "recording/monitorexport.h"
 #include "recording/timelabels.h"
@@ -139,6 +138,18 @@ QString recordFigureName(const QString& what, const Sizes& sizes, qint64 bytes)
 
 // --- Ticks and memory ----------------------------------------------------------------------------
 
+// Row `row` of both logs as a user fills it: an infusion with its amount, a drug's amount, each
+// row stamped as it is entered.
+QVector<LogChange> rowLogged(int row)
+{
+    return {LogChange::begin(LogEntry::Infusions, row),
+            LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionName,
+                            QString("Infuze %1").arg(row)),
+            LogChange::type(LogEntry::Infusions, row, LogBookEntry::InfusionAmount, "0,5"),
+            LogChange::begin(LogEntry::Drugs, row),
+            LogChange::type(LogEntry::Drugs, row, LogBookEntry::DrugAmount, QString::number(row))};
+}
+
 // A recording window, started and then driven tick by tick without its timer.
 struct Recording
 {
@@ -166,15 +177,9 @@ struct Recording
     // Fills the first rows of both logs as the user types them, stamped with the newest label.
     void logRows(int rows)
     {
-        const QString stamp = ui.time_short.last();
-        for (int row = 0; row < rows && row < ui.Table_1->rowCount(); ++row) {
-            ui.Table_1->setItem(row, 0, new QTableWidgetItem(QString("Infuze %1").arg(row)));
-            ui.Table_1->setItem(row, 1, new QTableWidgetItem("0,5"));
-            ui.Table_1->setItem(row, 2, new QTableWidgetItem(stamp));
-        }
-        for (int row = 0; row < rows && row < ui.Table_2->rowCount(); ++row) {
-            ui.Table_2->setItem(row, 2, new QTableWidgetItem(QString::number(row)));
-            ui.Table_2->setItem(row, 3, new QTableWidgetItem(stamp));
+        for (int row = 0; row < rows && row < LogEntry::logTableRows; ++row) {
+            for (const LogChange& change : rowLogged(row))
+                ui.session.changeLog(change);
         }
     }
 
@@ -249,7 +254,7 @@ QVector<Figure> tickFigures(const Sizes& sizes,
 Figure sessionTickFigure(const Sizes& sizes, double windowTick)
 {
     RecordingSession session(QDir::currentPath(), 1, {"SIMV", "25", "450", "12", "1:2", "5", "1"});
-    session.start({});
+    session.start();
     while (session.timeLabels().size() < sizes.ticks.last())
         session.tick();
     std::vector<double> durations;
@@ -289,8 +294,8 @@ QVector<Figure> markedSessionTickFigures(const Sizes& sizes)
     SwitchedFeed* const feedOf[] = {plainFeed.get(), markedFeed.get()};
     RecordingSession plain(QDir::currentPath(), 1, ventilation, clockNow, std::move(plainFeed));
     RecordingSession marked(QDir::currentPath(), 1, ventilation, clockNow, std::move(markedFeed));
-    plain.start({});
-    marked.start({});
+    plain.start();
+    marked.start();
     // The tick's read fails as told, and marks the sample the next tick appends.
     const auto tick = [&](RecordingSession& session, bool failing) {
         feedOf[&session == &marked]->failing = failing;
@@ -768,13 +773,13 @@ QVector<Figure> exportFigures(const Sizes& sizes, Recording& recording)
     const QByteArray bytes = file.readAll();
 
     const QString plainPath = "plain.csv";
-    const LogTables tables = logTablesOf(recording.ui.Table_1, recording.ui.Table_2);
     std::vector<double> exports, plainWrites, safeWrites, checkedWrites, supplements;
     for (int run = 0; run < sizes.runs; ++run) {
         exports.push_back(millisecondsOf([&] { recording.ui.Export_clicked(); }));
         supplements.push_back(millisecondsOf([&] {
-            const RecordSupplement supplement =
-                recording.ui.session.supplementFor(tables, "plain.csv", bytes);
+            RecordSupplement supplement = recording.ui.session.record().facts;
+            supplement.recordFileName = "plain.csv";
+            supplement.recordSha256 = recordSha256Of(bytes);
             if (!saveFileWhole("plain.json", writeSupplement(supplement)))
                 fail("cannot save plain.json");
         }));
@@ -895,8 +900,8 @@ QVector<Figure> recoveryTickFigures(const Sizes& sizes, Recording& longest)
              times(double(perTick) / lastRow.size()), "one sample row", perTick == lastRow.size()}};
 }
 
-// A committed cell rewrites the copy's tables (replaced whole and synced): at the start of a
-// recording and a day into it.
+// A committed cell goes to the log book through the session, which writes the copy's state file
+// (whole and synced): at the start of a recording and a day into it.
 Figure logEditFigure(const Sizes& sizes, Recording& shortest, Recording& longest)
 {
     std::vector<double> small, large;
@@ -912,7 +917,7 @@ Figure logEditFigure(const Sizes& sizes, Recording& shortest, Recording& longest
     }
     const double edit = median(large);
     const double reference = median(small);
-    return versus(QString("Log edit at %1 samples, tables to the recovery copy")
+    return versus(QString("Log edit at %1 samples, log book to the recovery copy")
                       .arg(count(sizes.ticks.last())),
                   edit, QString("at %1 samples").arg(count(sizes.ticks.first())), reference,
                   "≤ 1.2 ×", edit / reference <= 1.2);
@@ -922,22 +927,20 @@ Figure logEditFigure(const Sizes& sizes, Recording& shortest, Recording& longest
 QString leaveDayLongCopy(const Sizes& sizes)
 {
     const OperationRecord record = longRecord(sizes.recordSamples, 0);
-    LogTables tables;
-    for (int row = 0; row < sizes.logRows; ++row) {
-        const QString stamp = record.timeLabels.value(row);
-        tables.cells << LogTables::Cell{LogTables::Infusions, row, 0, QString("Infuze %1").arg(row)}
-                     << LogTables::Cell{LogTables::Infusions, row, 1, "0,5"}
-                     << LogTables::Cell{LogTables::Infusions, row, 2, stamp}
-                     << LogTables::Cell{LogTables::Drugs, row, 2, QString::number(row)}
-                     << LogTables::Cell{LogTables::Drugs, row, 3, stamp};
+    const QDateTime began = QDateTime::currentDateTimeUtc();
+    LogBook log;
+    for (int row = 0; row < sizes.logRows && row < LogEntry::logTableRows; ++row) {
+        const SupplementStamp stamp{row, began.addSecs(row)};
         // Chosen, as in a copy the recording window keeps: a never chosen selector is marked.
-        tables.selectors << LogTables::Selector{row, 0, 2, true}
-                         << LogTables::Selector{row, 1, row % 13, true};
+        QVector<LogChange> changes = rowLogged(row);
+        changes << LogChange::choose(row, LogBookEntry::UnitSelector, 2, true)
+                << LogChange::choose(row, LogBookEntry::DrugSelector, row % 13, true);
+        for (const LogChange& change : changes)
+            log.apply(change, stamp, began);
     }
     QString reason;
-    const auto copy =
-        RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), QDateTime::currentDateTime(),
-                             record, tables, syncFileToDisk, &reason);
+    const auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), began, record,
+                                           log, syncFileToDisk, &reason);
     if (!copy)
         fail("cannot make a recovery copy: " + reason);
     return QDir(copy->folder()).filePath(RecoveryFiles::samples);
@@ -992,7 +995,7 @@ QVector<Figure> hugeCopyOfferFigures(const Sizes& sizes, const QDir& work)
         fail("cannot make " + huge);
     QString reason;
     auto copy = RecoveryCopy::create(recoveryFolderIn(huge), QDateTime::currentDateTime(),
-                                     longRecord(1, 0), LogTables(), syncFileToDisk, &reason);
+                                     longRecord(1, 0), LogBook(), syncFileToDisk, &reason);
     if (!copy)
         fail("cannot make a recovery copy: " + reason);
     const QString samples = QDir(copy->folder()).filePath(RecoveryFiles::samples);

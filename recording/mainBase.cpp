@@ -10,11 +10,10 @@
 #include "recording/drugrowmarks.h"
 #include "recording/eventcontrols.h"
 #include "recording/logentries.h"
-#include "recording/logtablestate.h"
+#include "recording/logtableview.h"
 #include "recording/notice.h"
 #include "recording/selectorguard.h"
 #include "recording/stamptimedialog.h"
-#include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
 
 #include <QComboBox>
@@ -155,19 +154,18 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     recovery.reportFailure = [MainWindow](const QString& message) {
         showNotice(MainWindow, "Záchranná kopie", message);
     };
-    watchLogTables(Table_1, Table_2, &tablesWatch, [this] {
-        const LogTables tables = logTablesOf(Table_1, Table_2);
-        session.keepTables(tables);
-        showDrugMarks(tables);
-    });
+    logView = std::make_unique<LogTableView>(
+        Table_1, Table_2, &tablesWatch,
+        [this](const LogChange& change) { return session.changeLog(change); });
+    session.logChanged = [this](const LogChange& change) { showLogChange(change); };
     showStatus();
 }
 
 void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovered)
 {
     setupUi(MainWindow, recovered.record.ventilation.value(6), recovered.record.ventilation);
-    // The tables are filled before the copy is taken over, so filling them writes nothing to it.
-    restoreLogTables(Table_1, Table_2, recovered.tables);
+    for (const LogBookEntry& entry : recovered.log.entries())
+        logView->show(entry);
     prepareCharts();
     session.continueRecovered(std::move(recovered));
     // The labels come with the first tick.
@@ -183,16 +181,24 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
     for (FeedFailureBands* bands : feedBands)
         bands->show(session.feedFailures());
     events->showEvents();
-    showDrugMarks(logTablesOf(Table_1, Table_2));
+    showDrugMarks();
     fitAndDraw();
     showStatus();
 }
 
-void Ui_MainWindow::showDrugMarks(const LogTables& tables)
+void Ui_MainWindow::showLogChange(const LogChange& change)
 {
-    // Most table changes (a name, a stamp, a selector of a row without a dose) move no mark; a
+    if (const LogBookEntry* entry = session.logBook().entryAt(change.table, change.row))
+        logView->show(*entry);
+    showDrugMarks();
+    showStatus();
+}
+
+void Ui_MainWindow::showDrugMarks()
+{
+    // Most log changes (a name, a stamp, a selector of a row without a dose) move no mark; a
     // replot of a day's chart at every keystroke would cost more than the edit itself.
-    QVector<DrugMark> marks = drugMarks(session.logRows(tables));
+    QVector<DrugMark> marks = drugMarks(session.logBook().supplementEntries());
     if (marks == drugMarkers->marks())
         return;
     drugMarkers->show(marks);
@@ -240,12 +246,12 @@ void Ui_MainWindow::Start_clicked()
 {
     if (started) {
         timer->start();
-        session.start(logTablesOf(Table_1, Table_2));
+        session.start();
         showStatus();
         return;
     }
     prepareCharts();
-    session.start(logTablesOf(Table_1, Table_2));
+    session.start();
     drawSample();
     showStatus();
 }
@@ -299,7 +305,7 @@ void Ui_MainWindow::New_clicked()
 void Ui_MainWindow::Export_clicked()
 {
     QString reason;
-    const bool saved = session.exportRecord(logTablesOf(Table_1, Table_2), &reason).has_value();
+    const bool saved = session.exportRecord(&reason).has_value();
     if (saved) {
         // Nothing else redraws the line while paused; it turns to a warning after a while. A
         // coarse timer may fire early, before the line has turned.
@@ -314,7 +320,7 @@ void Ui_MainWindow::Export_clicked()
 
 OperationRecord Ui_MainWindow::currentRecord() const
 {
-    return session.recordWith(logTablesOf(Table_1, Table_2));
+    return session.record().file;
 }
 
 void Ui_MainWindow::update_plot_data()
@@ -404,23 +410,19 @@ std::array<QCustomPlot*, 2> Ui_MainWindow::charts() const
 
 void Ui_MainWindow::Table_1_clicked(int row)
 {
-    stamp(Table_1, row, 2);
+    stamp(LogEntry::Infusions, row);
 }
 
 void Ui_MainWindow::Table_2_clicked(int row)
 {
-    stamp(Table_2, row, 3);
+    stamp(LogEntry::Drugs, row);
 }
 
 // A row gets the newest time label the first time it becomes current, and keeps it.
-void Ui_MainWindow::stamp(QTableWidget* table, int row, int timeColumn)
+void Ui_MainWindow::stamp(LogEntry::Table table, int row)
 {
-    if (row < 0 || table->item(row, timeColumn))
-        return;
-    session.rowStamped(table == Table_1 ? LogTables::Infusions : LogTables::Drugs, row);
-    auto* item = new QTableWidgetItem(time_short.last());
-    item->setFlags(Qt::ItemIsEnabled);
-    table->setItem(row, timeColumn, item);
+    if (row >= 0)
+        session.changeLog(LogChange::begin(table, row));
 }
 
 // The time cell stays read-only; a stamp is corrected only on purpose, from its row's menu.
@@ -429,21 +431,21 @@ void Ui_MainWindow::showRowMenu(QTableWidget* table, const QPoint& pos)
     const int row = table->indexAt(pos).row();
     if (row < 0)
         return;
-    const int logTable = table == Table_1 ? LogTables::Infusions : LogTables::Drugs;
-    const std::optional<SupplementStamp> stamp = session.rowStamp(logTable, row);
+    const LogEntry::Table logTable = table == Table_1 ? LogEntry::Infusions : LogEntry::Drugs;
+    const LogBookEntry* entry = session.logBook().entryAt(logTable, row);
+    const std::optional<SupplementStamp> stamp =
+        entry && entry->stampKnown() ? entry->stamp : std::nullopt;
     auto* menu = new QMenu(table);
     menu->setObjectName("rowMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* correct = menu->addAction("Opravit čas…", menu, [this, table, logTable, row, stamp] {
         askForStampTime(table->window(), session, *stamp,
-                        [this, table, logTable, row](qint64 seconds, QString* reason) {
-                            if (!session.correctRowStamp(logTable, row, seconds, reason))
-                                return false;
-                            table->item(row, table->columnCount() - 1)->setText(timeLabel(seconds));
-                            return true;
+                        [this, logTable, row](qint64 seconds, QString* reason) {
+                            return session.changeLog(
+                                LogChange::correctStamp(logTable, row, seconds), reason);
                         });
     });
     correct->setObjectName("correctStamp");
-    correct->setEnabled(stamp && table->item(row, table->columnCount() - 1));
+    correct->setEnabled(stamp.has_value());
     menu->popup(table->viewport()->mapToGlobal(pos));
 }

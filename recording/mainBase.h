@@ -20,6 +20,7 @@
 #include <memory>
 
 class EventControls;
+class LogTableView;
 class QComboBox;
 class QCustomPlot;
 class QCPAxis;
@@ -130,7 +131,9 @@ public:
 
 private:
     // Lays the logged doses along the top chart afresh.
-    void showDrugMarks(const LogTables& tables);
+    void showDrugMarks();
+    // The log book took a change: its row, the dose marks and the status line show it.
+    void showLogChange(const LogChange& change);
     void buildTables();
     void prepareCharts();
     void followSession();
@@ -138,7 +141,7 @@ private:
     QCPRange usualRange() const;
     // The five curves in the order of vitalSigns().
     std::array<QCPGraph*, 5> curves() const;
-    void stamp(QTableWidget* table, int row, int timeColumn);
+    void stamp(LogEntry::Table table, int row);
     // pos is in the table's viewport.
     void showRowMenu(QTableWidget* table, const QPoint& pos);
     void showClock();
@@ -151,7 +154,9 @@ private:
     std::array<ValueRangeFit, 2> ranges;
     // Over the samples of a failed monitor feed; the charts own them.
     std::array<FeedFailureBands*, 2> feedBands{};
-    // Receives the log tables' changes for the recovery copy. The screen goes before its window,
-    // whose closing may still commit an open cell; with it goes the connection.
+    // Outlives the connections below, which call it.
+    std::unique_ptr<LogTableView> logView;
+    // Receives the log tables' changes for the session. The screen goes before its window, whose
+    // closing may still commit an open cell; with it go the connections.
     QObject tablesWatch;
 };

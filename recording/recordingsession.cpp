@@ -6,7 +6,6 @@
 #include "files/filewriting.h"
 #include "record/recordwriter.h"
 #include "recording/filemonitorfeed.h"
-#include "recording/logentries.h"
 #include "recording/timelabels.h"
 #include "recovery/recoverycopy.h"
 
@@ -48,12 +47,12 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     runList = recovered.facts.runs;
     facts.events = recovered.facts.events;
     facts.feedFailures = recovered.feedFailures;
-    rowStamps = recovered.facts.rowStamps;
+    log = std::move(recovered.log);
     recovery.adopt(std::move(recovered.copy));
     enter(State::Paused);
 }
 
-void RecordingSession::start(const LogTables& tables)
+void RecordingSession::start()
 {
     if (!started) {
         readMonitor();
@@ -62,7 +61,7 @@ void RecordingSession::start(const LogTables& tables)
             recorded.*series = {0};
         enter(State::Recording);
         runList.append({0, clock()});
-        recovery.begin(recorded, tables);
+        recovery.begin(recorded, log);
         keepFacts();
         return;
     }
@@ -130,25 +129,37 @@ void RecordingSession::readMonitor()
     heldFailure = read.failure;
 }
 
-void RecordingSession::keepTables(const LogTables& tables)
+bool RecordingSession::changeLog(const LogChange& change, QString* reason)
 {
-    recovery.keepTables(tables);
+    const SupplementStamp stamp = change.kind == LogChange::Kind::CorrectStamp
+                                      ? stampAt(change.elapsedSeconds)
+                                      : SupplementStamp{elapsed.last(), clock()};
+    if ((change.kind == LogChange::Kind::CorrectStamp &&
+         !withinRecording(change.elapsedSeconds, reason)) ||
+        !log.apply(change, stamp, clock(), reason))
+        return false;
+    recovery.keepLog(log);
+    if (logChanged)
+        logChanged(change);
+    return true;
 }
 
-std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, QString* reason)
+std::optional<QString> RecordingSession::exportRecord(QString* reason)
 {
     stop();
     if (!started) {
         status.nothingToExport();
         return std::nullopt;
     }
-    const OperationRecord record = recordWith(tables);
-    const std::optional<QString> path = saveRecord(record, folder, clock(), reason);
+    const Record whole = record();
+    const std::optional<QString> path = saveRecord(whole.file, folder, clock(), reason);
+    RecordSupplement supplement = whole.facts;
+    if (path) {
+        supplement.recordFileName = QFileInfo(*path).fileName();
+        supplement.recordSha256 = recordSha256Of(writeRecord(whole.file));
+    }
     const bool saved =
-        path && saveFileWhole(supplementPathFor(*path),
-                              writeSupplement(supplementFor(tables, QFileInfo(*path).fileName(),
-                                                            writeRecord(record))),
-                              reason);
+        path && saveFileWhole(supplementPathFor(*path), writeSupplement(supplement), reason);
     if (!saved) {
         status.exportFailed();
         return std::nullopt;
@@ -157,13 +168,6 @@ std::optional<QString> RecordingSession::exportRecord(const LogTables& tables, Q
     status.exported(QDir(folder).relativeFilePath(*path), clock());
     enter(State::Exported);
     return *path;
-}
-
-OperationRecord RecordingSession::recordWith(const LogTables& tables) const
-{
-    OperationRecord record = recorded;
-    appendLogRows(record, tables);
-    return record;
 }
 
 std::optional<int> RecordingSession::addEvent(const QString& name, const QString& text)
@@ -191,23 +195,6 @@ bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QStrin
     if (!event.original)
         event.original = event.stamp;
     event.stamp = stampAt(elapsedSeconds);
-    keepFacts();
-    return true;
-}
-
-bool RecordingSession::correctRowStamp(int table, int row, qint64 elapsedSeconds, QString* reason)
-{
-    const std::pair<int, int> key(table, row);
-    if (!rowStamps.stamps.contains(key)) {
-        if (reason)
-            *reason = "Řádek nemá čas.";
-        return false;
-    }
-    if (!withinRecording(elapsedSeconds, reason))
-        return false;
-    if (!rowStamps.originals.contains(key))
-        rowStamps.originals[key] = rowStamps.stamps.value(key);
-    rowStamps.stamps[key] = stampAt(elapsedSeconds);
     keepFacts();
     return true;
 }
@@ -274,39 +261,18 @@ SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
             run->firstSampleTime.addSecs(elapsedSeconds - qint64(run->firstSample) * period)};
 }
 
-SupplementStamp RecordingSession::rowStamped(int table, int row)
-{
-    const SupplementStamp stamp{elapsed.last(), clock()};
-    rowStamps.stamps[{table, row}] = stamp;
-    keepFacts();
-    return stamp;
-}
-
-std::optional<SupplementStamp> RecordingSession::rowStamp(int table, int row) const
-{
-    const auto stamp = rowStamps.stamps.constFind({table, row});
-    if (stamp == rowStamps.stamps.constEnd())
-        return std::nullopt;
-    return *stamp;
-}
-
 void RecordingSession::keepFacts()
 {
-    recovery.keepFacts({runList, facts.events, rowStamps});
+    recovery.keepFacts({runList, facts.events});
 }
 
-QVector<LogEntry> RecordingSession::logRows(const LogTables& tables) const
+Record RecordingSession::record() const
 {
-    return supplementLogRows(tables, rowStamps);
-}
-
-RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
-                                                 const QString& recordFileName,
-                                                 const QByteArray& recordBytes) const
-{
-    RecordSupplement supplement;
-    supplement.recordFileName = recordFileName;
-    supplement.recordSha256 = recordSha256Of(recordBytes);
+    Record whole;
+    whole.file = recorded;
+    log.appendTo(whole.file);
+    whole.timesKnown = true;
+    RecordSupplement& supplement = whole.facts;
     supplement.refreshPeriodSeconds = std::max(period, 1);
     if (!runList.isEmpty())
         supplement.utcOffsetSeconds = runList.first().firstSampleTime.toLocalTime().offsetFromUtc();
@@ -329,8 +295,8 @@ RecordSupplement RecordingSession::supplementFor(const LogTables& tables,
             event.original = withLocalOffset(*event.original);
         supplement.events.append(event);
     }
-    supplement.logEntries = logRows(tables);
-    return supplement;
+    supplement.logEntries = log.supplementEntries();
+    return whole;
 }
 
 StatusLine RecordingSession::statusLine() const

@@ -3,14 +3,14 @@
 
 #pragma once
 
+#include "record/logbook.h"
 #include "record/operationrecord.h"
+#include "record/record.h"
 #include "record/recordsupplement.h"
 #include "recording/clock.h"
 #include "recording/monitorfeed.h"
 #include "recording/recordingstatus.h"
 #include "recording/stamptime.h"
-#include "recording/supplementbuilder.h"
-#include "recovery/logtables.h"
 #include "recovery/recordingrecovery.h"
 
 #include <QDateTime>
@@ -25,9 +25,9 @@
 struct RecoveredRecording;
 
 // One recording of one operation, without any window: the samples and their time labels, the
-// reading held for the next sample, the runs between Start and Stop, the recovery copy and what
-// the status line says. The recording window shows it and runs its timer; the soak run, the
-// benchmark and the tests drive it directly.
+// reading held for the next sample, the runs between Start and Stop, the log book, the recovery
+// copy and what the status line says. The recording window shows it and runs its timer; the soak
+// run, the benchmark and the tests drive it directly.
 //
 // Recording time counts ticks, not the clock: each tick adds one refresh period, so a pause leaves
 // no gap in the labels. Each tick appends the reading held since the last read and then reads the
@@ -59,8 +59,8 @@ public:
                      std::unique_ptr<MonitorFeed> feed = nullptr);
 
     // The first Start begins the recording with sample 0 and its copy of the record and of the
-    // tables; a later one resumes. Either takes a new reading.
-    void start(const LogTables& tables);
+    // log; a later one resumes. Either takes a new reading.
+    void start();
     void stop();
     // One period has passed: the held reading becomes the next sample, then the feed is read.
     void tick();
@@ -72,28 +72,20 @@ public:
     // that has not started.
     void continueRecovered(RecoveredRecording recovered);
 
-    // The log tables changed: the recovery copy keeps them.
-    void keepTables(const LogTables& tables);
+    // Every change of the log comes here: the log book takes it, the recovery copy keeps it (one
+    // state file) and logChanged tells of it. A row becoming current is stamped with the newest
+    // sample's recording time and the clock time now, also before the first Start and while
+    // paused; a corrected stamp moves as correctEventTime moves an event's, keeping the stamp the
+    // entry was first given as its original. False, and nothing written nor told, for a change
+    // that changes nothing or is refused (with the reason).
+    bool changeLog(const LogChange& change, QString* reason = nullptr);
+    const LogBook& logBook() const { return log; }
 
-    // The window stamped a row of a log table (LogTables::Infusions or Drugs): the session keeps
-    // its full stamp, hours and clock time, for the supplement. Gives it.
-    SupplementStamp rowStamped(int table, int row);
-    // The stamp the session keeps for a row, if it was stamped.
-    std::optional<SupplementStamp> rowStamp(int table, int row) const;
-
-    // The committed rows of the tables with their full stamps, as the supplement holds them.
-    QVector<LogEntry> logRows(const LogTables& tables) const;
-
-    // What the record file cannot hold, for the record whose bytes are recordBytes, in the file
-    // recordFileName: runs, offset from UTC, failed-feed ranges, events and the rows' stamps.
-    RecordSupplement supplementFor(const LogTables& tables, const QString& recordFileName,
-                                   const QByteArray& recordBytes) const;
-
-    // Pauses and writes the whole record with the tables' rows to Export/ in the working folder;
-    // gives the file written; its supplement (same name, .json) is written after it. Before the
-    // first Start there is nothing to write: no file and no reason. A failed write leaves the
-    // recording paused with all its data, and says why.
-    std::optional<QString> exportRecord(const LogTables& tables, QString* reason = nullptr);
+    // Pauses and writes the whole record with its log to Export/ in the working folder; gives the
+    // file written; its supplement (same name, .json) is written after it. Before the first Start
+    // there is nothing to write: no file and no reason. A failed write leaves the recording paused
+    // with all its data, and says why.
+    std::optional<QString> exportRecord(QString* reason = nullptr);
 
     // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of
     // the newest sample, with the clock time now; while recording and while paused, not before
@@ -105,10 +97,6 @@ public:
     // sample's clock time; the stamp it was first given is kept as its original.
     bool correctEventTime(int index, qint64 elapsedSeconds, QString* reason = nullptr);
     const QVector<RecordEvent>& events() const { return facts.events; }
-    // Moves a stamped row's stamp to the recording time given, as correctEventTime moves an
-    // event's, keeping the stamp the row was first given as its original. The window writes the
-    // new time label into the row's time cell, so the record file carries it.
-    bool correctRowStamp(int table, int row, qint64 elapsedSeconds, QString* reason = nullptr);
     // The recording time a corrected stamp is to have, typed in the form chosen: not after the
     // newest sample, and for a clock time not after now nor before the recording began. A clock
     // time counts on from the newest sample taken at or before it, within that sample's run;
@@ -133,8 +121,10 @@ public:
 
     // The settings and every sample, with no log rows.
     const OperationRecord& samples() const { return recorded; }
-    // The whole record as an export writes it now: the samples and the rows the tables hold.
-    OperationRecord recordWith(const LogTables& tables) const;
+    // The whole record as an export writes it now: the samples with the log's rows the record file
+    // holds, and the facts with every stamped entry of the log, clock times in the offset from UTC
+    // they had then. Its facts name no record file: the export adds the file's name and checksum.
+    Record record() const;
     const QStringList& ventilation() const { return recorded.ventilation; }
     const QStringList& timeLabels() const { return recorded.timeLabels; }
     // Recording time of every sample, in seconds.
@@ -155,6 +145,9 @@ public:
     // Called whenever the session pauses or resumes itself or is told to; the window's timer
     // follows it.
     std::function<void(State)> stateChanged;
+    // Called once for every change the log book took; the window's tables, its dose marks and its
+    // status line follow it.
+    std::function<void(const LogChange&)> logChanged;
 
 private:
     void enter(State next);
@@ -162,7 +155,7 @@ private:
     // Whether a stamp may be moved to elapsedSeconds: from the first sample to the newest.
     bool withinRecording(qint64 elapsedSeconds, QString* reason) const;
     qint64 elapsedAtMoment(const QDateTime& moment) const;
-    // The runs, events and stamps changed: the recovery copy keeps them.
+    // The runs or events changed: the recovery copy keeps them.
     void keepFacts();
 
     QString folder;
@@ -180,7 +173,7 @@ private:
     int freshSample = 0;
     // What the record file cannot hold.
     RecordSupplement facts;
-    RowStamps rowStamps;
+    LogBook log;
     RecordingStatus status;
     State current = State::Ready;
     // Mirrors current != Ready, for those who keep a reference to it.

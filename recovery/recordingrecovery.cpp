@@ -11,11 +11,11 @@ RecordingRecovery::~RecordingRecovery() = default;
 RecordingRecovery::RecordingRecovery(RecordingRecovery&&) noexcept = default;
 RecordingRecovery& RecordingRecovery::operator=(RecordingRecovery&&) noexcept = default;
 
-void RecordingRecovery::begin(const OperationRecord& record, const LogTables& tables)
+void RecordingRecovery::begin(const OperationRecord& record, const LogBook& log)
 {
     QString reason;
-    current = RecoveryCopy::create(recoveryFolderIn(workingFolder), clock(), record, tables,
-                                   syncFile, &reason);
+    current = RecoveryCopy::create(recoveryFolderIn(workingFolder), clock(), record, log, syncFile,
+                                   &reason);
     if (!current)
         report("Záznam nemá záchrannou kopii: " + reason);
 }
@@ -33,10 +33,10 @@ void RecordingRecovery::keepSamples(const OperationRecord& record,
         check(current->appendSamples(record, feedFailures, feedChangedFrom));
 }
 
-void RecordingRecovery::keepTables(const LogTables& tables)
+void RecordingRecovery::keepLog(const LogBook& log)
 {
     if (current)
-        check(current->writeTables(tables));
+        check(current->writeLog(log));
 }
 
 void RecordingRecovery::keepFacts(const CopyFacts& facts)

@@ -3,9 +3,9 @@
 
 #pragma once
 
+#include "record/logbook.h"
 #include "record/operationrecord.h"
 #include "recovery/disksync.h"
-#include "recovery/logtables.h"
 
 #include <QDateTime>
 #include <QString>
@@ -19,7 +19,7 @@ struct CopyFacts;
 
 // The recording window's side of its recovery copy (recoverycopy.h): the copy is made at the first
 // Start in the working directory's recovery folder, or taken over from a crashed run, and then
-// kept up to date with every tick, every change of the log tables and every export. When it cannot
+// kept up to date with every tick, every change of the log and every export. When it cannot
 // be made or written the recording goes on all the same, and the user is told once.
 class RecordingRecovery
 {
@@ -37,8 +37,8 @@ public:
     std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;
     QString workingFolder;
 
-    // The first Start: a new copy of the record and the tables as they stand.
-    void begin(const OperationRecord& record, const LogTables& tables);
+    // The first Start: a new copy of the record and the log as they stand.
+    void begin(const OperationRecord& record, const LogBook& log);
     // A recovered recording goes on with the copy it was recovered from.
     void adopt(std::unique_ptr<RecoveryCopy> copy);
 
@@ -46,9 +46,9 @@ public:
     // feedChangedFrom on when it is given, and otherwise only for new samples.
     void keepSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures,
                      std::optional<int> feedChangedFrom = std::nullopt);
-    void keepTables(const LogTables& tables);
+    void keepLog(const LogBook& log);
     void keepFacts(const CopyFacts& facts);
-    // An export of the record's first `samples` samples and of the tables succeeded.
+    // An export of the record's first `samples` samples and of the log succeeded.
     void exported(int samples);
 
     // Around a restart: the copy is let go, so that the new run can offer it, and taken back

@@ -16,6 +16,7 @@
 #include <QLockFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -34,7 +35,9 @@ namespace {
 
 const char* const nameFormat = "yyyyMMdd'T'HHmmss'Z'";
 constexpr int nameLength = 16;
-constexpr int stateFormat = 1;
+constexpr int stateFormat = 2;
+// Of the programs before the log book, whose copies are still read.
+constexpr int tablesStateFormat = 1;
 // The samples reach the disk a tick or two after they are written, so a power cut takes no more.
 constexpr std::chrono::milliseconds samplesSyncGap(2000);
 
@@ -116,42 +119,6 @@ SupplementStamp inUtc(SupplementStamp stamp)
     return stamp;
 }
 
-QJsonArray rowStampsJson(const RowStamps& rowStamps)
-{
-    QJsonArray rows;
-    for (auto stamp = rowStamps.stamps.cbegin(); stamp != rowStamps.stamps.cend(); ++stamp) {
-        QJsonObject row{{"table", stamp.key().first}, {"row", stamp.key().second}};
-        const std::optional<SupplementStamp> original =
-            rowStamps.originals.contains(stamp.key())
-                ? std::optional(withLocalOffset(rowStamps.originals.value(stamp.key())))
-                : std::nullopt;
-        addSupplementStamps(row, withLocalOffset(stamp.value()), original);
-        rows.append(row);
-    }
-    return rows;
-}
-
-QByteArray stateBytes(const CopyState& state)
-{
-    QJsonArray cells;
-    for (const LogTables::Cell& cell : state.tables.cells)
-        cells.append(QJsonArray{cell.table, cell.row, cell.column, cell.text});
-    QJsonArray selectors;
-    for (const LogTables::Selector& selector : state.tables.selectors)
-        selectors.append(
-            QJsonArray{selector.row, selector.column, selector.index, selector.chosen});
-    // Older programs read the same format and pass over the facts.
-    const QJsonObject object{{"format", stateFormat},
-                             {"exportedSamples", state.exportedSamples},
-                             {"tablesExported", state.unchangedSinceExport},
-                             {"cells", cells},
-                             {"selectors", selectors},
-                             {"runs", supplementRunsJson(localRuns(state.facts.runs))},
-                             {"events", supplementEventsJson(localEvents(state.facts.events))},
-                             {"rowStamps", rowStampsJson(state.facts.rowStamps)}};
-    return QJsonDocument(object).toJson(QJsonDocument::Indented);
-}
-
 bool wholeNumber(const QJsonValue& value, int& number)
 {
     const double real = value.toDouble(-1);
@@ -162,30 +129,295 @@ bool wholeNumber(const QJsonValue& value, int& number)
     return true;
 }
 
-bool readRowStamps(const QJsonValue& value, RowStamps& rowStamps)
+// The tables are numbered in the state file as the window's tables are named.
+int tableNumber(LogEntry::Table table)
+{
+    return table == LogEntry::Infusions ? 1 : 2;
+}
+
+bool readTable(const QJsonValue& value, LogEntry::Table& table)
+{
+    int number = 0;
+    if (!wholeNumber(value, number) || (number != 1 && number != 2))
+        return false;
+    table = number == 1 ? LogEntry::Infusions : LogEntry::Drugs;
+    return true;
+}
+
+// --- The log as a program before the log book kept it
+// ---------------------------------------------
+
+// The window's tables as they were taken down, cell by cell: every cell that held an item, time
+// stamps included, and every selector that was not at its first entry or that the user chose (a
+// copy made before the program kept that lists three fields, and counts as never chosen). The
+// rows' full stamps were kept apart, by table and row, with the stamp a correction replaced.
+struct TableCells
+{
+    struct Cell
+    {
+        LogEntry::Table table = LogEntry::Infusions;
+        int row = 0;
+        int column = 0;
+        QString text;
+    };
+    struct Selector
+    {
+        int row = 0;
+        int column = 0;
+        LogSelector shown;
+    };
+    QVector<Cell> cells;
+    QVector<Selector> selectors;
+    QMap<std::pair<LogEntry::Table, int>,
+         std::pair<SupplementStamp, std::optional<SupplementStamp>>>
+        stamps;
+};
+
+bool readTableCells(const QJsonObject& object, TableCells& tables)
+{
+    if (!object.value("cells").isArray() || !object.value("selectors").isArray())
+        return false;
+    for (const QJsonValue& value : object.value("cells").toArray()) {
+        const QJsonArray fields = value.toArray();
+        TableCells::Cell cell;
+        if (fields.size() != 4 || !readTable(fields[0], cell.table) ||
+            !wholeNumber(fields[1], cell.row) || !wholeNumber(fields[2], cell.column) ||
+            !fields[3].isString())
+            return false;
+        cell.text = fields[3].toString();
+        // The window never showed a cell outside its tables.
+        if (cell.row < LogEntry::logTableRows &&
+            cell.column <= LogBookEntry::timeColumn(cell.table))
+            tables.cells.append(cell);
+    }
+    for (const QJsonValue& value : object.value("selectors").toArray()) {
+        const QJsonArray fields = value.toArray();
+        TableCells::Selector selector;
+        if ((fields.size() != 3 && fields.size() != 4) || !wholeNumber(fields[0], selector.row) ||
+            !wholeNumber(fields[1], selector.column) ||
+            !wholeNumber(fields[2], selector.shown.index) ||
+            (fields.size() == 4 && !fields[3].isBool()))
+            return false;
+        selector.shown.chosen = fields.size() == 4 && fields[3].toBool();
+        if (selector.row < LogEntry::logTableRows && selector.column <= 1)
+            tables.selectors.append(selector);
+    }
+    return true;
+}
+
+// Stamps that cannot be read are all left out, and the cells still count.
+void readRowStamps(const QJsonValue& value, TableCells& tables)
+{
+    decltype(TableCells::stamps) stamps;
+    for (const QJsonValue& element : value.toArray()) {
+        const QJsonObject object = element.toObject();
+        LogEntry::Table table = LogEntry::Infusions;
+        int row = 0;
+        SupplementStamp stamp;
+        std::optional<SupplementStamp> original;
+        if (!readTable(object.value("table"), table) || !wholeNumber(object.value("row"), row) ||
+            row >= LogEntry::logTableRows || !readSupplementStamps(object, stamp, original))
+            return;
+        stamps.insert({table, row},
+                      {inUtc(stamp), original ? std::optional(inUtc(*original)) : std::nullopt});
+    }
+    tables.stamps = stamps;
+}
+
+// The time label "mm:ss" a row's time cell showed, as recording time within the first hour.
+std::optional<qint64> labelSeconds(const QString& label)
+{
+    const QStringList parts = label.split(':');
+    bool minutesRead = false;
+    bool secondsRead = false;
+    const int minutes = parts.value(0).toInt(&minutesRead);
+    const int seconds = parts.value(1).toInt(&secondsRead);
+    if (parts.size() != 2 || !minutesRead || !secondsRead || minutes < 0 || minutes > 59 ||
+        seconds < 0 || seconds > 59)
+        return std::nullopt;
+    return qint64(minutes) * 60 + seconds;
+}
+
+// Each row that held something becomes an entry, the infusions' rows first, each table from the
+// top; a row's time is its full stamp where one was kept, and else the label its time cell showed,
+// without a clock time.
+LogBook logOfTables(const TableCells& tables)
+{
+    QMap<std::pair<LogEntry::Table, int>, LogBookEntry> rows;
+    for (const TableCells::Cell& cell : tables.cells) {
+        LogBookEntry& entry = rows[{cell.table, cell.row}];
+        if (cell.column < LogBookEntry::timeColumn(cell.table)) {
+            entry.cells.insert(cell.column, cell.text);
+        } else if (const std::optional<qint64> seconds = labelSeconds(cell.text)) {
+            entry.stamp = SupplementStamp{*seconds, QDateTime()};
+        }
+    }
+    for (const TableCells::Selector& selector : tables.selectors)
+        rows[{LogEntry::Drugs, selector.row}].selectors[selector.column] = selector.shown;
+    for (auto stamp = tables.stamps.cbegin(); stamp != tables.stamps.cend(); ++stamp) {
+        if (!rows.contains(stamp.key()))
+            continue;
+        LogBookEntry& entry = rows[stamp.key()];
+        entry.stamp = stamp.value().first;
+        if (stamp.value().second)
+            entry.corrections = {{*stamp.value().second, stamp.value().first, QDateTime()}};
+    }
+    QVector<LogBookEntry> entries;
+    for (auto row = rows.begin(); row != rows.end(); ++row) {
+        row->id = entries.size() + 1;
+        row->table = row.key().first;
+        row->row = row.key().second;
+        entries.append(*row);
+    }
+    return LogBook(entries);
+}
+
+// --- The log book --------------------------------------------------------------------------------
+
+QString momentText(const QDateTime& moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QJsonArray logJson(const LogBook& log)
+{
+    QJsonArray entries;
+    for (const LogBookEntry& entry : log.entries()) {
+        QJsonObject object{
+            {"id", double(entry.id)}, {"table", tableNumber(entry.table)}, {"row", entry.row}};
+        QJsonArray cells;
+        for (auto cell = entry.cells.cbegin(); cell != entry.cells.cend(); ++cell)
+            cells.append(QJsonArray{cell.key(), cell.value()});
+        object.insert("cells", cells);
+        QJsonArray selectors;
+        for (const LogSelector& selector : entry.selectors)
+            selectors.append(QJsonArray{selector.index, selector.chosen});
+        object.insert("selectors", selectors);
+        // A stamp taken over from a time label alone has no clock time to keep.
+        if (entry.stampKnown())
+            addSupplementStamps(object, withLocalOffset(*entry.stamp), std::nullopt);
+        else if (entry.stamp)
+            object.insert("labelSeconds", double(entry.stamp->elapsedSeconds));
+        QJsonArray corrections;
+        for (const StampCorrection& correction : entry.corrections) {
+            QJsonObject moved;
+            addSupplementStamps(moved, withLocalOffset(correction.to),
+                                withLocalOffset(correction.from));
+            if (correction.madeAt.isValid())
+                moved.insert("madeAt", momentText(correction.madeAt));
+            corrections.append(moved);
+        }
+        object.insert("corrections", corrections);
+        entries.append(object);
+    }
+    return entries;
+}
+
+bool readSelectors(const QJsonValue& value, std::array<LogSelector, 2>& selectors)
+{
+    const QJsonArray list = value.toArray();
+    if (!value.isArray() || list.size() != 2)
+        return false;
+    for (int column = 0; column < 2; ++column) {
+        const QJsonArray fields = list[column].toArray();
+        if (fields.size() != 2 || !wholeNumber(fields[0], selectors[column].index) ||
+            !fields[1].isBool())
+            return false;
+        selectors[column].chosen = fields[1].toBool();
+    }
+    return true;
+}
+
+bool readCorrections(const QJsonValue& value, QVector<StampCorrection>& corrections)
 {
     if (!value.isArray())
         return false;
     for (const QJsonValue& element : value.toArray()) {
         const QJsonObject object = element.toObject();
-        std::pair<int, int> key;
-        SupplementStamp stamp;
-        std::optional<SupplementStamp> original;
-        if (!wholeNumber(object.value("table"), key.first) ||
-            !wholeNumber(object.value("row"), key.second) ||
-            (key.first != LogTables::Infusions && key.first != LogTables::Drugs) ||
-            key.second >= LogEntry::logTableRows ||
-            !readSupplementStamps(object, stamp, original))
+        StampCorrection correction;
+        std::optional<SupplementStamp> from;
+        if (!readSupplementStamps(object, correction.to, from) || !from)
             return false;
-        rowStamps.stamps.insert(key, inUtc(stamp));
-        if (original)
-            rowStamps.originals.insert(key, inUtc(*original));
+        correction.from = inUtc(*from);
+        correction.to = inUtc(correction.to);
+        if (object.contains("madeAt")) {
+            correction.madeAt =
+                QDateTime::fromString(object.value("madeAt").toString(), Qt::ISODateWithMs);
+            if (!correction.madeAt.isValid())
+                return false;
+        }
+        corrections.append(correction);
     }
     return true;
 }
 
+bool readEntry(const QJsonObject& object, LogBookEntry& entry)
+{
+    int id = 0;
+    int labelSeconds = 0;
+    if (!wholeNumber(object.value("id"), id) || id < 1 ||
+        !readTable(object.value("table"), entry.table) ||
+        !wholeNumber(object.value("row"), entry.row) || !object.value("cells").isArray() ||
+        !readSelectors(object.value("selectors"), entry.selectors) ||
+        !readCorrections(object.value("corrections"), entry.corrections))
+        return false;
+    entry.id = id;
+    for (const QJsonValue& value : object.value("cells").toArray()) {
+        const QJsonArray fields = value.toArray();
+        int column = 0;
+        if (fields.size() != 2 || !wholeNumber(fields[0], column) ||
+            column >= LogBookEntry::timeColumn(entry.table) || !fields[1].isString())
+            return false;
+        entry.cells.insert(column, fields[1].toString());
+    }
+    if (object.contains("stamp")) {
+        SupplementStamp stamp;
+        std::optional<SupplementStamp> none;
+        if (!readSupplementStamps(object, stamp, none))
+            return false;
+        entry.stamp = inUtc(stamp);
+    } else if (object.contains("labelSeconds")) {
+        if (!wholeNumber(object.value("labelSeconds"), labelSeconds))
+            return false;
+        entry.stamp = SupplementStamp{labelSeconds, QDateTime()};
+    }
+    return entry.corrections.isEmpty() || entry.stampKnown();
+}
+
+// Entries by ascending id, each row of a table shown by one entry at most.
+std::optional<LogBook> readLog(const QJsonValue& value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QVector<LogBookEntry> entries;
+    QSet<std::pair<int, int>> rows;
+    for (const QJsonValue& element : value.toArray()) {
+        LogBookEntry entry;
+        if (!readEntry(element.toObject(), entry) ||
+            (!entries.isEmpty() && entry.id <= entries.last().id) ||
+            rows.contains({entry.table, entry.row}))
+            return std::nullopt;
+        rows.insert({entry.table, entry.row});
+        entries.append(entry);
+    }
+    return LogBook(entries);
+}
+
+// --- State files ---------------------------------------------------------------------------------
+
+QByteArray stateBytes(const CopyState& state)
+{
+    const QJsonObject object{{"format", stateFormat},
+                             {"exportedSamples", state.exportedSamples},
+                             {"unchangedSinceExport", state.unchangedSinceExport},
+                             {"runs", supplementRunsJson(localRuns(state.facts.runs))},
+                             {"events", supplementEventsJson(localEvents(state.facts.events))},
+                             {"log", logJson(state.log)}};
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
 // Each part on its own: one that a copy written before the program kept it lacks, or that cannot
-// be read, is left empty, and the tables still count.
+// be read, is left empty, and the log still counts.
 CopyFacts parseFacts(const QJsonObject& object)
 {
     CopyFacts facts;
@@ -205,11 +437,10 @@ CopyFacts parseFacts(const QJsonObject& object)
         if (event.original)
             event.original = inUtc(*event.original);
     }
-    if (!readRowStamps(object.value("rowStamps"), facts.rowStamps))
-        facts.rowStamps = RowStamps();
     return facts;
 }
 
+// A state file of this program, or of one before the log book, whose tables are read into one.
 std::optional<CopyState> parseState(const QByteArray& bytes)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
@@ -217,45 +448,55 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
     CopyState state;
     int format = 0;
     if (!document.isObject() || !wholeNumber(object.value("format"), format) ||
-        format != stateFormat ||
-        !wholeNumber(object.value("exportedSamples"), state.exportedSamples) ||
-        !object.value("tablesExported").isBool() || !object.value("cells").isArray() ||
-        !object.value("selectors").isArray())
+        (format != stateFormat && format != tablesStateFormat) ||
+        !wholeNumber(object.value("exportedSamples"), state.exportedSamples))
         return std::nullopt;
-    state.unchangedSinceExport = object.value("tablesExported").toBool();
-    for (const QJsonValue& value : object.value("cells").toArray()) {
-        const QJsonArray fields = value.toArray();
-        LogTables::Cell cell;
-        if (fields.size() != 4 || !wholeNumber(fields[0], cell.table) ||
-            !wholeNumber(fields[1], cell.row) || !wholeNumber(fields[2], cell.column) ||
-            !fields[3].isString() ||
-            (cell.table != LogTables::Infusions && cell.table != LogTables::Drugs))
+    const QJsonValue unchanged =
+        object.value(format == stateFormat ? "unchangedSinceExport" : "tablesExported");
+    if (!unchanged.isBool())
+        return std::nullopt;
+    state.unchangedSinceExport = unchanged.toBool();
+    if (format == stateFormat) {
+        std::optional<LogBook> log = readLog(object.value("log"));
+        if (!log)
             return std::nullopt;
-        cell.text = fields[3].toString();
-        state.tables.cells.append(cell);
-    }
-    for (const QJsonValue& value : object.value("selectors").toArray()) {
-        const QJsonArray fields = value.toArray();
-        LogTables::Selector selector;
-        // A copy written before the program kept what was chosen has three fields: its
-        // selectors count as never chosen, so their rows are marked for checking.
-        if ((fields.size() != 3 && fields.size() != 4) || !wholeNumber(fields[0], selector.row) ||
-            !wholeNumber(fields[1], selector.column) || !wholeNumber(fields[2], selector.index) ||
-            (fields.size() == 4 && !fields[3].isBool()))
+        state.log = std::move(*log);
+    } else {
+        TableCells tables;
+        if (!readTableCells(object, tables))
             return std::nullopt;
-        selector.chosen = fields.size() == 4 && fields[3].toBool();
-        state.tables.selectors.append(selector);
+        readRowStamps(object.value("rowStamps"), tables);
+        state.log = logOfTables(tables);
     }
     state.facts = parseFacts(object);
     return state;
 }
 
-// The facts that fit the samples recovered: runs from one of them or from the next one to come,
-// stamps up to the last one's time. Without runs, the recording counts as one run from the
-// copy's start.
-CopyFacts factsWithin(CopyFacts facts, int samples, int period, const QDateTime& started)
+// The log's stamps that lie past the last sample keep their time label but neither their clock
+// time nor their corrections.
+LogBook logWithin(const LogBook& log, qint64 lastElapsed)
 {
-    const qint64 lastElapsed = qint64(samples - 1) * period;
+    QVector<LogBookEntry> entries = log.entries();
+    for (LogBookEntry& entry : entries) {
+        const bool past = entry.stampKnown() &&
+                          (entry.stamp->elapsedSeconds > lastElapsed ||
+                           std::any_of(entry.corrections.cbegin(), entry.corrections.cend(),
+                                       [lastElapsed](const StampCorrection& correction) {
+                                           return correction.from.elapsedSeconds > lastElapsed;
+                                       }));
+        if (past) {
+            entry.stamp->clockTime = QDateTime();
+            entry.corrections.clear();
+        }
+    }
+    return LogBook(entries);
+}
+
+// The facts that fit the samples recovered: runs from one of them or from the next one to come,
+// events up to the last one's time. Without runs, the recording counts as one run from the
+// copy's start.
+CopyFacts factsWithin(CopyFacts facts, int samples, qint64 lastElapsed, const QDateTime& started)
+{
     const auto past = [lastElapsed](const SupplementStamp& stamp) {
         return stamp.elapsedSeconds > lastElapsed;
     };
@@ -271,19 +512,6 @@ CopyFacts factsWithin(CopyFacts facts, int samples, int period, const QDateTime&
                                                  (event.original && past(*event.original));
                                       }),
                        facts.events.end());
-    RowStamps& rows = facts.rowStamps;
-    for (auto stamp = rows.stamps.begin(); stamp != rows.stamps.end();) {
-        if (past(stamp.value()) || past(rows.originals.value(stamp.key(), stamp.value())))
-            stamp = rows.stamps.erase(stamp);
-        else
-            ++stamp;
-    }
-    for (auto original = rows.originals.begin(); original != rows.originals.end();) {
-        if (!rows.stamps.contains(original.key()))
-            original = rows.originals.erase(original);
-        else
-            ++original;
-    }
     return facts;
 }
 
@@ -521,7 +749,7 @@ void readState(const QString& folder, CopyContents& contents)
 
 bool CopyFacts::operator==(const CopyFacts& other) const
 {
-    return runs == other.runs && events == other.events && rowStamps == other.rowStamps;
+    return runs == other.runs && events == other.events;
 }
 
 bool CopyContents::allExported() const
@@ -665,7 +893,7 @@ void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock)
 std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder,
                                                    const QDateTime& started,
                                                    const OperationRecord& record,
-                                                   const LogTables& tables, SyncFile sync,
+                                                   const LogBook& log, SyncFile sync,
                                                    QString* reason)
 {
     const QDir parent(QDir(recoveryFolder).absolutePath());
@@ -700,7 +928,7 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
         return nullptr;
     }
     CopyState state;
-    state.tables = tables;
+    state.log = log;
     std::unique_ptr<RecoveryCopy> copy(
         new RecoveryCopy(folder, std::move(lock), std::move(sync), state, 0, samples, head.size()));
     copy->feedSamples = samples;
@@ -810,11 +1038,11 @@ bool RecoveryCopy::appendWhole(QFile& file, const QString& path, const QByteArra
     return false;
 }
 
-bool RecoveryCopy::writeTables(const LogTables& tables)
+bool RecoveryCopy::writeLog(const LogBook& log)
 {
-    if (tables == state.tables)
+    if (log == state.log)
         return stateWritten || writeState();
-    state.tables = tables;
+    state.log = log;
     state.unchangedSinceExport = false;
     return writeState();
 }
@@ -823,7 +1051,7 @@ bool RecoveryCopy::writeFacts(const CopyFacts& facts)
 {
     if (facts == state.facts)
         return stateWritten || writeState();
-    if (facts.events != state.facts.events || !(facts.rowStamps == state.facts.rowStamps))
+    if (facts.events != state.facts.events)
         state.unchangedSinceExport = false;
     state.facts = facts;
     return writeState();
@@ -936,8 +1164,9 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     }
     CopyState state = contents.state.value_or(CopyState());
     const int samples = sampleCount(*contents.record);
-    state.facts =
-        factsWithin(state.facts, samples, refreshPeriod(*contents.record), contents.started);
+    const qint64 lastElapsed = qint64(samples - 1) * refreshPeriod(*contents.record);
+    state.facts = factsWithin(state.facts, samples, lastElapsed, contents.started);
+    state.log = logWithin(state.log, lastElapsed);
     // feed.csv is written anew with the changes that fit the samples, so that the recording
     // appends to whole lines.
     const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
@@ -960,7 +1189,7 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     }
     RecoveredRecording recovered;
     recovered.record = *contents.record;
-    recovered.tables = state.tables;
+    recovered.log = state.log;
     recovered.facts = state.facts;
     recovered.feedFailures = feedFailures;
     recovered.started = contents.started;

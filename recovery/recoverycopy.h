@@ -3,9 +3,9 @@
 
 #pragma once
 
+#include "record/logbook.h"
 #include "record/operationrecord.h"
 #include "recovery/disksync.h"
-#include "recovery/logtables.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -23,11 +23,13 @@ struct RecoveredRecording;
 // a second recording begun in the same second), and holds
 // - samples.csv: the settings and every sample, the record file's sections 1 and 2 byte for byte,
 //   made whole at the first Start and then only appended to, a row per tick;
-// - state-<n>.json (n 64-bit): the log tables, what the record file cannot hold of what the user
-//   did (the runs begun by Start, the events, the rows' full stamps) and what the last successful
-//   export held, written whole as a new file of the next number n whenever they change, which is
-//   never at a tick. The newest one that reads whole counts; older ones are removed once a newer
-//   one is on the disk, so a write cut by a crash or a power cut falls back to the one before;
+// - state-<n>.json (n 64-bit): the log book, what the record file cannot hold of what the user
+//   did (the runs begun by Start, the events) and what the last successful export held, written
+//   whole as a new file of the next number n whenever they change, once for each change the user
+//   makes and never at a tick. A state file of an earlier program, which kept the log as the
+//   tables' cells and the rows' stamps by table row, is read into a log book. The newest one that
+//   reads whole counts; older ones are removed once a newer one is on the disk, so a write cut by a
+//   crash or a power cut falls back to the one before;
 // - feed.csv: the samples at which the monitor feed changed between good and a failed state, a
 //   line "<sample>,<state>" each ("ok" or a state's name in the supplement), in order, only
 //   appended to, and only when the state changes; the failed-feed ranges follow from it. A
@@ -49,14 +51,13 @@ extern const char* const lock;
 // The copy's state files, newest first.
 QStringList stateFiles(const QString& folder);
 
-// What the recording did that the record file cannot hold and the state file keeps, clock times
-// in UTC: every run a Start began, in order (also one with no sample yet), the events and the
-// rows' full stamps.
+// What the recording did that the record file cannot hold and the state file keeps beside the log,
+// clock times in UTC: every run a Start began, in order (also one with no sample yet), and the
+// events.
 struct CopyFacts
 {
     QVector<SupplementRun> runs;
     QVector<RecordEvent> events;
-    RowStamps rowStamps;
 
     bool operator==(const CopyFacts& other) const;
     bool operator!=(const CopyFacts& other) const { return !(*this == other); }
@@ -66,8 +67,8 @@ struct CopyFacts
 struct CopyState
 {
     int exportedSamples = 0;           // the samples the last successful export wrote
-    bool unchangedSinceExport = false; // no table, event or stamp changed since that export
-    LogTables tables;
+    bool unchangedSinceExport = false; // neither the log nor an event changed since that export
+    LogBook log;
     // Each part that a state file lacks (one written before the copy kept them) or that cannot be
     // read is left empty.
     CopyFacts facts;
@@ -131,18 +132,19 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
 void removeRecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock);
 
 // The copy a recording keeps up to date while it runs. The samples of every tick and every change
-// of the tables reach the operating system before the call returns, so a killed program loses
+// of the log reach the operating system before the call returns, so a killed program loses
 // none of them, and the disk at once afterwards, on a thread of its own. A write that fails is
 // tried again with the next call, and the copy never holds a torn line but at its very end.
 class RecoveryCopy
 {
 public:
     // A new copy in recoveryFolder (made when missing) of a recording begun at `started`, with the
-    // record's settings and samples so far and the tables as they stand. Null when it cannot be
+    // record's settings and samples so far and the log as it stands. Null when it cannot be
     // made, with the reason in Czech; nothing is left behind then.
-    static std::unique_ptr<RecoveryCopy>
-    create(const QString& recoveryFolder, const QDateTime& started, const OperationRecord& record,
-           const LogTables& tables, SyncFile sync, QString* reason = nullptr);
+    static std::unique_ptr<RecoveryCopy> create(const QString& recoveryFolder,
+                                                const QDateTime& started,
+                                                const OperationRecord& record, const LogBook& log,
+                                                SyncFile sync, QString* reason = nullptr);
 
     // Syncs and lets go of the copy; removes it when everything it holds is in an export.
     ~RecoveryCopy();
@@ -155,11 +157,11 @@ public:
     // it may be one already written.
     bool appendSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures = {},
                        std::optional<int> feedChangedFrom = std::nullopt);
-    bool writeTables(const LogTables& tables);
-    // An event or a stamp changed since the last export makes the copy no longer exported; a run
-    // begun does not, as only its samples count, and they do so already.
+    bool writeLog(const LogBook& log);
+    // An event changed since the last export makes the copy no longer exported; a run begun does
+    // not, as only its samples count, and they do so already.
     bool writeFacts(const CopyFacts& facts);
-    // An export of the record's first `samples` samples and of the tables and facts as they stand
+    // An export of the record's first `samples` samples and of the log and facts as they stand
     // succeeded.
     bool markExported(int samples);
 
@@ -206,16 +208,18 @@ private:
 };
 
 // A copy taken over for recovery: locked by this program, the torn last line cut off, ready to be
-// appended to by the recording that continues it. Tables that cannot be read are left empty, and
-// their file is kept aside for inspection; so is samples.csv with a row that cannot be read
+// appended to by the recording that continues it. A log that cannot be read is left empty, and
+// its file is kept aside for inspection; so is samples.csv with a row that cannot be read
 // (samples.csv.unreadable), and the recording goes on from the rows before it. Facts that cannot
 // be read, or that lie past the samples recovered, are left out: without runs, the recording
-// counts as one run from the copy's start time; without feed.csv, no sample as failed.
+// counts as one run from the copy's start time; without feed.csv, no sample as failed. A stamp of
+// the log that lies past the samples keeps its time label but loses its clock time and
+// corrections, as they cannot be told for sure.
 // nullopt, with the reason in Czech, when nothing can be recovered.
 struct RecoveredRecording
 {
     OperationRecord record; // the settings and the samples
-    LogTables tables;
+    LogBook log;
     CopyFacts facts;
     QVector<FeedFailure> feedFailures;
     QDateTime started;

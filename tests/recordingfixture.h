@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,24 @@ public:
             return dialog && dialog->isVisible();
         });
         return shown ? dialog : nullptr;
+    }
+
+    // Right-clicks the row's time cell and picks "Opravit čas…" from its menu; the dialog that asks
+    // for the time, nullptr if none comes.
+    static QDialog* askToCorrectStamp(QWidget* window, QTableWidget* table, int row)
+    {
+        const QRect cell = table->visualItemRect(table->item(row, table->columnCount() - 1));
+        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, cell.center());
+        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell.center(),
+                                     table->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(table->viewport(), &rightClick);
+        auto* menu = table->findChild<QMenu*>("rowMenu");
+        if (!menu || !menu->isVisible())
+            return nullptr;
+        if (menu->findChild<QAction*>("correctStamp")->text() != QString("Opravit čas…"))
+            return nullptr;
+        pickAction(menu, "correctStamp");
+        return shownDialog(window, "stampTimeDialog");
     }
 
     void click(const char* button) const

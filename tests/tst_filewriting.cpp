@@ -83,11 +83,12 @@ private slots:
             saveRecord(exampleRecord(), wd.path(), QDateTime::currentDateTime(), &reason);
         QVERIFY2(saved, qPrintable(reason));
         auto copy = RecoveryCopy::create(recoveryFolderIn(wd.path()), QDateTime::currentDateTime(),
-                                         exampleRecord(), LogTables(), noSync, &reason);
+                                         exampleRecord(), LogBook(), noSync, &reason);
         QVERIFY2(copy, qPrintable(reason));
-        LogTables tables;
-        tables.cells = {{LogTables::Infusions, 0, 0, "Ringer"}};
-        QVERIFY(copy->writeTables(tables));
+        LogBook log;
+        QVERIFY(log.apply(LogChange::type(LogEntry::Infusions, 0, 0, "Ringer"), {},
+                          QDateTime::currentDateTimeUtc()));
+        QVERIFY(copy->writeLog(log));
         QVERIFY2(writeReportPdf(recordOf(exampleRecord(), std::nullopt), *saved,
                                 wd.filePath("zaznam.pdf"), &reason),
                  qPrintable(reason));

@@ -6,8 +6,8 @@
 #include "record/recordsupplement.h"
 #include "recording/clock.h"
 #include "recording/dosecheck.h"
-#include "recording/logtablestate.h"
 #include "recordingfixture.h"
+#include "recovery/recoverycopy.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -206,16 +206,7 @@ private slots:
         }
         QCOMPARE(stampOf(table, 1, timeColumn), QString("02:00"));
 
-        const QRect cell = table->visualItemRect(table->item(1, timeColumn));
-        QTest::mouseClick(table->viewport(), Qt::RightButton, {}, cell.center());
-        QContextMenuEvent rightClick(QContextMenuEvent::Mouse, cell.center(),
-                                     table->viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(table->viewport(), &rightClick);
-        auto* menu = table->findChild<QMenu*>("rowMenu");
-        QVERIFY(menu && menu->isVisible());
-        QCOMPARE(menu->findChild<QAction*>("correctStamp")->text(), QString("Opravit čas…"));
-        RecordingFixture::pickAction(menu, "correctStamp");
-        QDialog* dialog = RecordingFixture::shownDialog(window, "stampTimeDialog");
+        QDialog* dialog = RecordingFixture::askToCorrectStamp(window, table, 1);
         QVERIFY(dialog);
         auto* time = dialog->findChild<QLineEdit*>("stampTime");
         QCOMPARE(time->text(), QString("0:02:00"));
@@ -447,22 +438,31 @@ private slots:
         QVERIFY(!framed(chosenUnit) && !framed(chosenDrug));
     }
 
-    // What was chosen goes to the recovery copy with the tables and comes back with them.
+    // What was chosen is kept in the log book and comes back with it.
     void chosenSelectorsComeBack()
     {
+        tick(1);
         RecordingFixture::typeIntoCell(ui->Table_2, 1, 2, "10");
         QTRY_VERIFY(ui->Table_2->item(1, 2));
         QTest::keyClick(ui->Table_2->cellWidget(1, 0), Qt::Key_Down);
         QTest::keyClick(ui->Table_2->cellWidget(1, 0), Qt::Key_Up);
-        const LogTables tables = logTablesOf(ui->Table_1, ui->Table_2);
-        QCOMPARE(tables.selectors, QVector<LogTables::Selector>({{1, 0, 0, true}}));
+        const LogBookEntry* entry = ui->session.logBook().entryAt(LogEntry::Drugs, 1);
+        QVERIFY(entry);
+        QCOMPARE(entry->selectors[0], (LogSelector{0, true}));
+        QCOMPARE(entry->selectors[1], (LogSelector{0, false}));
 
-        RecordingFixture other;
-        QVERIFY(other.open("5"));
-        restoreLogTables(other.ui->Table_1, other.ui->Table_2, tables);
-        QCOMPARE(logTablesOf(other.ui->Table_1, other.ui->Table_2), tables);
-        QVERIFY(!framed(qobject_cast<QComboBox*>(other.ui->Table_2->cellWidget(1, 0))));
-        QVERIFY(framed(qobject_cast<QComboBox*>(other.ui->Table_2->cellWidget(1, 1))));
+        RecoveredRecording recovered;
+        recovered.record = ui->currentRecord();
+        recovered.log = ui->session.logBook();
+        QMainWindow otherWindow;
+        Ui_MainWindow other;
+        other.setupUi(&otherWindow, std::move(recovered));
+        otherWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&otherWindow));
+        QCOMPARE(other.session.logBook(), ui->session.logBook());
+        QCOMPARE(other.Table_2->item(1, 2)->text(), QString("10"));
+        QVERIFY(!framed(qobject_cast<QComboBox*>(other.Table_2->cellWidget(1, 0))));
+        QVERIFY(framed(qobject_cast<QComboBox*>(other.Table_2->cellWidget(1, 1))));
     }
 
     void dosesAreChecked_data()

@@ -54,16 +54,25 @@ private:
     FeedReading next;
 };
 
-LogTables oneInfusion()
+// Ringer in the first row of the infusions, stamped now.
+void logInfusion(RecordingSession& session)
 {
-    LogTables tables;
-    tables.cells << LogTables::Cell{LogTables::Infusions, 0, 0, "Ringer"}
-                 << LogTables::Cell{LogTables::Infusions, 0, 1, "500 ml"}
-                 << LogTables::Cell{LogTables::Infusions, 0, 2, "00:05"}
-                 << LogTables::Cell{LogTables::Drugs, 1, 2, "150"}
-                 << LogTables::Cell{LogTables::Drugs, 1, 3, "00:10"};
-    tables.selectors << LogTables::Selector{1, 0, 1, true} << LogTables::Selector{1, 1, 4, true};
-    return tables;
+    for (const LogChange& change :
+         {LogChange::begin(LogEntry::Infusions, 0),
+          LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionName, "Ringer"),
+          LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionAmount, "500 ml")})
+        QVERIFY(session.changeLog(change));
+}
+
+// 150 mg of Propofol in the second row of the drugs, stamped now.
+void logDrug(RecordingSession& session)
+{
+    for (const LogChange& change :
+         {LogChange::begin(LogEntry::Drugs, 1),
+          LogChange::choose(1, LogBookEntry::UnitSelector, 1, true),
+          LogChange::choose(1, LogBookEntry::DrugSelector, 4, true),
+          LogChange::type(LogEntry::Drugs, 1, LogBookEntry::DrugAmount, "150")})
+        QVERIFY(session.changeLog(change));
 }
 
 } // namespace
@@ -94,7 +103,7 @@ private slots:
         QVERIFY(session.samples().HR.isEmpty());
 
         writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         QCOMPARE(session.state(), RecordingSession::State::Recording);
         QCOMPARE(session.samples().HR, QVector<int>{0});
         QCOMPARE(session.heldReading(), (MonitorReading{72, 120, 80, 98, 35}));
@@ -108,6 +117,8 @@ private slots:
         QCOMPARE(session.timeLabels(), (QStringList{"00:00", "00:05"}));
         QCOMPARE(session.samples().SYS, (QVector<int>{0, 120}));
         QCOMPARE(session.heldReading().SYS, 0);
+        logInfusion(session);
+        logDrug(session);
 
         // The monitor's file goes missing: zeros are recorded, and the line says where it was
         // looked for.
@@ -132,7 +143,7 @@ private slots:
         // Start again ten minutes later: the labels go on without a gap, the clock times do not.
         now = now.addSecs(600);
         writeMonitor("10:10:00,80,130,85,93,99,33\n");
-        session.start(oneInfusion());
+        session.start();
         QCOMPARE(session.state(), RecordingSession::State::Recording);
         QCOMPARE(session.runs().size(), 2);
         QCOMPARE(session.runs()[1].firstSample, 5);
@@ -144,12 +155,12 @@ private slots:
 
         session.stop();
         QCOMPARE(session.state(), RecordingSession::State::Paused);
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick();
 
         QString reason;
-        const std::optional<QString> written = session.exportRecord(oneInfusion(), &reason);
+        const std::optional<QString> written = session.exportRecord(&reason);
         QVERIFY2(written, qPrintable(reason));
         QCOMPARE(session.state(), RecordingSession::State::Exported);
         QCOMPARE(QFileInfo(*written).absolutePath(), QDir(folder().path()).filePath("Export"));
@@ -157,31 +168,31 @@ private slots:
         QVERIFY(session.statusLine().text.startsWith("Uloženo: Export/" + recordFileName(now)));
         QFile exported(*written);
         QVERIFY(exported.open(QIODevice::ReadOnly));
-        QCOMPARE(exported.readAll(), writeRecord(session.recordWith(oneInfusion())));
+        QCOMPARE(exported.readAll(), writeRecord(session.record().file));
         const std::optional<OperationRecord> record = readRecordFile(*written);
         QVERIFY(record);
         QCOMPARE(record->infusions, (QVector<QStringList>{{"Ringer", "500 ml", "00:05"}}));
-        QCOMPARE(record->drugs, (QVector<QStringList>{{"mg", "Propofol", "150", "00:10"}}));
+        QCOMPARE(record->drugs, (QVector<QStringList>{{"mg", "Propofol", "150", "00:05"}}));
         QVERIFY(QDir(elsewhere().path()).isEmpty());
 
         // What the copy kept comes back whole in a session of its own, paused until Start.
         const QString copyFolder = session.recovery.copy()->folder();
         QVERIFY(copyFolder.startsWith(recoveryFolderIn(folder().path())));
         advance();
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick();
         session.recovery.suspend();
         std::optional<RecoveredRecording> recovered =
             recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
         QVERIFY2(recovered, qPrintable(reason));
-        QCOMPARE(recovered->tables, oneInfusion());
+        QCOMPARE(recovered->log, session.logBook());
         RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
         continued.continueRecovered(std::move(*recovered));
         QCOMPARE(continued.state(), RecordingSession::State::Paused);
         QCOMPARE(continued.samples(), session.samples());
         QCOMPARE(continued.elapsedSeconds(), session.elapsedSeconds());
-        continued.start(oneInfusion());
+        continued.start();
         advance();
         continued.tick();
         QCOMPARE(continued.timeLabels().last(), QString("00:40"));
@@ -191,7 +202,7 @@ private slots:
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
         writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick(); // 1
         QVERIFY(QFile::remove(monitorFile()));
@@ -225,7 +236,7 @@ private slots:
         session.tick(); // 15 pauses
         QCOMPARE(session.state(), RecordingSession::State::Paused);
         writeMonitorAtNow("x,y\r\n");
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick(); // 16
         QCOMPARE(session.feedFailures().size(), 3);
@@ -241,7 +252,8 @@ private slots:
         RecordingSession session(
             folder().path(), 5, ventilation, [this] { return now; }, std::move(owned));
         feed.give({{72, 120, 80, 98, 35}, std::nullopt, false, false});
-        session.start(oneInfusion());
+        session.start();
+        logInfusion(session);
         QCOMPARE(session.statusLine(), (StatusLine{"test: good", StatusKind::Neutral}));
         advance();
         session.tick(); // 1
@@ -259,7 +271,7 @@ private slots:
         QCOMPARE(session.statusLine(), (StatusLine{"test: anew", StatusKind::Warning}));
         advance();
         feed.give({{80, 130, 85, 99, 33}, std::nullopt, false, false});
-        session.start(oneInfusion());
+        session.start();
         QCOMPARE(session.state(), RecordingSession::State::Recording);
         advance();
         session.tick(); // 5
@@ -275,7 +287,7 @@ private slots:
         exportAndReadBack(session, exported);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(exported.csv, writeRecord(session.recordWith(oneInfusion())));
+        QCOMPARE(exported.csv, writeRecord(session.record().file));
         QCOMPARE(exported.supplement.feedFailures, session.feedFailures());
         // No monitor file was looked for or made.
         QCOMPARE(QDir(folder().path()).entryList({"*.csv"}, QDir::Files), QStringList());
@@ -322,7 +334,8 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.setFileTime(now.addSecs(-7200), QFileDevice::FileModificationTime));
         }
-        session.start(oneInfusion());
+        session.start();
+        logInfusion(session);
         for (int tick = 1; tick <= ticks; ++tick) {
             now = now.addSecs(period);
             if (tick <= lastChange || (back >= 0 && tick >= back))
@@ -370,7 +383,7 @@ private slots:
         QVERIFY(!session.addEvent("Indukce"));
         writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
         const QDateTime began = now;
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick();
         now = now.addSecs(2);
@@ -378,7 +391,7 @@ private slots:
         session.stop();
         now = now.addSecs(300);
         QCOMPARE(session.addEvent("Jiná…", "Bolus tekutin"), std::optional<int>(1));
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick();
         advance();
@@ -462,7 +475,7 @@ private slots:
         QCOMPARE(refused, QString("Čas na hodinách u tohoto záznamu není známý; zadejte čas "
                                   "záznamu."));
         writeMonitor("23:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         for (int sample = 1; sample <= 60; ++sample) {
             now = now.addSecs(60);
             session.tick();
@@ -470,7 +483,7 @@ private slots:
         now = now.addSecs(30);
         session.stop();
         now = now.addSecs(210);
-        session.start(oneInfusion());
+        session.start();
         for (int sample = 61; sample <= 70; ++sample) {
             now = now.addSecs(60);
             session.tick();
@@ -490,21 +503,21 @@ private slots:
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
         const QDateTime began = now;
         writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         for (int sample = 1; sample <= 4; ++sample) {
             advance();
             session.tick();
         }
-        const SupplementStamp first = session.rowStamped(LogTables::Infusions, 0);
+        logInfusion(session);
+        const SupplementStamp first = *session.logBook().entryAt(LogEntry::Infusions, 0)->stamp;
         QString reason;
-        QVERIFY(!session.correctRowStamp(LogTables::Infusions, 1, 5, &reason));
+        QVERIFY(!session.changeLog(LogChange::correctStamp(LogEntry::Infusions, 1, 5), &reason));
         QCOMPARE(reason, QString("Řádek nemá čas."));
-        QVERIFY(!session.correctRowStamp(LogTables::Infusions, 0, 25, &reason));
+        QVERIFY(!session.changeLog(LogChange::correctStamp(LogEntry::Infusions, 0, 25), &reason));
         QCOMPARE(reason, QString("Čas je v budoucnosti."));
-        QVERIFY(session.correctRowStamp(LogTables::Infusions, 0, 5));
-        QVERIFY(session.correctRowStamp(LogTables::Infusions, 0, 10));
-        const LogEntry row =
-            session.supplementFor(oneInfusion(), "x.csv", QByteArray()).logEntries.value(0);
+        QVERIFY(session.changeLog(LogChange::correctStamp(LogEntry::Infusions, 0, 5)));
+        QVERIFY(session.changeLog(LogChange::correctStamp(LogEntry::Infusions, 0, 10)));
+        const LogEntry row = session.record().facts.logEntries.value(0);
         QCOMPARE(row.stamp, withLocalOffset({10, began.addSecs(10)}));
         QCOMPARE(row.original, std::optional<SupplementStamp>(withLocalOffset(first)));
 
@@ -516,8 +529,7 @@ private slots:
         QVERIFY2(recovered, qPrintable(reason));
         RecordingSession continued(folder().path(), 5, ventilation, [this] { return now; });
         continued.continueRecovered(std::move(*recovered));
-        QCOMPARE(continued.supplementFor(oneInfusion(), "x.csv", QByteArray()).logEntries.value(0),
-                 row);
+        QCOMPARE(continued.record().facts.logEntries.value(0), row);
     }
 
     void exportWritesTheSupplementOfWhatHappened()
@@ -525,7 +537,7 @@ private slots:
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
         const QDateTime began = now;
         writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick(); // 1
         QVERIFY(QFile::remove(monitorFile()));
@@ -533,31 +545,29 @@ private slots:
         session.tick(); // 2
         advance();
         session.tick(); // 3 missing
-        session.rowStamped(LogTables::Infusions, 0);
-        session.rowStamped(LogTables::Drugs, 1);
+        logInfusion(session);
+        logDrug(session);
         session.addEvent("Indukce");
         session.stop();
         now = now.addSecs(100);
         writeMonitorAtNow("10:02:00,74,-,79,93,97,36\r\n");
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.tick(); // 4 holds the reading the Start took
         advance();
         session.tick(); // 5
         // A drug row without an amount, which the record leaves out, its drug set back from a copy
         // but never chosen by the user.
-        LogTables tables = oneInfusion();
-        tables.cells << LogTables::Cell{LogTables::Drugs, 2, 3, "00:25"};
-        tables.selectors << LogTables::Selector{2, 1, 3, false};
-        session.rowStamped(LogTables::Drugs, 2);
+        QVERIFY(session.changeLog(LogChange::choose(2, LogBookEntry::DrugSelector, 3, false)));
+        QVERIFY(session.changeLog(LogChange::begin(LogEntry::Drugs, 2)));
 
         QString reason;
-        const std::optional<QString> written = session.exportRecord(tables, &reason);
+        const std::optional<QString> written = session.exportRecord(&reason);
         QVERIFY2(written, qPrintable(reason));
         QFile record(*written);
         QVERIFY(record.open(QIODevice::ReadOnly));
         const QByteArray bytes = record.readAll();
-        QCOMPARE(bytes, writeRecord(session.recordWith(tables)));
+        QCOMPARE(bytes, writeRecord(session.record().file));
         const std::optional<RecordSupplement> supplement =
             readSupplementFor(*written, bytes, 6, &reason);
         QVERIFY2(supplement, qPrintable(reason));
@@ -576,10 +586,12 @@ private slots:
         QVERIFY(supplement->logEntries[0].inRecord);
         QCOMPARE(supplement->logEntries[1].fields, (QStringList{"mg", "Propofol", "150"}));
         QCOMPARE(supplement->logEntries[1].stamp, withLocalOffset({15, began.addSecs(15)}));
-        QVERIFY(!supplement->logEntries[1].unitNeverChosen && !supplement->logEntries[1].drugNeverChosen);
+        QVERIFY(!supplement->logEntries[1].unitNeverChosen &&
+                !supplement->logEntries[1].drugNeverChosen);
         QCOMPARE(supplement->logEntries[2].fields, (QStringList{"%", "Exacyl", ""}));
         QVERIFY(!supplement->logEntries[2].inRecord);
-        QVERIFY(supplement->logEntries[2].unitNeverChosen && supplement->logEntries[2].drugNeverChosen);
+        QVERIFY(supplement->logEntries[2].unitNeverChosen &&
+                supplement->logEntries[2].drugNeverChosen);
         QCOMPARE(supplement->logEntries[2].stamp, withLocalOffset({25, now}));
     }
 
@@ -588,18 +600,18 @@ private slots:
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
         const QDateTime began = now;
         writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         advance();
         session.stop();
-        session.start(oneInfusion());
+        session.start();
         session.stop();
         advance();
-        session.start(oneInfusion());
+        session.start();
         session.tick(); // 1
         session.stop();
-        session.start(oneInfusion());
+        session.start();
         QString reason;
-        const std::optional<QString> written = session.exportRecord(oneInfusion(), &reason);
+        const std::optional<QString> written = session.exportRecord(&reason);
         QVERIFY2(written, qPrintable(reason));
         QFile record(*written);
         QVERIFY(record.open(QIODevice::ReadOnly));
@@ -660,7 +672,7 @@ private slots:
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
         QString reason;
-        QVERIFY(!session.exportRecord(oneInfusion(), &reason));
+        QVERIFY(!session.exportRecord(&reason));
         QVERIFY(reason.isEmpty());
         QCOMPARE(session.state(), RecordingSession::State::Ready);
         QVERIFY(!QDir(folder().path()).exists("Export"));
@@ -671,14 +683,14 @@ private slots:
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });
         writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
-        session.start(oneInfusion());
+        session.start();
         session.tick();
         // A file where the folder should be.
         QFile blocker(QDir(folder().path()).filePath("Export"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QString reason;
-        QVERIFY(!session.exportRecord(oneInfusion(), &reason));
+        QVERIFY(!session.exportRecord(&reason));
         QVERIFY(!reason.isEmpty());
         QCOMPARE(session.state(), RecordingSession::State::Paused);
         QCOMPARE(session.samples().HR, (QVector<int>{0, 72}));
@@ -702,7 +714,7 @@ private:
         auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
                                                           [this] { return now; });
         writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
-        session->start(oneInfusion());
+        session->start();
         advance();
         session->tick(); // 1
         advance();
@@ -716,7 +728,7 @@ private:
         advance();
         writeMonitorAtNow("10:00:25,75,121,80,93,97,36\r\n");
         session->tick(); // 5 missing
-        session->rowStamped(LogTables::Infusions, 0);
+        logInfusion(*session);
         session->addEvent("Indukce");
         // More than 30 s old at the read of sample 12's tick.
         for (int sample = 6; sample <= 13; ++sample) {
@@ -731,26 +743,26 @@ private:
         session->stop();
         now = now.addSecs(100);
         writeMonitorAtNow("10:02:55,77,123,82,93,97,36\r\n");
-        session->start(oneInfusion());
+        session->start();
         advance();
         session->tick(); // 16
         advance();
         session->tick(); // 17
         QString reason;
-        QVERIFY2(session->exportRecord(oneInfusion(), &reason), qPrintable(reason));
+        QVERIFY2(session->exportRecord(&reason), qPrintable(reason));
         const QString copyFolder = session->recovery.copy()->folder();
         QVERIFY(readRecoveryCopy(copyFolder).allExported());
         session->addEvent("Intubace");
         QVERIFY(!readRecoveryCopy(copyFolder).allExported());
         QVERIFY(session->correctEventTime(0, 20));
-        session->start(oneInfusion());
+        session->start();
         advance();
         session->tick(); // 18
         session->addEvent("Předání pacienta");
         advance();
         session->tick(); // 19
         session->removeEvent(2);
-        session->rowStamped(LogTables::Drugs, 1);
+        logDrug(*session);
         if (crash) {
             session.reset();
             std::optional<RecoveredRecording> recovered =
@@ -759,14 +771,14 @@ private:
             session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
                                                          [this] { return now; });
             session->continueRecovered(std::move(*recovered));
-            session->start(oneInfusion());
+            session->start();
         }
         advance();
         session->tick(); // 20
         QVERIFY(session->correctEventTime(1, 90));
         advance();
         session->tick(); // 21
-        const std::optional<QString> written = session->exportRecord(oneInfusion(), &reason);
+        const std::optional<QString> written = session->exportRecord(&reason);
         QVERIFY2(written, qPrintable(reason));
         QFile file(*written);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -781,7 +793,7 @@ private:
     void exportAndReadBack(RecordingSession& session, Exported& exported)
     {
         QString reason;
-        const std::optional<QString> written = session.exportRecord(oneInfusion(), &reason);
+        const std::optional<QString> written = session.exportRecord(&reason);
         QVERIFY2(written, qPrintable(reason));
         QFile file(*written);
         QVERIFY(file.open(QIODevice::ReadOnly));

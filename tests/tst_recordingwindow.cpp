@@ -3,8 +3,11 @@
 
 #include "charts/recordmarks.h"
 #include "record/recordsupplement.h"
+#include "record/recordwriter.h"
 #include "recording/clock.h"
+#include "recording/timelabels.h"
 #include "recordingfixture.h"
+#include "recovery/recoverycopy.h"
 #include "shell/base.h"
 
 #include <QDialog>
@@ -516,6 +519,116 @@ private slots:
         QVERIFY(box.top() > plotArea.top() && box.bottom() < plotArea.center().y());
     }
 
+    // Every action on the log tables is one change of the log book: the recovery copy gets one
+    // new state file for it, whatever the action shows besides (a stamp, a mark, a tooltip).
+    void eachLogActionWritesTheCopyOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("first stamp") << "first stamp";
+        QTest::newRow("typed amount") << "typed amount";
+        QTest::newRow("selector choice") << "selector choice";
+        QTest::newRow("stamp correction") << "stamp correction";
+    }
+    void eachLogActionWritesTheCopyOnce()
+    {
+        QFETCH(QString, action);
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        ui->update_plot_data();
+        if (action != "first stamp")
+            RecordingFixture::clickCell(ui->Table_2, 3, 2);
+        QCOMPARE(ui->Table_2->item(3, 3) != nullptr, action != "first stamp");
+        const QString copy = ui->recovery.copy()->folder();
+        const qint64 before = readRecoveryCopy(copy).stateNumber;
+
+        if (action == "first stamp") {
+            RecordingFixture::clickCell(ui->Table_2, 3, 2);
+            QCOMPARE(ui->Table_2->item(3, 3)->text(), QString("00:10"));
+        } else if (action == "typed amount") {
+            RecordingFixture::typeIntoCell(ui->Table_2, 3, 2, "abc");
+            // An implausible dose: its cell turns amber with a tooltip.
+            QTRY_VERIFY(ui->Table_2->item(3, 2) && !ui->Table_2->item(3, 2)->toolTip().isEmpty());
+        } else if (action == "selector choice") {
+            fixture->pick(3, 1, 4);
+        } else {
+            QDialog* dialog = RecordingFixture::askToCorrectStamp(window, ui->Table_2, 3);
+            QVERIFY(dialog);
+            QTest::keyClicks(dialog->findChild<QLineEdit*>("stampTime"), "0:05");
+            QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
+            QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
+            QCOMPARE(ui->Table_2->item(3, 3)->text(), QString("00:05"));
+        }
+        QCOMPARE(readRecoveryCopy(copy).stateNumber, before + 1);
+    }
+
+    // One record logged as the user logs it: a drug whose selectors nobody chose, an infusion
+    // whose stamp is corrected, one stamped past the first hour, and an amount taken back after an
+    // export. Each export's record file holds what the tables show, and its supplement's entries
+    // keep their ids from one export to the next, with the tables' texts and times.
+    void theExportsHoldWhatTheTablesShow()
+    {
+        const QDateTime began(QDate(2026, 12, 16), QTime(10, 0));
+        QDateTime now = began;
+        setClock([&now] { return now; });
+        open("30");
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        const auto tickTo = [&](qint64 seconds) {
+            while (ui->time_long.last() < seconds) {
+                now = now.addSecs(30);
+                ui->update_plot_data();
+            }
+        };
+        tickTo(60);
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "150");
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 0, "Ringer");
+        RecordingFixture::typeIntoCell(ui->Table_1, 0, 1, "500 ml");
+        tickTo(3750);
+        RecordingFixture::typeIntoCell(ui->Table_1, 1, 0, "NaCl");
+        RecordingFixture::typeIntoCell(ui->Table_1, 1, 1, "250 ml");
+        QCOMPARE(ui->Table_1->item(1, 2)->text(), QString("02:30"));
+        QDialog* dialog = RecordingFixture::askToCorrectStamp(window, ui->Table_1, 0);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("stampTime"), "0:30");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("correct"), Qt::LeftButton);
+        QTRY_VERIFY(!window->findChild<QDialog*>("stampTimeDialog"));
+
+        const auto [firstRecord, firstEntries] = exported();
+        RecordingFixture::typeIntoCell(ui->Table_2, 0, 2, "");
+        QTRY_COMPARE(ui->Table_2->item(0, 2)->text(), QString());
+        const auto [secondRecord, secondEntries] = exported();
+        QCOMPARE(secondRecord.drugs, (QVector<QStringList>{{"%", "Ephedrin", "", "01:00"}}));
+        QCOMPARE(firstRecord.infusions, (QVector<QStringList>{{"Ringer", "500 ml", "00:30"},
+                                                              {"NaCl", "250 ml", "02:30"}}));
+
+        for (const QVector<LogEntry>& entries : {firstEntries, secondEntries}) {
+            QCOMPARE(entries.size(), 3);
+            // Numbered as they were begun, whatever their table and row.
+            QCOMPARE(entries[0].id, 1);
+            QCOMPARE(entries[0].table, LogEntry::Drugs);
+            QVERIFY(entries[0].unitNeverChosen && entries[0].drugNeverChosen);
+            QCOMPARE(entries[0].stamp.clockTime, began.addSecs(60));
+            QCOMPARE(entries[1].id, 2);
+            QCOMPARE(entries[1].stamp.elapsedSeconds, 30);
+            QCOMPARE(entries[1].stamp.clockTime, began.addSecs(30));
+            QCOMPARE(entries[1].original.value_or(SupplementStamp()),
+                     (SupplementStamp{60, began.addSecs(60)}));
+            QCOMPARE(entries[2].id, 3);
+            QCOMPARE(entries[2].stamp, (SupplementStamp{3750, began.addSecs(3750)}));
+            for (const LogEntry& entry : entries) {
+                QTableWidget* table =
+                    entry.table == LogEntry::Infusions ? ui->Table_1 : ui->Table_2;
+                QCOMPARE(timeLabel(entry.stamp.elapsedSeconds),
+                         table->item(entry.row, table->columnCount() - 1)->text());
+                QCOMPARE(entry.inRecord, true);
+            }
+        }
+        QCOMPARE(firstEntries[0].fields, (QStringList{"%", "Ephedrin", "150"}));
+        QCOMPARE(secondEntries[0].fields, (QStringList{"%", "Ephedrin", ""}));
+        QCOMPARE(secondEntries.mid(1), firstEntries.mid(1));
+    }
+
     void clockChangesOnlyOnTicks()
     {
         writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
@@ -536,6 +649,45 @@ private slots:
     }
 
 private:
+    // Presses Export; the record file written, read back byte for byte as the tables show it, and
+    // its supplement's entries.
+    std::pair<OperationRecord, QVector<LogEntry>> exported()
+    {
+        QDir("Export").removeRecursively();
+        click("Export");
+        const QStringList files = QDir("Export").entryList({"*.csv"}, QDir::Files);
+        if (files.size() != 1)
+            return {};
+        QFile file("Export/" + files[0]);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray bytes = file.readAll();
+        OperationRecord shown = ui->session.samples();
+        for (int row = 0; row < ui->Table_1->rowCount(); ++row) {
+            const QTableWidgetItem* name = ui->Table_1->item(row, 0);
+            const QTableWidgetItem* amount = ui->Table_1->item(row, 1);
+            const QTableWidgetItem* time = ui->Table_1->item(row, 2);
+            if (name && amount)
+                shown.infusions.append({name->text(), amount->text(), time ? time->text() : ""});
+        }
+        for (int row = 0; row < ui->Table_2->rowCount(); ++row) {
+            const QTableWidgetItem* amount = ui->Table_2->item(row, 2);
+            const QTableWidgetItem* time = ui->Table_2->item(row, 3);
+            if (amount)
+                shown.drugs.append(
+                    {qobject_cast<QComboBox*>(ui->Table_2->cellWidget(row, 0))->currentText(),
+                     qobject_cast<QComboBox*>(ui->Table_2->cellWidget(row, 1))->currentText(),
+                     amount->text(), time ? time->text() : ""});
+        }
+        if (bytes != writeRecord(shown))
+            return {};
+        QString reason;
+        const std::optional<RecordSupplement> supplement =
+            readSupplementFor(file.fileName(), bytes, sampleCount(shown), &reason);
+        if (!supplement)
+            return {shown, {}};
+        return {shown, supplement->logEntries};
+    }
     void writeMonitor(const QByteArray& contents)
     {
         QFile file(fixture->monitorFile());

@@ -51,28 +51,30 @@ OperationRecord fourTicks()
     return record;
 }
 
-LogTables loggedTables()
-{
-    LogTables tables;
-    tables.cells = {{LogTables::Infusions, 0, 0, "Ringer"},
-                    {LogTables::Infusions, 0, 1, "500 ml"},
-                    {LogTables::Infusions, 0, 2, "00:05"},
-                    {LogTables::Drugs, 1, 2, "100"},
-                    {LogTables::Drugs, 1, 3, "00:10"}};
-    tables.selectors = {{1, 0, 1}, {1, 1, 4}};
-    return tables;
-}
-
 QDateTime at(int hour, int minute)
 {
     return QDateTime(QDate(2026, 12, 16), QTime(hour, minute));
 }
 
+LogBook loggedLog()
+{
+    const QDateTime began = at(10, 32);
+    LogBook log;
+    log.apply(LogChange::begin(LogEntry::Infusions, 0), {5, began.addSecs(5)}, began);
+    log.apply(LogChange::type(LogEntry::Infusions, 0, 0, "Ringer"), {}, began);
+    log.apply(LogChange::type(LogEntry::Infusions, 0, 1, "500 ml"), {}, began);
+    log.apply(LogChange::begin(LogEntry::Drugs, 1), {10, began.addSecs(10)}, began);
+    log.apply(LogChange::type(LogEntry::Drugs, 1, 2, "100"), {}, began);
+    log.apply(LogChange::choose(1, 0, 1, false), {}, began);
+    log.apply(LogChange::choose(1, 1, 4, false), {}, began);
+    return log;
+}
+
 // Makes the copy a recording begun at `started` leaves when its program ends without an export.
 QString leaveCopy(const QDateTime& started, const OperationRecord& record = fourTicks(),
-                  const LogTables& tables = loggedTables())
+                  const LogBook& log = loggedLog())
 {
-    auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, tables,
+    auto copy = RecoveryCopy::create(recoveryFolderIn(QDir::currentPath()), started, record, log,
                                      syncFileToDisk);
     return copy ? copy->folder() : QString();
 }
@@ -328,6 +330,45 @@ private slots:
         QVERIFY(QFileInfo::exists(samples + ".unreadable"));
     }
 
+    // A copy left by the program before the log book, its tables kept cell by cell: the window
+    // shows them as they were, texts, times and selectors, and the record holds the same rows.
+    void aCopyOfTheTablesComesBackInTheWindow()
+    {
+        const QString copy = leaveCopy(at(10, 32), fourTicks(), LogBook());
+        const QString state = stateFiles(copy).value(0);
+        QVERIFY(QFile::remove(state));
+        QVERIFY(writeFile(state, R"({"format": 1, "exportedSamples": 0, "tablesExported": false,
+            "cells": [[1, 0, 0, "Ringer"], [1, 0, 1, "500 ml"], [1, 0, 2, "00:10"],
+                      [2, 1, 2, "100"], [2, 1, 3, "00:15"]],
+            "selectors": [[1, 0, 1, true], [1, 1, 4]],
+            "rowStamps": [{"table": 1, "row": 0,
+                "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T10:32:10+01:00"},
+                "original": {"elapsedSeconds": 5, "clockTime": "2026-12-16T10:32:05+01:00"}}]})"));
+
+        openStartScreen();
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
+        QVERIFY(recovered);
+        for (const auto& [table, row, column, text] :
+             {std::tuple{recovered->Table_1, 0, 0, "Ringer"},
+              {recovered->Table_1, 0, 1, "500 ml"},
+              {recovered->Table_1, 0, 2, "00:10"},
+              {recovered->Table_2, 1, 2, "100"},
+              {recovered->Table_2, 1, 3, "00:15"}}) {
+            QVERIFY(table->item(row, column));
+            QCOMPARE(table->item(row, column)->text(), QString(text));
+        }
+        QCOMPARE(selector(recovered, 1, 0)->currentIndex(), 1);
+        QCOMPARE(selector(recovered, 1, 1)->currentIndex(), 4);
+        QCOMPARE(recovered->currentRecord().infusions,
+                 (QVector<QStringList>{{"Ringer", "500 ml", "00:10"}}));
+        QCOMPARE(recovered->currentRecord().drugs,
+                 (QVector<QStringList>{{"mg", "Propofol", "100", "00:15"}}));
+        const LogBookEntry* infusion = recovered->session.logBook().entryAt(LogEntry::Infusions, 0);
+        QVERIFY(infusion && infusion->original());
+        QCOMPARE(infusion->original()->elapsedSeconds, 5);
+    }
+
     void exportDecidesWhatIsOffered_data()
     {
         QTest::addColumn<QString>("afterExport");
@@ -542,7 +583,9 @@ private slots:
         const QString copy = recovered->recovery.copy()->folder();
         const CopyContents kept = readRecoveryCopy(copy);
         QCOMPARE(kept.record->timeLabels, recovered->time_short);
-        QVERIFY(kept.state->tables.cells.contains({LogTables::Infusions, 9, 0, "Plasmalyte"}));
+        const LogBookEntry* typed = kept.state->log.entryAt(LogEntry::Infusions, 9);
+        QVERIFY(typed);
+        QCOMPARE(typed->cells.value(LogBookEntry::InfusionName), QString("Plasmalyte"));
 
         recovered->reportExportFailure = [](const QString& reason) { QFAIL(qPrintable(reason)); };
         QTest::mouseClick(recovered->Export, Qt::LeftButton);
@@ -602,7 +645,10 @@ private slots:
         const CopyContents contents = readRecoveryCopy(copy);
         QCOMPARE(contents.record.value_or(OperationRecord()).timeLabels.size(), 3);
         QVERIFY(contents.state);
-        QCOMPARE(contents.state->tables.cells.size(), 1);
+        // The row's stamp, and nothing of what came after the screen had gone.
+        QCOMPARE(contents.state->log.entries().size(), 1);
+        QVERIFY(contents.state->log.entries()[0].stamp);
+        QVERIFY(contents.state->log.entries()[0].cells.isEmpty());
     }
 
     void novyLetsTheNextRunOfferTheRecording_data()
@@ -685,7 +731,7 @@ private:
         QJsonObject state = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
         state["exportedSamples"] = 100;
-        state["tablesExported"] = true;
+        state["unchangedSinceExport"] = true;
         QVERIFY(writeFile(path, QJsonDocument(state).toJson()));
         QVERIFY(readRecoveryCopy(copy).allExported());
     }

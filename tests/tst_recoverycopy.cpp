@@ -39,16 +39,33 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-LogTables someTables()
+// A log with an amount typed empty again, a corrected stamp, a selector nobody chose and a row
+// with a chosen selector alone.
+LogBook someLog()
 {
-    LogTables tables;
-    tables.cells = {{LogTables::Infusions, 0, 0, "Ringer, laktát"},
-                    {LogTables::Infusions, 0, 1, ""},
-                    {LogTables::Infusions, 0, 2, "00:05"},
-                    {LogTables::Drugs, 4, 2, "0,5"},
-                    {LogTables::Drugs, 4, 3, "00:10"}};
-    tables.selectors = {{4, 0, 2, true}, {4, 1, 12, false}, {5, 1, 0, true}};
-    return tables;
+    LogBook log;
+    const auto stamp = [](qint64 seconds) {
+        return SupplementStamp{seconds, started.addSecs(seconds)};
+    };
+    const std::pair<LogChange, SupplementStamp> changes[] = {
+        {LogChange::begin(LogEntry::Infusions, 0), stamp(1)},
+        {LogChange::type(LogEntry::Infusions, 0, 0, "Ringer, laktát"), {}},
+        {LogChange::type(LogEntry::Infusions, 0, 1, ""), {}},
+        {LogChange::begin(LogEntry::Drugs, 4), stamp(2)},
+        {LogChange::type(LogEntry::Drugs, 4, 2, "0,5"), {}},
+        {LogChange::choose(4, 0, 2, true), {}},
+        {LogChange::choose(4, 1, 12, false), {}},
+        {LogChange::correctStamp(LogEntry::Drugs, 4, 1), stamp(1)},
+        {LogChange::choose(5, 1, 0, true), {}}};
+    for (const auto& [change, at] : changes)
+        log.apply(change, at, started.addSecs(30));
+    return log;
+}
+
+LogBook withChange(LogBook log, const LogChange& change)
+{
+    log.apply(change, {}, started);
+    return log;
 }
 
 bool noSync(int)
@@ -94,12 +111,12 @@ private slots:
 
     void readsBackSamplesTablesAndStart()
     {
-        auto copy = create(firstSamples(record, 5), someTables());
+        auto copy = create(firstSamples(record, 5), someLog());
         QVERIFY(copy);
         QVERIFY(copy->appendSamples(firstSamples(record, 9)));
-        LogTables changed = someTables();
-        changed.cells.append({LogTables::Infusions, 49, 0, "Plasmalyte \"B\""});
-        QVERIFY(copy->writeTables(changed));
+        const LogBook changed =
+            withChange(someLog(), LogChange::type(LogEntry::Infusions, 49, 0, "Plasmalyte \"B\""));
+        QVERIFY(copy->writeLog(changed));
         const QString path = copy->folder();
         QCOMPARE(QFileInfo(path).fileName(), QString("20261216T093200Z"));
         copy.reset();
@@ -108,7 +125,7 @@ private slots:
         QVERIFY(contents.record);
         QCOMPARE(*contents.record, firstSamples(record, 9));
         QVERIFY(contents.state);
-        QCOMPARE(contents.state->tables, changed);
+        QCOMPARE(contents.state->log, changed);
         QCOMPARE(contents.started, started);
         QVERIFY(!contents.allExported());
 
@@ -117,7 +134,7 @@ private slots:
             recoverRecording(path, noSync, {}, &reason);
         QVERIFY2(recovered, qPrintable(reason));
         QCOMPARE(recovered->record, firstSamples(record, 9));
-        QCOMPARE(recovered->tables, changed);
+        QCOMPARE(recovered->log, changed);
         QCOMPARE(recovered->started, started);
     }
 
@@ -125,7 +142,7 @@ private slots:
     // never chosen, so its row is marked for checking once recovered.
     void selectorsOfAnOlderCopyCountAsNeverChosen()
     {
-        auto copy = create(firstSamples(record, 3), someTables());
+        auto copy = create(firstSamples(record, 3), someLog());
         QVERIFY(copy);
         const QString path = copy->folder();
         copy.reset();
@@ -138,8 +155,65 @@ private slots:
         state.close();
         const CopyContents contents = readRecoveryCopy(path);
         QVERIFY(contents.state);
-        QCOMPARE(contents.state->tables.selectors,
-                 QVector<LogTables::Selector>({{4, 0, 2, false}, {4, 1, 12, false}}));
+        const LogBookEntry* entry = contents.state->log.entryAt(LogEntry::Drugs, 4);
+        QVERIFY(entry);
+        QCOMPARE(entry->selectors[0], (LogSelector{2, false}));
+        QCOMPARE(entry->selectors[1], (LogSelector{12, false}));
+    }
+
+    // A copy made by the program before the log book, which kept the tables' cells and the rows'
+    // stamps by row: its rows come back as entries, the record file's rows as that program wrote
+    // them, and the supplement's entries with the full stamps it kept; a row with a time label
+    // alone (kept before the stamps were, or stamped past the samples recovered) shows it still.
+    // The copy goes on in the log book's own form.
+    void aCopyOfTablesComesBackAsALogBook()
+    {
+        auto copy = create(firstSamples(record, 30));
+        QVERIFY(copy);
+        const QString path = copy->folder();
+        copy.reset();
+        for (const QString& file : stateFiles(path))
+            QVERIFY(QFile::remove(file));
+        QVERIFY(writeFile(QDir(path).filePath("state-3.json"), R"({"format": 1,
+            "exportedSamples": 0, "tablesExported": false,
+            "cells": [[1, 0, 0, "Ringer"], [1, 0, 1, "500 ml"], [1, 0, 2, "00:20"],
+                      [1, 2, 0, "bez času"], [1, 2, 1, ""], [1, 2, 2, "00:07"],
+                      [2, 1, 2, "150"], [2, 1, 3, "00:10"], [2, 3, 2, ""], [2, 3, 3, "00:25"]],
+            "selectors": [[1, 0, 1, true], [1, 1, 4, true], [3, 1, 3, false]],
+            "rowStamps": [{"table": 1, "row": 0,
+                    "stamp": {"elapsedSeconds": 20, "clockTime": "2026-12-16T10:32:20+01:00"},
+                    "original": {"elapsedSeconds": 15, "clockTime": "2026-12-16T10:32:15+01:00"}},
+                {"table": 2, "row": 1,
+                    "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T09:32:10Z"}},
+                {"table": 2, "row": 3,
+                    "stamp": {"elapsedSeconds": 3625, "clockTime": "2026-12-16T10:32:25Z"}}]})"));
+
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        OperationRecord logged;
+        recovered->log.appendTo(logged);
+        QCOMPARE(logged.infusions,
+                 (QVector<QStringList>{{"Ringer", "500 ml", "00:20"}, {"bez času", "", "00:07"}}));
+        QCOMPARE(logged.drugs, (QVector<QStringList>{{"mg", "Propofol", "150", "00:10"},
+                                                     {"%", "Exacyl", "", "00:25"}}));
+        const QVector<LogEntry> entries = recovered->log.supplementEntries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].id, 1);
+        QCOMPARE(entries[0].stamp.clockTime, started.addSecs(20));
+        QCOMPARE(entries[0].original.value_or(SupplementStamp()),
+                 (SupplementStamp{15, started.addSecs(15)}));
+        QCOMPARE(entries[1].id, 3);
+        QCOMPARE(entries[1].fields, (QStringList{"mg", "Propofol", "150"}));
+        QVERIFY(!entries[1].unitNeverChosen && !entries[1].drugNeverChosen);
+        QCOMPARE(recovered->log.entryAt(LogEntry::Drugs, 3)->selectors[1], (LogSelector{3, false}));
+
+        const LogBook changed =
+            withChange(recovered->log, LogChange::type(LogEntry::Infusions, 5, 0, "NaCl"));
+        QVERIFY(recovered->copy->writeLog(changed));
+        recovered->copy.reset();
+        QVERIFY(fileBytes(stateFiles(path).value(0)).contains("\"log\""));
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, changed);
     }
 
     // What the record file cannot hold comes back as it was kept: the runs, the events with their
@@ -147,7 +221,7 @@ private slots:
     // feed.csv holds the changes alone, no line for a tick that changes nothing.
     void factsComeBackAsTheyWereKept()
     {
-        auto copy = create(firstSamples(record, 1), someTables());
+        auto copy = create(firstSamples(record, 1), someLog());
         QVERIFY(copy);
         const QString path = copy->folder();
         const QMap<int, FeedState> failed{{3, FeedState::Missing},    {4, FeedState::Missing},
@@ -165,9 +239,6 @@ private slots:
         facts.runs = {{0, started}, {6, started.addSecs(100)}};
         facts.events = {{"Indukce", "", {10, started.addSecs(10)}, SupplementStamp{5, started}},
                         {"Jiná…", "Bolus \"tekutin\"", {50, started.addSecs(150)}, {}}};
-        facts.rowStamps.stamps = {{{LogTables::Infusions, 0}, {5, started.addSecs(5)}},
-                                  {{LogTables::Drugs, 4}, {45, started.addSecs(145)}}};
-        facts.rowStamps.originals = {{{LogTables::Drugs, 4}, {40, started.addSecs(140)}}};
         QVERIFY(copy->writeFacts(facts));
         copy.reset();
 
@@ -176,7 +247,7 @@ private slots:
         QVERIFY2(recovered, qPrintable(reason));
         QCOMPARE(recovered->facts, facts);
         QCOMPARE(recovered->feedFailures, marks.feedFailures);
-        QCOMPARE(recovered->tables, someTables());
+        QCOMPARE(recovered->log, someLog());
         // Going on, the range the recording stopped in grows.
         marks.appendSampleState(12, FeedState::Stale);
         QVERIFY(recovered->copy->appendSamples(firstSamples(record, 13), marks.feedFailures));
@@ -192,7 +263,7 @@ private slots:
     // crash tore; a copy of the program before, whose lines only go forward, reads as it did.
     void feedStatesWrittenAgainComeBack()
     {
-        auto copy = create(firstSamples(record, 1), someTables());
+        auto copy = create(firstSamples(record, 1), someLog());
         QVERIFY(copy);
         const QString path = copy->folder();
         RecordSupplement marks;
@@ -315,11 +386,12 @@ private slots:
             recoverRecording(path, noSync, {}, &reason);
         QVERIFY2(recovered, qPrintable(reason));
         QCOMPARE(recovered->record, firstSamples(record, 6));
-        QCOMPARE(recovered->tables.cells, (QVector<LogTables::Cell>{{1, 0, 0, "Ringer"}}));
+        QCOMPARE(recovered->log.entries().size(), 1);
+        QCOMPARE(recovered->log.entries()[0].cells, (QMap<int, QString>{{0, "Ringer"}}));
         QCOMPARE(recovered->facts.runs.size(), runs);
         QCOMPARE(recovered->facts.runs.first(), (SupplementRun{0, started}));
         QCOMPARE(recovered->facts.events.size(), events);
-        QCOMPARE(recovered->facts.rowStamps.stamps.size(), rowStamps);
+        QCOMPARE(int(recovered->log.entries()[0].stampKnown()), rowStamps);
         QCOMPARE(fileBytes(feedPath), feedAfter);
     }
 
@@ -338,8 +410,7 @@ private slots:
         facts.runs.append({3, started.addSecs(100)});
         QVERIFY(copy->writeFacts(facts));
         QVERIFY(readRecoveryCopy(path).allExported());
-        facts.rowStamps.stamps.insert({LogTables::Drugs, 0}, {10, started.addSecs(10)});
-        QVERIFY(copy->writeFacts(facts));
+        QVERIFY(copy->writeLog(someLog()));
         QVERIFY(!readRecoveryCopy(path).allExported());
         QVERIFY(copy->markExported(3));
         facts.events.append({"Extubace", "", {10, started.addSecs(110)}, {}});
@@ -466,7 +537,7 @@ private slots:
             FileSizeLimit full(before.size() + 10);
             QVERIFY(!copy->appendSamples(firstSamples(record, 11)));
             QVERIFY(!copy->appendSamples(firstSamples(record, 12)));
-            QVERIFY(!copy->writeTables(someTables()));
+            QVERIFY(!copy->writeLog(someLog()));
         }
         QVERIFY(!copy->errorString().isEmpty());
         QCOMPARE(fileBytes(samples), before);
@@ -477,7 +548,7 @@ private slots:
         const CopyContents contents = readRecoveryCopy(path);
         QCOMPARE(contents.record.value_or(OperationRecord()), firstSamples(record, 13));
         QCOMPARE(contents.wholeLines, contents.fileLength);
-        QCOMPARE(contents.state.value_or(CopyState()).tables, someTables());
+        QCOMPARE(contents.state.value_or(CopyState()).log, someLog());
 #endif
     }
 
@@ -616,7 +687,7 @@ private slots:
     // State files numbered past 32 bits go on counting, and the newest is read back.
     void stateNumbersGoOnPastThirtyTwoBits()
     {
-        auto copy = create(firstSamples(record, 3), someTables());
+        auto copy = create(firstSamples(record, 3), someLog());
         const QString path = copy->folder();
         copy.reset();
         const QString last = QDir(path).filePath("state-2147483647.json");
@@ -624,12 +695,11 @@ private slots:
         QString reason;
         std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
         QVERIFY2(recovered, qPrintable(reason));
-        LogTables changed = someTables();
-        changed.cells.append({LogTables::Drugs, 7, 2, "20"});
-        QVERIFY(recovered->copy->writeTables(changed));
+        const LogBook changed = withChange(someLog(), LogChange::type(LogEntry::Drugs, 7, 2, "20"));
+        QVERIFY(recovered->copy->writeLog(changed));
         recovered->copy.reset();
         QCOMPARE(stateFiles(path), QStringList{QDir(path).filePath("state-2147483648.json")});
-        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).tables, changed);
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, changed);
     }
 
 #ifdef Q_OS_UNIX
@@ -640,7 +710,7 @@ private slots:
         const QStringList before = stateFiles(copy->folder());
         {
             FileSizeLimit full(20);
-            QVERIFY(!copy->writeTables(someTables()));
+            QVERIFY(!copy->writeLog(someLog()));
         }
         QVERIFY2(copy->errorString().contains("větší, než systém dovoluje"),
                  qPrintable(copy->errorString()));
@@ -654,22 +724,22 @@ private slots:
         QTest::addColumn<bool>("kept");
         QTest::newRow("exported") << "" << false;
         QTest::newRow("a sample after the export") << "sample" << true;
-        QTest::newRow("tables changed after the export") << "tables" << true;
-        QTest::newRow("tables set as they were") << "same tables" << false;
+        QTest::newRow("log changed after the export") << "log" << true;
+        QTest::newRow("log set as it was") << "same log" << false;
     }
     void aCopyGoesWhenEverythingInItIsExported()
     {
         QFETCH(QString, after);
         QFETCH(bool, kept);
-        auto copy = create(firstSamples(record, 5), someTables());
+        auto copy = create(firstSamples(record, 5), someLog());
         QVERIFY(copy->appendSamples(firstSamples(record, 7)));
         QVERIFY(copy->markExported(7));
         if (after == "sample")
             QVERIFY(copy->appendSamples(firstSamples(record, 8)));
-        if (after == "tables")
-            QVERIFY(copy->writeTables({}));
-        if (after == "same tables")
-            QVERIFY(copy->writeTables(someTables()));
+        if (after == "log")
+            QVERIFY(copy->writeLog({}));
+        if (after == "same log")
+            QVERIFY(copy->writeLog(someLog()));
         const QString path = copy->folder();
         QCOMPARE(readRecoveryCopy(path).allExported(), !kept);
         copy.reset();
@@ -677,11 +747,11 @@ private slots:
     }
 
 private:
-    std::unique_ptr<RecoveryCopy> create(const OperationRecord& part, const LogTables& tables = {},
+    std::unique_ptr<RecoveryCopy> create(const OperationRecord& part, const LogBook& log = {},
                                          SyncFile sync = syncFileToDisk)
     {
         QString reason;
-        auto copy = RecoveryCopy::create(folder->filePath("recovery"), started, part, tables,
+        auto copy = RecoveryCopy::create(folder->filePath("recovery"), started, part, log,
                                          std::move(sync), &reason);
         if (!copy)
             qWarning("no copy: %s", qPrintable(reason));
