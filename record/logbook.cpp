@@ -3,8 +3,8 @@
 
 #include "record/logbook.h"
 
-#include "recording/logentries.h"
-#include "recording/timelabels.h"
+#include "record/timelabels.h"
+#include "session/logentries.h"
 
 #include <algorithm>
 

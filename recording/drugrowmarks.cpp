@@ -4,8 +4,8 @@
 #include "recording/drugrowmarks.h"
 
 #include "charts/entrymark.h"
-#include "recording/dosecheck.h"
 #include "recording/selectorguard.h"
+#include "session/dosecheck.h"
 
 #include <QComboBox>
 #include <QTableWidget>

@@ -4,8 +4,8 @@
 #include "recording/eventcontrols.h"
 
 #include "record/recordclock.h"
-#include "recording/recordingsession.h"
 #include "recording/stamptimedialog.h"
+#include "session/recordingsession.h"
 
 #include <QInputDialog>
 #include <QMenu>

@@ -9,12 +9,12 @@
 #include "charts/logtablestyle.h"
 #include "recording/drugrowmarks.h"
 #include "recording/eventcontrols.h"
-#include "recording/logentries.h"
 #include "recording/logtableview.h"
 #include "recording/notice.h"
 #include "recording/selectorguard.h"
 #include "recording/stamptimedialog.h"
 #include "recovery/recoverycopy.h"
+#include "session/logentries.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "charts/chartstyle.h"
 #include "charts/recordmarks.h"
 #include "record/operationrecord.h"
-#include "recording/recordingsession.h"
+#include "session/recordingsession.h"
 #include "shell/screen.h"
 
 #include <QObject>

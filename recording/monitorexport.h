@@ -6,7 +6,7 @@
 // The monitor's data export, AS3DataExport.csv, newest line last; only the file feed
 // (filemonitorfeed.h) reads it.
 
-#include "recording/monitorfeed.h"
+#include "session/monitorfeed.h"
 
 #include <QByteArray>
 #include <QDateTime>

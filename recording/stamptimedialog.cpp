@@ -5,7 +5,7 @@
 
 #include "charts/recordmarks.h"
 #include "record/recordclock.h"
-#include "recording/recordingsession.h"
+#include "session/recordingsession.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

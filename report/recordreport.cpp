@@ -4,12 +4,12 @@
 #include "report/recordreport.h"
 
 #include "charts/recordmarks.h"
+#include "record/dosetotals.h"
 #include "record/recordclock.h"
 #include "record/recordreading.h"
 #include "record/recordsummary.h"
-#include "report/dosetotals.h"
+#include "record/valuetable.h"
 #include "report/reportfont.h"
-#include "report/valuetable.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>

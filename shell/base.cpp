@@ -6,9 +6,9 @@
 #include "history/history.h"
 #include "record/recordreading.h"
 #include "settings/workstationsettings.h"
-#include "shell/commandline.h"
 #include "shell/table.h"
-#include "shell/toolkittranslation.h"
+#include "startup/commandline.h"
+#include "startup/toolkittranslation.h"
 
 #include <QApplication>
 #include <QDir>

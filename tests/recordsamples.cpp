@@ -3,7 +3,7 @@
 
 #include "tests/recordsamples.h"
 
-#include "recording/timelabels.h"
+#include "record/timelabels.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 
 #include "charts/chartstyle.h"
 #include "charts/recordmarks.h"
-#include "recording/timelabels.h"
+#include "record/timelabels.h"
 
 #include <QtTest>
 

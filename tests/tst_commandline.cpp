@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "shell/commandline.h"
+#include "startup/commandline.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

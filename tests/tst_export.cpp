@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "record/recordreader.h"
-#include "recording/clock.h"
 #include "recordingfixture.h"
 #include "recordsamples.h"
+#include "session/clock.h"
 
 #include <QFile>
 #include <QMessageBox>

@@ -4,10 +4,10 @@
 #include "charts/dosedelegate.h"
 #include "record/recordreader.h"
 #include "record/recordsupplement.h"
-#include "recording/clock.h"
-#include "recording/dosecheck.h"
 #include "recordingfixture.h"
 #include "recovery/recoverycopy.h"
+#include "session/clock.h"
+#include "session/dosecheck.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -7,10 +7,10 @@
 #include "record/recordreader.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
-#include "recording/recordingsession.h"
+#include "record/valuetable.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
-#include "report/valuetable.h"
+#include "session/recordingsession.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 #include "charts/recordmarks.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
-#include "recording/clock.h"
-#include "recording/timelabels.h"
+#include "record/timelabels.h"
 #include "recordingfixture.h"
 #include "recovery/recoverycopy.h"
+#include "session/clock.h"
 #include "shell/base.h"
 
 #include <QDialog>

@@ -7,7 +7,7 @@
 #include "record/recordreader.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
-#include "recording/timelabels.h"
+#include "record/timelabels.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 

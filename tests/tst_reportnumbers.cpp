@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "record/dosetotals.h"
 #include "record/recordclock.h"
-#include "report/dosetotals.h"
-#include "report/valuetable.h"
+#include "record/valuetable.h"
 #include "tests/recordsamples.h"
 
 #include <QtTest>

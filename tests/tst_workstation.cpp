@@ -5,7 +5,7 @@
 // Czech texts in the toolkit's dialogs.
 #include "record/recordreader.h"
 #include "shell/base.h"
-#include "shell/toolkittranslation.h"
+#include "startup/toolkittranslation.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 
 // velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
 
-#include "history/recordinfo.h"
+#include "record/recordinfo.h"
 #include "record/recordreading.h"
 #include "report/reportpdf.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "recording/recordingstatus.h"
+#include "session/recordingstatus.h"
 
 #include "record/recordsummary.h"
-#include "recording/monitorfeed.h"
+#include "session/monitorfeed.h"
 
 #include <algorithm>
 

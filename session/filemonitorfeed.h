@@ -4,7 +4,7 @@
 #pragma once
 
 #include "recording/monitorexport.h"
-#include "recording/monitorfeed.h"
+#include "session/monitorfeed.h"
 
 #include <QString>
 

@@ -7,11 +7,11 @@
 #include "record/operationrecord.h"
 #include "record/record.h"
 #include "record/recordsupplement.h"
-#include "recording/clock.h"
-#include "recording/monitorfeed.h"
-#include "recording/recordingstatus.h"
-#include "recording/stamptime.h"
 #include "recovery/recordingrecovery.h"
+#include "session/clock.h"
+#include "session/monitorfeed.h"
+#include "session/recordingstatus.h"
+#include "session/stamptime.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "recording/recordingsession.h"
+#include "session/recordingsession.h"
 
 #include "files/filewriting.h"
 #include "record/recordwriter.h"
-#include "recording/filemonitorfeed.h"
-#include "recording/timelabels.h"
+#include "record/timelabels.h"
 #include "recovery/recoverycopy.h"
+#include "session/filemonitorfeed.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "record/recordsupplement.h"
-#include "recording/recordingstatus.h"
+#include "session/recordingstatus.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "recording/clock.h"
+#include "session/clock.h"
 
 namespace {
 
