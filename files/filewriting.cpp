@@ -216,6 +216,13 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
             QString("Soubor %1 nelze vytvořit (%2).").arg(shown(path), systemReason(error)));
     }
     int error = 0;
+    // The mode is set whatever the umask took away from it, or added to it.
+    if (::fchmod(descriptor, fileMode()) != 0) {
+        error = errno;
+        ::close(descriptor);
+        ::unlink(name.constData());
+        return cannotWrite(reason, path, systemReason(error));
+    }
     if (!finishFile(descriptor, bytes, false, error)) {
         ::unlink(name.constData());
         return cannotWrite(reason, path, systemReason(error));
@@ -249,8 +256,22 @@ bool makeFolder(const QString& folder, QString* reason)
 
 bool makeNewFolder(const QString& folder, QString* reason)
 {
-    if (::mkdir(QFile::encodeName(folder).constData(), folderMode()) != 0) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), folderMode()) != 0) {
         const int error = errno;
+        return fail(
+            reason,
+            QString("Složku %1 nelze vytvořit (%2).").arg(shown(folder), systemReason(error)));
+    }
+    // The umask may have taken the group's reading away.
+    const int descriptor =
+        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool modeSet = descriptor >= 0 && ::fchmod(descriptor, folderMode()) == 0;
+    const int error = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!modeSet) {
+        ::rmdir(name.constData());
         return fail(
             reason,
             QString("Složku %1 nelze vytvořit (%2).").arg(shown(folder), systemReason(error)));
@@ -288,6 +309,17 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
         return fail(reason, file.errorString());
     }
     return true;
+}
+
+bool setOwnFileMode(const QString& path)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool set = ::fchmod(descriptor, fileMode()) == 0;
+    ::close(descriptor);
+    return set;
 }
 
 bool isOwnPlainFile(const QString& path)
@@ -359,6 +391,11 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
         return fail(reason, "na jeho místě je něco jiného než soubor");
     file.setFileName(path);
     return file.open(mode | QIODevice::ExistingOnly) || fail(reason, file.errorString());
+}
+
+bool setOwnFileMode(const QString&)
+{
+    return true;
 }
 
 bool isOwnPlainFile(const QString& path)

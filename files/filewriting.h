@@ -35,6 +35,10 @@ bool makeNewFolder(const QString& folder, QString* reason = nullptr);
 bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode,
                       QString* reason = nullptr);
 
+// Gives the file at path, made by other code than this (a lock file), the mode the program's files
+// have, whatever the umask; never through a link. True when done.
+bool setOwnFileMode(const QString& path);
+
 // A plain file that this user made and that has no other name: what the program's own earlier
 // write leaves, and so may be replaced.
 bool isOwnPlainFile(const QString& path);

@@ -174,8 +174,7 @@ bool readRowStamps(const QJsonValue& value, RowStamps& rowStamps)
         if (!wholeNumber(object.value("table"), key.first) ||
             !wholeNumber(object.value("row"), key.second) ||
             (key.first != LogTables::Infusions && key.first != LogTables::Drugs) ||
-            key.second >= LogEntry::logTableRows ||
-            !readSupplementStamps(object, stamp, original))
+            key.second >= LogEntry::logTableRows || !readSupplementStamps(object, stamp, original))
             return false;
         rowStamps.stamps.insert(key, inUtc(stamp));
         if (original)
@@ -605,7 +604,7 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
     // A recording holds its copy for hours; only a lock whose program is gone is stale.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    if (lock->tryLock(0) && setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
         return lock;
     // The lock's lines: the process, the program and the machine that hold it.
     QFile lockFile;
@@ -622,7 +621,8 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
     if (lock->error() == QLockFile::LockFailedError && !isProcess) {
         // The program writes its lock whole as it makes it; one that names no program was cut
         // short by a crash, and no running program holds it.
-        if (lock->removeStaleLockFile() && lock->tryLock(0))
+        if (lock->removeStaleLockFile() && lock->tryLock(0) &&
+            setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
             return lock;
     } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
         tell(reason, QString("zámek kopie drží počítač %1; neběží-li tam program, smažte "
@@ -848,6 +848,11 @@ bool RecoveryCopy::resume(QString* reason)
 {
     if (!lock->tryLock(0)) {
         tell(reason, "Záchrannou kopii záznamu mezitím převzal jiný program.");
+        return false;
+    }
+    if (!setOwnFileMode(QDir(folderPath).filePath(RecoveryFiles::lock))) {
+        lock->unlock();
+        tell(reason, "Zámek záchranné kopie nelze nastavit.");
         return false;
     }
     if (!openFiles()) {
