@@ -17,6 +17,7 @@
 // The system's own calls are made here alone: files made without following links and with their
 // modes, every write's result, the syncs of files and folders. Elsewhere Qt stands in for them.
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,11 @@ bool syncFileToDisk(int descriptor)
 }
 
 #ifdef Q_OS_UNIX
+
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool syncFolder(const QString& folder)
 {
@@ -333,6 +339,8 @@ bool isOwnPlainFile(const QString& path)
 #else
 
 // Without the system's own calls: Qt's atomic save, and links looked for before each step.
+
+void ignoreFileSizeSignal() {}
 
 bool syncFolder(const QString&)
 {

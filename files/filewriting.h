@@ -47,6 +47,10 @@ bool isOwnPlainFile(const QString& path);
 // empty when there is none. path lies below top.
 QString firstLinkBetween(const QString& top, const QString& path);
 
+// Past a file-size limit (ulimit -f) the system ends the process unless told not to; told so, the
+// write fails with its reason, as on a full disk. Each program calls this once as it starts.
+void ignoreFileSizeSignal();
+
 // Brings the data written to an open file (a descriptor as QFile::handle gives it) from the
 // system's cache to the disk; true when done.
 bool syncFileToDisk(int descriptor);

@@ -16,7 +16,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -177,6 +180,30 @@ private slots:
         QDir::setCurrent(start);
         QVERIFY2(entered, qPrintable(reason));
         QCOMPARE(current, QDir(dir.filePath(name)).canonicalPath());
+    }
+
+    // The limit's signal would end the program before the write could fail and be cleaned up.
+    void aFileSizeLimitIsAFailedWriteNotTheEnd()
+    {
+        const QString path = dir.filePath("zaznam.pdf");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ignoreFileSizeSignal();
+            rlimit limited{};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            QString reason;
+            const bool saved = saveFileWhole(path, QByteArray(5000, 'x'), &reason);
+            ::_exit(!saved && reason.contains("větší, než systém dovoluje") ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void aFileSizeLimitLeavesTheEarlierFileAndNoTrace()
