@@ -669,13 +669,14 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
                                                    QString* reason)
 {
     const QDir parent(QDir(recoveryFolder).absolutePath());
-    if (!makeFolder(parent.path(), reason))
-        return nullptr;
+    // Looked for before the folders are made, or they would be made where .velmora points.
     const QString link = firstLinkBetween(QFileInfo(parent.path()).path(), parent.path());
     if (!link.isEmpty()) {
         tell(reason, "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.');
         return nullptr;
     }
+    if (!makeFolder(parent.path(), reason))
+        return nullptr;
     QString folder;
     for (int number = 1; folder.isEmpty(); ++number) {
         const QString candidate = parent.filePath(copyName(started, number));

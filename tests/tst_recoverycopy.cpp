@@ -481,6 +481,35 @@ private slots:
 #endif
     }
 
+    // A .velmora that is a link leads elsewhere: nothing is made there, and the link is named.
+    void noFolderIsMadeThroughALinkAtVelmora_data()
+    {
+        QTest::addColumn<QString>("target"); // in a folder of its own
+        QTest::newRow("to a folder") << "elsewhere";
+        QTest::newRow("dangling") << "missing";
+    }
+    void noFolderIsMadeThroughALinkAtVelmora()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir outside;
+        QVERIFY(QDir(outside.path()).mkdir("elsewhere"));
+        const QString velmora = folder->filePath(".velmora");
+        QVERIFY(QFile::link(outside.filePath(target), velmora));
+        QString reason;
+        QVERIFY(!RecoveryCopy::create(recoveryFolderIn(folder->path()), started,
+                                      firstSamples(record, 1), {}, noSync, &reason));
+        QCOMPARE(reason,
+                 QString("Záchrannou kopii nelze vytvořit: %1 je symbolický odkaz, program ho "
+                         "nesleduje.")
+                     .arg(QDir::toNativeSeparators(QDir::current().relativeFilePath(velmora))));
+        QCOMPARE(
+            QDir(outside.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+            QStringList("elsewhere"));
+        QVERIFY(QDir(outside.filePath("elsewhere")).isEmpty());
+        QVERIFY(QFileInfo(velmora).isSymLink());
+    }
+
     void aCopyIsHeldByOneProgramAtATime()
     {
         auto copy = create(firstSamples(record, 3));
