@@ -317,6 +317,12 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
     return true;
 }
 
+bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
+{
+    int error = 0;
+    return writeAll(int(file.handle()), bytes, error) || fail(reason, systemReason(error));
+}
+
 bool setOwnFileMode(const QString& path)
 {
     const int descriptor =
@@ -399,6 +405,11 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
         return fail(reason, "na jeho místě je něco jiného než soubor");
     file.setFileName(path);
     return file.open(mode | QIODevice::ExistingOnly) || fail(reason, file.errorString());
+}
+
+bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
+{
+    return file.write(bytes) == bytes.size() || fail(reason, file.errorString());
 }
 
 bool setOwnFileMode(const QString&)

@@ -39,6 +39,11 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
 // have, whatever the umask; never through a link. True when done.
 bool setOwnFileMode(const QString& path);
 
+// Appends the bytes to a file opened unbuffered for appending (openWithoutLinks), every write
+// checked; the reason, in Czech, is the system's ("Na disku není místo"). What went in before a
+// failure stays in the file: the caller cuts it off.
+bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason = nullptr);
+
 // A plain file that this user made and that has no other name: what the program's own earlier
 // write leaves, and so may be replaced.
 bool isOwnPlainFile(const QString& path);

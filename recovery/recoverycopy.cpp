@@ -794,13 +794,13 @@ bool RecoveryCopy::appendWhole(QFile& file, const QString& path, const QByteArra
 {
     if (!file.isOpen())
         return fail(QString("Soubor %1 už nelze zapisovat.").arg(QDir::toNativeSeparators(path)));
-    if (file.write(lines) == lines.size()) {
+    QString reason;
+    if (appendToFile(file, lines, &reason)) {
         length += lines.size();
         sync.request(int(file.handle()));
         return true;
     }
-    fail(QString("Soubor %1 nelze zapsat (%2).")
-             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    fail(QString("Soubor %1 nelze zapsat (%2).").arg(QDir::toNativeSeparators(path), reason));
     if (file.resize(length)) {
         file.unsetError();
     } else {

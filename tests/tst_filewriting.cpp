@@ -206,6 +206,16 @@ private slots:
                  QStringList());
     }
 
+    void aFullDiskIsNamed()
+    {
+        QFile full("/dev/full");
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("No /dev/full here.");
+        QString reason;
+        QVERIFY(!appendToFile(full, "row\r\n", &reason));
+        QCOMPARE(reason, QString("Na disku není místo"));
+    }
+
     void aFileSizeLimitLeavesTheEarlierFileAndNoTrace()
     {
         const QString path = dir.filePath("zaznam.csv");

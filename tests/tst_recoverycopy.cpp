@@ -465,6 +465,10 @@ private slots:
             // Room for part of a row.
             FileSizeLimit full(before.size() + 10);
             QVERIFY(!copy->appendSamples(firstSamples(record, 11)));
+            // The system's reason, as every writer gives it, though part of the rows went in.
+            QCOMPARE(copy->errorString(),
+                     QString("Soubor %1 nelze zapsat (soubor by byl větší, než systém dovoluje).")
+                         .arg(QDir::toNativeSeparators(samples)));
             QVERIFY(!copy->appendSamples(firstSamples(record, 12)));
             QVERIFY(!copy->writeTables(someTables()));
         }
