@@ -287,9 +287,13 @@ bool makeNewFolder(const QString& folder, QString* reason)
     return true;
 }
 
-bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+namespace {
+
+// Without O_NONBLOCK a pipe's open waits for a writer; the type is then asked of the open file.
+bool openPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool followLinks,
+                   QString* reason)
 {
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int flags = O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
     if (mode & QIODevice::Append)
         flags |= O_WRONLY | O_APPEND;
     else if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
@@ -315,6 +319,18 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
         return fail(reason, file.errorString());
     }
     return true;
+}
+
+} // namespace
+
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    return openPlainFile(file, path, mode, false, reason);
+}
+
+bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
+{
+    return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
 }
 
 bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
@@ -398,13 +414,28 @@ bool makeNewFolder(const QString& folder, QString* reason)
            fail(reason, QString("Složku %1 nelze vytvořit.").arg(shown(folder)));
 }
 
-bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+namespace {
+
+bool openPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool followLinks,
+                   QString* reason)
 {
     const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
+    if ((info.isSymLink() && !followLinks) || !info.isFile())
         return fail(reason, "na jeho místě je něco jiného než soubor");
     file.setFileName(path);
     return file.open(mode | QIODevice::ExistingOnly) || fail(reason, file.errorString());
+}
+
+} // namespace
+
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    return openPlainFile(file, path, mode, false, reason);
+}
+
+bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
+{
+    return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
 }
 
 bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)

@@ -44,6 +44,10 @@ bool setOwnFileMode(const QString& path);
 // failure stays in the file: the caller cuts it off.
 bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason = nullptr);
 
+// Opens the plain file at path, or the plain file a link there leads to, for reading; never a pipe,
+// a device or a folder, and never waiting for a writer as a pipe would.
+bool openPlainFileForReading(QFile& file, const QString& path, QString* reason = nullptr);
+
 // A plain file that this user made and that has no other name: what the program's own earlier
 // write leaves, and so may be replaced.
 bool isOwnPlainFile(const QString& path);
