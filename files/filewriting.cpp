@@ -323,16 +323,6 @@ bool openPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, b
 
 } // namespace
 
-bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
-{
-    return openPlainFile(file, path, mode, false, reason);
-}
-
-bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
-{
-    return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
-}
-
 bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
 {
     int error = 0;
@@ -428,16 +418,6 @@ bool openPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, b
 
 } // namespace
 
-bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
-{
-    return openPlainFile(file, path, mode, false, reason);
-}
-
-bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
-{
-    return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
-}
-
 bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
 {
     return file.write(bytes) == bytes.size() || fail(reason, file.errorString());
@@ -455,6 +435,16 @@ bool isOwnPlainFile(const QString& path)
 }
 
 #endif
+
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    return openPlainFile(file, path, mode, false, reason);
+}
+
+bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
+{
+    return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
+}
 
 QString firstLinkBetween(const QString& top, const QString& path)
 {
