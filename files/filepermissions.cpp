@@ -5,8 +5,8 @@
 
 #include "settings/workstationsettings.h"
 
-bool groupReadable()
+bool groupReadable(QString* reason)
 {
     // Read at every write, so that a change by the administrator holds from the next file on.
-    return WorkstationSettings::value(WorkstationSettings::groupReadable).toBool();
+    return WorkstationSettings::flag(WorkstationSettings::groupReadable, false, reason);
 }

@@ -17,6 +17,7 @@
 // The system's own calls are made here alone: files made without following links and with their
 // modes, every write's result, the syncs of files and folders. Elsewhere Qt stands in for them.
 #ifdef Q_OS_UNIX
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +158,11 @@ bool syncFileToDisk(int descriptor)
 
 #ifdef Q_OS_UNIX
 
+void ignoreFileSizeSignal()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 bool syncFolder(const QString& folder)
 {
     const int descriptor =
@@ -216,6 +222,13 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
             QString("Soubor %1 nelze vytvořit (%2).").arg(shown(path), systemReason(error)));
     }
     int error = 0;
+    // The mode is set whatever the umask took away from it, or added to it.
+    if (::fchmod(descriptor, fileMode()) != 0) {
+        error = errno;
+        ::close(descriptor);
+        ::unlink(name.constData());
+        return cannotWrite(reason, path, systemReason(error));
+    }
     if (!finishFile(descriptor, bytes, false, error)) {
         ::unlink(name.constData());
         return cannotWrite(reason, path, systemReason(error));
@@ -249,8 +262,22 @@ bool makeFolder(const QString& folder, QString* reason)
 
 bool makeNewFolder(const QString& folder, QString* reason)
 {
-    if (::mkdir(QFile::encodeName(folder).constData(), folderMode()) != 0) {
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), folderMode()) != 0) {
         const int error = errno;
+        return fail(
+            reason,
+            QString("Složku %1 nelze vytvořit (%2).").arg(shown(folder), systemReason(error)));
+    }
+    // The umask may have taken the group's reading away.
+    const int descriptor =
+        ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const bool modeSet = descriptor >= 0 && ::fchmod(descriptor, folderMode()) == 0;
+    const int error = errno;
+    if (descriptor >= 0)
+        ::close(descriptor);
+    if (!modeSet) {
+        ::rmdir(name.constData());
         return fail(
             reason,
             QString("Složku %1 nelze vytvořit (%2).").arg(shown(folder), systemReason(error)));
@@ -260,9 +287,13 @@ bool makeNewFolder(const QString& folder, QString* reason)
     return true;
 }
 
-bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+namespace {
+
+// Without O_NONBLOCK a pipe's open waits for a writer; the type is then asked of the open file.
+bool openPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool followLinks,
+                   QString* reason)
 {
-    int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int flags = O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW);
     if (mode & QIODevice::Append)
         flags |= O_WRONLY | O_APPEND;
     else if ((mode & QIODevice::ReadWrite) == QIODevice::ReadWrite)
@@ -290,6 +321,25 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
     return true;
 }
 
+} // namespace
+
+bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
+{
+    int error = 0;
+    return writeAll(int(file.handle()), bytes, error) || fail(reason, systemReason(error));
+}
+
+bool setOwnFileMode(const QString& path)
+{
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool set = ::fchmod(descriptor, fileMode()) == 0;
+    ::close(descriptor);
+    return set;
+}
+
 bool isOwnPlainFile(const QString& path)
 {
     struct stat status
@@ -301,6 +351,8 @@ bool isOwnPlainFile(const QString& path)
 #else
 
 // Without the system's own calls: Qt's atomic save, and links looked for before each step.
+
+void ignoreFileSizeSignal() {}
 
 bool syncFolder(const QString&)
 {
@@ -352,13 +404,28 @@ bool makeNewFolder(const QString& folder, QString* reason)
            fail(reason, QString("Složku %1 nelze vytvořit.").arg(shown(folder)));
 }
 
-bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+namespace {
+
+bool openPlainFile(QFile& file, const QString& path, QIODevice::OpenMode mode, bool followLinks,
+                   QString* reason)
 {
     const QFileInfo info(path);
-    if (info.isSymLink() || !info.isFile())
+    if ((info.isSymLink() && !followLinks) || !info.isFile())
         return fail(reason, "na jeho místě je něco jiného než soubor");
     file.setFileName(path);
     return file.open(mode | QIODevice::ExistingOnly) || fail(reason, file.errorString());
+}
+
+} // namespace
+
+bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
+{
+    return file.write(bytes) == bytes.size() || fail(reason, file.errorString());
+}
+
+bool setOwnFileMode(const QString&)
+{
+    return true;
 }
 
 bool isOwnPlainFile(const QString& path)
@@ -368,6 +435,16 @@ bool isOwnPlainFile(const QString& path)
 }
 
 #endif
+
+bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
+{
+    return openPlainFile(file, path, mode, false, reason);
+}
+
+bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
+{
+    return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
+}
 
 QString firstLinkBetween(const QString& top, const QString& path)
 {

@@ -35,6 +35,19 @@ bool makeNewFolder(const QString& folder, QString* reason = nullptr);
 bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode,
                       QString* reason = nullptr);
 
+// Gives the file at path, made by other code than this (a lock file), the mode the program's files
+// have, whatever the umask; never through a link. True when done.
+bool setOwnFileMode(const QString& path);
+
+// Appends the bytes to a file opened unbuffered for appending (openWithoutLinks), every write
+// checked; the reason, in Czech, is the system's ("Na disku není místo"). What went in before a
+// failure stays in the file: the caller cuts it off.
+bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason = nullptr);
+
+// Opens the plain file at path, or the plain file a link there leads to, for reading; never a pipe,
+// a device or a folder, and never waiting for a writer as a pipe would.
+bool openPlainFileForReading(QFile& file, const QString& path, QString* reason = nullptr);
+
 // A plain file that this user made and that has no other name: what the program's own earlier
 // write leaves, and so may be replaced.
 bool isOwnPlainFile(const QString& path);
@@ -42,6 +55,10 @@ bool isOwnPlainFile(const QString& path);
 // The outermost of top and the folders and files below it down to path that is a symbolic link;
 // empty when there is none. path lies below top.
 QString firstLinkBetween(const QString& top, const QString& path);
+
+// Past a file-size limit (ulimit -f) the system ends the process unless told not to; told so, the
+// write fails with its reason, as on a full disk. Each program calls this once as it starts.
+void ignoreFileSizeSignal();
 
 // Brings the data written to an open file (a descriptor as QFile::handle gives it) from the
 // system's cache to the disk; true when done.

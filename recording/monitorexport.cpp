@@ -3,6 +3,8 @@
 
 #include "recording/monitorexport.h"
 
+#include "files/filewriting.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +15,10 @@
 namespace {
 
 const QByteArray byteOrderMark("\xEF\xBB\xBF");
+
+// A monitor's line is some hundred bytes; looking further back for its start would read a file of
+// zeros or one endless line whole.
+constexpr qint64 longestLine = 64 * 1024;
 
 bool isLineBreak(char c)
 {
@@ -76,10 +82,10 @@ MonitorRead readLine(const QByteArray& line)
     return read;
 }
 
-MonitorRead unreadable(const QDateTime& modified, qint64 size)
+MonitorRead faulty(MonitorFault fault, const QDateTime& modified, qint64 size)
 {
     MonitorRead read;
-    read.fault = MonitorFault::Unreadable;
+    read.fault = fault;
     read.modified = modified;
     read.size = size;
     return read;
@@ -94,10 +100,16 @@ MonitorRead readMonitorExportContents(const QByteArray& contents)
 
 MonitorRead readMonitorExport(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!openPlainFileForReading(file, path)) {
+        const QFileInfo info(path);
         MonitorRead read;
-        read.fault = QFileInfo::exists(path) ? MonitorFault::Unreadable : MonitorFault::Missing;
+        if (!info.exists())
+            read.fault = MonitorFault::Missing;
+        else if (info.isFile() || info.isDir())
+            read.fault = MonitorFault::Unreadable;
+        else
+            read.fault = MonitorFault::NotAFile;
         return read;
     }
     // The size asks the open file for its status; the time then comes from the same answer.
@@ -111,10 +123,10 @@ MonitorRead readMonitorExport(const QString& path)
         const qint64 length = std::min(block, start);
         start -= length;
         if (!file.seek(start))
-            return unreadable(modified, size);
+            return faulty(MonitorFault::Unreadable, modified, size);
         const QByteArray chunk = file.read(length);
         if (chunk.size() != length)
-            return unreadable(modified, size);
+            return faulty(MonitorFault::Unreadable, modified, size);
         tail.prepend(chunk);
         if (const auto line = lastLine(tail, start == 0)) {
             MonitorRead read = readLine(*line);
@@ -122,6 +134,8 @@ MonitorRead readMonitorExport(const QString& path)
             read.size = size;
             return read;
         }
-        block *= 2;
+        if (tail.size() >= longestLine)
+            return faulty(MonitorFault::LineNotReadable, modified, size);
+        block = std::min(2 * block, longestLine - tail.size());
     }
 }

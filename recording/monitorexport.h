@@ -17,7 +17,8 @@ enum class MonitorFault
 {
     None,
     Missing,        // there is no export file
-    Unreadable,     // the file is there but cannot be opened or read
+    Unreadable,     // the file is there but cannot be opened or read, or a folder stands there
+    NotAFile,       // a pipe, a device or the like stands there: never opened, never waited for
     LineNotReadable // no last line, fewer than seven fields, or a value that is no number
 };
 
@@ -39,8 +40,10 @@ struct MonitorRead
 // The reading of an export whose whole contents are given.
 MonitorRead readMonitorExportContents(const QByteArray& contents);
 
-// The reading of the export file at path. Only the end of the file is read, so a tick costs the
-// same for an export of a few lines as for one of hundreds of megabytes. The file's time comes with
+// The reading of the export file at path. Only the end of the file is read, and of it no more than
+// a line can hold, so a tick costs the same for an export of a few lines as for one of gigabytes;
+// a last line longer than that is not readable. Nothing but a plain file is opened: a pipe at the
+// name would keep the read waiting for a writer. The file's time comes with
 // its size, from the one status query of the open file that the size needs; only a file that cannot
 // be opened costs a status query by name, to tell a missing file from an unreadable one.
 MonitorRead readMonitorExport(const QString& path);

@@ -833,7 +833,7 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
     // A recording holds its copy for hours; only a lock whose program is gone is stale.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
+    if (lock->tryLock(0) && setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
         return lock;
     // The lock's lines: the process, the program and the machine that hold it.
     QFile lockFile;
@@ -850,7 +850,8 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
     if (lock->error() == QLockFile::LockFailedError && !isProcess) {
         // The program writes its lock whole as it makes it; one that names no program was cut
         // short by a crash, and no running program holds it.
-        if (lock->removeStaleLockFile() && lock->tryLock(0))
+        if (lock->removeStaleLockFile() && lock->tryLock(0) &&
+            setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
             return lock;
     } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
         tell(reason, QString("zámek kopie drží počítač %1; neběží-li tam program, smažte "
@@ -897,13 +898,14 @@ std::unique_ptr<RecoveryCopy> RecoveryCopy::create(const QString& recoveryFolder
                                                    QString* reason)
 {
     const QDir parent(QDir(recoveryFolder).absolutePath());
-    if (!makeFolder(parent.path(), reason))
-        return nullptr;
+    // Looked for before the folders are made, or they would be made where .velmora points.
     const QString link = firstLinkBetween(QFileInfo(parent.path()).path(), parent.path());
     if (!link.isEmpty()) {
         tell(reason, "Záchrannou kopii nelze vytvořit: " + linkReason(link) + '.');
         return nullptr;
     }
+    if (!makeFolder(parent.path(), reason))
+        return nullptr;
     QString folder;
     for (int number = 1; folder.isEmpty(); ++number) {
         const QString candidate = parent.filePath(copyName(started, number));
@@ -1021,13 +1023,13 @@ bool RecoveryCopy::appendWhole(QFile& file, const QString& path, const QByteArra
 {
     if (!file.isOpen())
         return fail(QString("Soubor %1 už nelze zapisovat.").arg(QDir::toNativeSeparators(path)));
-    if (file.write(lines) == lines.size()) {
+    QString reason;
+    if (appendToFile(file, lines, &reason)) {
         length += lines.size();
         sync.request(int(file.handle()));
         return true;
     }
-    fail(QString("Soubor %1 nelze zapsat (%2).")
-             .arg(QDir::toNativeSeparators(path), file.errorString()));
+    fail(QString("Soubor %1 nelze zapsat (%2).").arg(QDir::toNativeSeparators(path), reason));
     if (file.resize(length)) {
         file.unsetError();
     } else {
@@ -1076,6 +1078,11 @@ bool RecoveryCopy::resume(QString* reason)
 {
     if (!lock->tryLock(0)) {
         tell(reason, "Záchrannou kopii záznamu mezitím převzal jiný program.");
+        return false;
+    }
+    if (!setOwnFileMode(QDir(folderPath).filePath(RecoveryFiles::lock))) {
+        lock->unlock();
+        tell(reason, "Zámek záchranné kopie nelze nastavit.");
         return false;
     }
     if (!openFiles()) {

@@ -68,6 +68,7 @@ std::optional<FeedState> FileMonitorFeed::failureAt(qint64 msecsSinceEpoch) cons
     case MonitorFault::Missing:
         return FeedState::Missing;
     case MonitorFault::Unreadable:
+    case MonitorFault::NotAFile:
         return FeedState::Unreadable;
     case MonitorFault::LineNotReadable:
         return FeedState::LineNotReadable;
@@ -95,6 +96,8 @@ StatusLine FileMonitorFeed::recordingLine(const QDateTime& now) const
                 .arg(fileName, QDir::toNativeSeparators(QDir(folder).absolutePath())));
     case MonitorFault::Unreadable:
         return zerosRecordedLine(QString("Soubor %1 nelze číst").arg(fileName));
+    case MonitorFault::NotAFile:
+        return zerosRecordedLine(QString("%1 není běžný soubor").arg(fileName));
     case MonitorFault::LineNotReadable:
         return zerosRecordedLine(QString("Poslední řádek souboru %1 nelze přečíst").arg(fileName));
     case MonitorFault::None:

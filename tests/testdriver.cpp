@@ -19,6 +19,7 @@
 // With VELMORA_TEST_DRIVER_EXPORT set, the driver clicks Export after the log edits and ends the
 // run once the record is written:
 //   exported <path of the record, absolute>
+#include "files/filewriting.h"
 #include "shell/base.h"
 
 #include <QApplication>
@@ -207,5 +208,6 @@ Q_COREAPP_STARTUP_FUNCTION(startDriver)
 
 int main(int argc, char** argv)
 {
+    ignoreFileSizeSignal();
     return runProgram(argc, argv);
 }

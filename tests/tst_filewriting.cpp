@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "files/filepermissions.h"
 #include "files/filewriting.h"
 #include "record/recordreading.h"
 #include "record/recordwriter.h"
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
 #include "report/reportpdf.h"
+#include "settings/workstationsettings.h"
 #include "tests/filesizelimit.h"
 #include "tests/recordsamples.h"
 
@@ -15,7 +17,10 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -57,24 +62,37 @@ private slots:
 #ifdef Q_OS_UNIX
     void everyFileAndFolderMadeIsPrivate_data()
     {
-        QTest::addColumn<bool>("groupReadable");
+        QTest::addColumn<QByteArray>("setting"); // groupReadable's value, none when empty
+        QTest::addColumn<int>("umask");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<int>("fileMode");
-        QTest::newRow("by default") << false << 0700 << 0600;
-        QTest::newRow("groupReadable=true") << true << 0750 << 0640;
+        QTest::newRow("by default") << QByteArray() << 022 << 0700 << 0600;
+        QTest::newRow("by default, umask 000") << QByteArray() << 0 << 0700 << 0600;
+        QTest::newRow("by default, umask 077") << QByteArray() << 077 << 0700 << 0600;
+        QTest::newRow("true") << QByteArray("true") << 022 << 0750 << 0640;
+        QTest::newRow("true, umask 077") << QByteArray("true") << 077 << 0750 << 0640;
+        QTest::newRow("true, umask 000") << QByteArray("true") << 0 << 0750 << 0640;
+        QTest::newRow("Yes") << QByteArray("Yes") << 022 << 0750 << 0640;
+        QTest::newRow("on") << QByteArray("on") << 022 << 0750 << 0640;
+        QTest::newRow("1 with a comment") << QByteArray("1 ; archive") << 077 << 0750 << 0640;
+        QTest::newRow("no") << QByteArray("no") << 0 << 0700 << 0600;
+        QTest::newRow("off") << QByteArray("off") << 0 << 0700 << 0600;
+        QTest::newRow("FALSE") << QByteArray("FALSE") << 022 << 0700 << 0600;
+        QTest::newRow("0 with a comment") << QByteArray("0 # not yet") << 022 << 0700 << 0600;
+        QTest::newRow("no with a comment")
+            << QByteArray("no ; archive later") << 022 << 0700 << 0600;
+        QTest::newRow("neither") << QByteArray("maybe") << 022 << 0700 << 0600;
     }
     void everyFileAndFolderMadeIsPrivate()
     {
-        QFETCH(bool, groupReadable);
+        QFETCH(QByteArray, setting);
+        QFETCH(int, umask);
         QFETCH(int, folderMode);
         QFETCH(int, fileMode);
-        if (groupReadable) {
-            QVERIFY(QDir().mkpath(settingsDir().filePath("user/velmora")));
-            QFile conf(settingsDir().filePath("user/velmora/velmora.conf"));
-            QVERIFY(conf.open(QIODevice::WriteOnly));
-            conf.write("[files]\ngroupReadable=true\n");
-            conf.close();
-        }
+        if (!setting.isEmpty())
+            writeSettings("[files]\ngroupReadable=" + setting + "\n");
+        const mode_t previousMask = ::umask(mode_t(umask));
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
         QTemporaryDir work;
         const QDir wd(work.path());
 
@@ -97,11 +115,108 @@ private slots:
                                   recoveryFolderIn(wd.path()), copy->folder()};
         QStringList files{*saved, wd.filePath("zaznam.pdf"),
                           QDir(copy->folder()).filePath(RecoveryFiles::samples)};
-        files << stateFiles(copy->folder());
+        files << stateFiles(copy->folder()) << QDir(copy->folder()).filePath(RecoveryFiles::lock);
         for (const QString& folder : folders)
             QVERIFY2(modeOf(folder) == folderMode, qPrintable(folder));
         for (const QString& file : files)
             QCOMPARE(modeOf(file), fileMode);
+    }
+
+    void aFlagReadsAsTheAdministratorMeansIt_data()
+    {
+        QTest::addColumn<QByteArray>("setting");
+        QTest::addColumn<bool>("value");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unset") << QByteArray() << false << QString();
+        QTest::newRow("TRUE") << QByteArray("TRUE") << true << QString();
+        QTest::newRow("off, a comment after it")
+            << QByteArray("off   # for now") << false << QString();
+        QTest::newRow("quoted") << QByteArray("\"yes\" ; quoted") << true << QString();
+        QTest::newRow("a word that is neither")
+            << QByteArray("nein") << false
+            << QString("Hodnotu „nein“ klíče groupReadable z nastavení pracoviště (velmora.conf) "
+                       "nelze přečíst: platí false.");
+        QTest::newRow("a comment without a space before it")
+            << QByteArray("no;later") << false
+            << QString("Hodnotu „no;later“ klíče groupReadable z nastavení pracoviště "
+                       "(velmora.conf) nelze přečíst: platí false.");
+    }
+    void aFlagReadsAsTheAdministratorMeansIt()
+    {
+        QFETCH(QByteArray, setting);
+        QFETCH(bool, value);
+        QFETCH(QString, reason);
+        if (!setting.isEmpty())
+            writeSettings("# workstation\n[files]\ngroupReadable=" + setting + "\n");
+        QString told;
+        QCOMPARE(groupReadable(&told), value);
+        QCOMPARE(told, reason);
+        // The start names it, as it names a working folder it cannot use.
+        const QString start = QDir::currentPath();
+        QCOMPARE(enterConfiguredWorkingFolder(&told), reason.isEmpty());
+        QCOMPARE(told, reason);
+        QCOMPARE(QDir::currentPath(), start);
+    }
+
+    void aWorkingFolderIsTakenWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("written"); // after "workingFolder=" and the test's folder
+        QTest::newRow("commas") << "a,b, c" << QByteArray("/a,b, c");
+        QTest::newRow("a semicolon") << "a;b" << QByteArray("/a;b");
+        QTest::newRow("a comment after it") << "monitor" << QByteArray("/monitor  ; the export");
+        QTest::newRow("quoted") << "a ;b #c" << QByteArray("/a ;b #c\"");
+    }
+    void aWorkingFolderIsTakenWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, written);
+        QVERIFY(dir.mkdir(name));
+        QByteArray line = "workingFolder=" + QFile::encodeName(dir.path()) + written;
+        if (line.endsWith('"'))
+            line.insert(int(qstrlen("workingFolder=")), '"');
+        writeSettings("[paths]\n" + line + "\n");
+        const QString start = QDir::currentPath();
+        QString reason;
+        const bool entered = enterConfiguredWorkingFolder(&reason);
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(start);
+        QVERIFY2(entered, qPrintable(reason));
+        QCOMPARE(current, QDir(dir.filePath(name)).canonicalPath());
+    }
+
+    // The limit's signal would end the program before the write could fail and be cleaned up.
+    void aFileSizeLimitIsAFailedWriteNotTheEnd()
+    {
+        const QString path = dir.filePath("zaznam.pdf");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ignoreFileSizeSignal();
+            rlimit limited{};
+            getrlimit(RLIMIT_FSIZE, &limited);
+            limited.rlim_cur = 100;
+            setrlimit(RLIMIT_FSIZE, &limited);
+            QString reason;
+            const bool saved = saveFileWhole(path, QByteArray(5000, 'x'), &reason);
+            ::_exit(!saved && reason.contains("větší, než systém dovoluje") ? 0 : 1);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(!WIFSIGNALED(status), "ended by a signal");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+    }
+
+    void aFullDiskIsNamed()
+    {
+        QFile full("/dev/full");
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            QSKIP("No /dev/full here.");
+        QString reason;
+        QVERIFY(!appendToFile(full, "row\r\n", &reason));
+        QCOMPARE(reason, QString("Na disku není místo"));
     }
 
     void aFileSizeLimitLeavesTheEarlierFileAndNoTrace()
@@ -160,6 +275,14 @@ private slots:
     }
 
 private:
+    static void writeSettings(const QByteArray& text)
+    {
+        QVERIFY(QDir().mkpath(settingsDir().filePath("user/velmora")));
+        QFile conf(settingsDir().filePath("user/velmora/velmora.conf"));
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        QCOMPARE(conf.write(text), qint64(text.size()));
+    }
+
 #ifdef Q_OS_UNIX
     static int modeOf(const QString& path)
     {

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 Q_DECLARE_METATYPE(MonitorReading)
 Q_DECLARE_METATYPE(MonitorFault)
 
@@ -136,6 +140,65 @@ private slots:
         QVERIFY(!read.headerOnly);
         QVERIFY(read.reading == MonitorReading{});
         QCOMPARE(read.fault, MonitorFault::Unreadable);
+    }
+
+#ifdef Q_OS_UNIX
+    // Opening a pipe would wait for a writer and freeze the recording; a device may never end.
+    void aPipeOrADeviceIsNeverOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "pipe";
+        QTest::newRow("a link to a device") << "device";
+    }
+    void aPipeOrADeviceIsNeverOpened()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("AS3DataExport.csv");
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", path));
+        const MonitorRead read = readMonitorExport(path);
+        QCOMPARE(read.fault, MonitorFault::NotAFile);
+        QVERIFY(read.reading == MonitorReading{});
+        QVERIFY(!read.modified.isValid());
+    }
+#endif
+
+    // A sparse file: two gigabytes that take no room on the disk, and no time to write.
+    void aHugeExportIsReadFromItsEnd_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<bool>("atTheStart"); // else at the end
+        QTest::addColumn<MonitorReading>("reading");
+        QTest::addColumn<MonitorFault>("fault");
+        QTest::newRow("a line at the end")
+            << QByteArray("\r\n" + sample + "\r\n") << false << sampleReading << MonitorFault::None;
+        QTest::newRow("no line break at all")
+            << QByteArray() << false << MonitorReading{} << MonitorFault::LineNotReadable;
+        QTest::newRow("a last line of two gigabytes")
+            << QByteArray(header + "\r\n" + sample) << true << MonitorReading{}
+            << MonitorFault::LineNotReadable;
+    }
+    void aHugeExportIsReadFromItsEnd()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(bool, atTheStart);
+        QFETCH(MonitorReading, reading);
+        QFETCH(MonitorFault, fault);
+        QTemporaryDir dir;
+        QFile file(dir.filePath("AS3DataExport.csv"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const qint64 huge = qint64(2) << 30;
+        QVERIFY(file.resize(huge));
+        QVERIFY(file.seek(atTheStart ? 0 : huge));
+        QCOMPARE(file.write(written), qint64(written.size()));
+        file.close();
+        const MonitorRead read = readMonitorExport(file.fileName());
+        QCOMPARE(read.fault, fault);
+        QVERIFY(read.reading == reading);
+        QCOMPARE(read.size, QFileInfo(file.fileName()).size());
     }
 
     // What the status line compares from tick to tick: the time and size move with each write.

@@ -536,6 +536,10 @@ private slots:
             // Room for part of a row.
             FileSizeLimit full(before.size() + 10);
             QVERIFY(!copy->appendSamples(firstSamples(record, 11)));
+            // The system's reason, as every writer gives it, though part of the rows went in.
+            QCOMPARE(copy->errorString(),
+                     QString("Soubor %1 nelze zapsat (soubor by byl větší, než systém dovoluje).")
+                         .arg(QDir::toNativeSeparators(samples)));
             QVERIFY(!copy->appendSamples(firstSamples(record, 12)));
             QVERIFY(!copy->writeLog(someLog()));
         }
@@ -550,6 +554,35 @@ private slots:
         QCOMPARE(contents.wholeLines, contents.fileLength);
         QCOMPARE(contents.state.value_or(CopyState()).log, someLog());
 #endif
+    }
+
+    // A .velmora that is a link leads elsewhere: nothing is made there, and the link is named.
+    void noFolderIsMadeThroughALinkAtVelmora_data()
+    {
+        QTest::addColumn<QString>("target"); // in a folder of its own
+        QTest::newRow("to a folder") << "elsewhere";
+        QTest::newRow("dangling") << "missing";
+    }
+    void noFolderIsMadeThroughALinkAtVelmora()
+    {
+        QFETCH(QString, target);
+        QTemporaryDir outside;
+        QVERIFY(QDir(outside.path()).mkdir("elsewhere"));
+        const QString velmora = folder->filePath(".velmora");
+        QVERIFY(QFile::link(outside.filePath(target), velmora));
+        QString reason;
+        QVERIFY(!RecoveryCopy::create(recoveryFolderIn(folder->path()), started,
+                                      firstSamples(record, 1), {}, noSync, &reason));
+        QCOMPARE(reason,
+                 QString("Záchrannou kopii nelze vytvořit: %1 je symbolický odkaz, program ho "
+                         "nesleduje.")
+                     .arg(QDir::toNativeSeparators(QDir::current().relativeFilePath(velmora))));
+        QCOMPARE(
+            QDir(outside.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+            QStringList("elsewhere"));
+        QVERIFY(QDir(outside.filePath("elsewhere")).isEmpty());
+        QVERIFY(QFileInfo(velmora).isSymLink());
     }
 
     void aCopyIsHeldByOneProgramAtATime()

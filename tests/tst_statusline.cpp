@@ -11,6 +11,10 @@
 
 #include <qcustomplot.h>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QByteArray header = "Time,HR,SYS,DIA,PR,SpO2,ETCO2,AWRR\r\n";
@@ -112,6 +116,10 @@ private slots:
             true, 2);
         row("unreadable", {"folder", "Start", "tick"},
             "Soubor AS3DataExport.csv nelze číst – zaznamenávají se nuly", true, true, 2);
+#ifdef Q_OS_UNIX
+        row("a pipe, never waited on", {"pipe", "Start", "tick"},
+            "AS3DataExport.csv není běžný soubor – zaznamenávají se nuly", true, true, 2);
+#endif
         row("exported", {"data", "Start", "tick", "Export"}, exportedAndPaused, false, false, 2);
         row("paused two periods after an export", {"data", "Start", "Export", "wait 10", "look"},
             exportedAndPaused, false, false, 1);
@@ -247,6 +255,10 @@ private:
                 QVERIFY(QFile::remove(fixture->monitorFile()));
             else if (step == "folder")
                 QVERIFY(QDir().mkdir(fixture->monitorFile()));
+#ifdef Q_OS_UNIX
+            else if (step == "pipe")
+                QCOMPARE(::mkfifo(QFile::encodeName(fixture->monitorFile()).constData(), 0600), 0);
+#endif
             else if (step == "block export")
                 writeFile("Export");
             else if (step == "tick")
@@ -303,7 +315,10 @@ private:
         return lines;
     }
 
-    QLabel* statusLabel() const { return fixture->window->findChild<QLabel*>("status"); }
+    QLabel* statusLabel() const
+    {
+        return fixture->window->findChild<QLabel*>("status");
+    }
 
     std::unique_ptr<RecordingFixture> fixture;
     Ui_MainWindow* ui = nullptr;

@@ -3,6 +3,7 @@
 
 // velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
 
+#include "files/filewriting.h"
 #include "record/recordinfo.h"
 #include "record/recordreading.h"
 #include "report/reportpdf.h"
@@ -70,6 +71,8 @@ bool writeReport(const QString& recordPath, const QString& outputPath)
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit makes a write fail with its reason instead of ending the program.
+    ignoreFileSizeSignal();
     // The pages are drawn without any window, so no display is needed unless a platform is chosen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
