@@ -24,9 +24,8 @@
 // are mostly logged top down, so each is taken for the first sample at or after the previous row's
 // sample whose label reads the same; only when there is none after it, the first such sample of
 // the record; when no sample reads so, the stamp is -1 s: no time, shown as none and given no dose
-// mark. Such a record has
-// timesKnown false, no clock times, no events and no failed-feed ranges; its refresh period is
-// the file's (1 s when it names none).
+// mark. Such a record has timesKnown false, no clock times, no events and no failed-feed ranges;
+// its refresh period is the file's (1 s when it names none).
 Record recordOf(OperationRecord file, std::optional<RecordSupplement> supplement,
                 const QString& supplementRefusal = QString());
 
