@@ -122,9 +122,8 @@ void EventControls::showChartMenu(int chart, const QPoint& pos)
     const int event = markers[chart]->eventAt(pos);
     if (event >= 0) {
         const RecordEvent& shown = session.events()[event];
-        menu->addSection(
-            eventLabel(shown) + " (" +
-            stampText(shown.stamp, shown.stamp.clockTime.toLocalTime().offsetFromUtc()) + ")");
+        menu->addSection(eventLabel(shown) + " (" +
+                         stampText(shown.stamp, session.utcOffsetSeconds()) + ")");
         menu->addAction("Odstranit událost", this,
                         [this, event] {
                             session.removeEvent(event);

@@ -34,9 +34,8 @@ public:
         setObjectName("stampTimeDialog");
         setWindowTitle("Opravit čas");
         auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(
-            "Dosavadní čas: " + stampText(current, current.clockTime.toLocalTime().offsetFromUtc()),
-            this));
+        layout->addWidget(
+            new QLabel("Dosavadní čas: " + stampText(current, session.utcOffsetSeconds()), this));
         auto* recordingForm = new QRadioButton("Čas záznamu (m:ss nebo h:mm:ss)", this);
         recordingForm->setObjectName("recordingTimeForm");
         recordingForm->setChecked(true);

@@ -274,8 +274,7 @@ Record RecordingSession::record() const
     whole.timesKnown = true;
     RecordSupplement& supplement = whole.facts;
     supplement.refreshPeriodSeconds = std::max(period, 1);
-    if (!runList.isEmpty())
-        supplement.utcOffsetSeconds = runList.first().firstSampleTime.toLocalTime().offsetFromUtc();
+    supplement.utcOffsetSeconds = utcOffsetSeconds();
     // A run begun by a Start with no tick since has no sample yet; of Starts with no tick
     // between them, the last one's sample time counts.
     for (const Run& run : runList) {
@@ -297,6 +296,12 @@ Record RecordingSession::record() const
     }
     supplement.logEntries = log.supplementEntries();
     return whole;
+}
+
+int RecordingSession::utcOffsetSeconds() const
+{
+    const QDateTime began = runList.isEmpty() ? clock() : runList.first().firstSampleTime;
+    return began.toLocalTime().offsetFromUtc();
 }
 
 StatusLine RecordingSession::statusLine() const

@@ -118,6 +118,9 @@ public:
         return status.pausedAfterExportWarnsAfterSeconds();
     }
     QDateTime now() const { return clock(); }
+    // The record's own offset from UTC: local time's when the recording began (now, before it
+    // did), so its clock times read alike in every view, also after a change to summer time.
+    int utcOffsetSeconds() const;
 
     // The settings and every sample, with no log rows.
     const OperationRecord& samples() const { return recorded; }
