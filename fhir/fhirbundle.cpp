@@ -64,9 +64,10 @@ QJsonObject reference(const QString& address)
     return {{"reference", address}};
 }
 
-// How each vital sign is coded: LOINC as the vital-signs profiles fix it, the monitor's MDC code
-// beside it where the sign's meaning is unambiguous (a pressure does not say whether it came from
-// a cuff or an arterial line, so the pressures carry none), and the profile it is written under.
+// How each vital sign is coded: LOINC as the vital-signs profiles fix it, and the monitor's MDC
+// code beside it only where HL7's own examples confirm the code (the README names them): a pressure
+// does not say whether it came from a cuff or an arterial line, and ETCO2's code is not confirmed
+// there, so these carry none. Then the profile each is written under.
 struct SignCoding
 {
     VitalSign sign;
@@ -85,8 +86,8 @@ const std::array<SignCoding, 5> signCodings = {{
     {VitalSign::SpO2, "2708-6", "Oxygen saturation in Arterial blood", "150456",
      "MDC_PULS_OXIM_SAT_O2", "%", "oxygensat"},
     {VitalSign::ETCO2, "19891-1",
-     "Carbon dioxide [Partial pressure] in Exhaled gas --at end expiration", "151708",
-     "MDC_AWAY_CO2_ET", "mm[Hg]", "vitalsigns"},
+     "Carbon dioxide [Partial pressure] in Exhaled gas --at end expiration", "", "", "mm[Hg]",
+     "vitalsigns"},
 }};
 
 const SignCoding& signCoding(VitalSign sign)
