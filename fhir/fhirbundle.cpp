@@ -129,8 +129,8 @@ QString namedInformationUri(const QByteArray& sha256Hex)
 class BundleBuilder
 {
 public:
-    BundleBuilder(const Record& record, const QDateTime& madeAt)
-        : record(record), facts(record.facts), madeAt(madeAt)
+    BundleBuilder(const Record& record, const QDateTime& madeAt, FhirBundleKind kind)
+        : record(record), facts(record.facts), madeAt(madeAt), kind(kind)
     {}
 
     QByteArray build()
@@ -144,11 +144,12 @@ public:
         addTrends();
         addAdministrations();
         addProvenance();
-        const QJsonObject bundle{{"resourceType", "Bundle"},
-                                 {"identifier", identifier("bundle")},
-                                 {"type", "collection"},
-                                 {"timestamp", isoTimeText(madeAt)},
-                                 {"entry", entries}};
+        const QJsonObject bundle{
+            {"resourceType", "Bundle"},
+            {"identifier", identifier("bundle")},
+            {"type", kind == FhirBundleKind::Collection ? "collection" : "transaction"},
+            {"timestamp", isoTimeText(madeAt)},
+            {"entry", entries}};
         return QJsonDocument(bundle).toJson(QJsonDocument::Compact);
     }
 
@@ -156,6 +157,7 @@ private:
     const Record& record;
     const RecordSupplement& facts;
     const QDateTime madeAt;
+    const FhirBundleKind kind;
     QJsonArray entries;
     QJsonArray targets;
     QString patient;
@@ -178,10 +180,19 @@ private:
     // Adds the resource under its stable identifier and gives the address others refer to it by.
     QString add(const QString& key, QJsonObject resource, bool identified = true)
     {
-        const QString address = "urn:uuid:" + uuidOf(key);
+        const QString id = uuidOf(key);
+        const QString address = "urn:uuid:" + id;
         if (identified)
             resource.insert("identifier", QJsonArray{identifier(key)});
-        entries.append(QJsonObject{{"fullUrl", address}, {"resource", resource}});
+        QJsonObject entry{{"fullUrl", address}};
+        if (kind == FhirBundleKind::Transaction) {
+            resource.insert("id", id);
+            entry.insert("request", QJsonObject{{"method", "PUT"},
+                                                {"url", resource.value("resourceType").toString() +
+                                                            '/' + id}});
+        }
+        entry.insert("resource", resource);
+        entries.append(entry);
         targets.append(reference(address));
         return address;
     }
@@ -519,7 +530,8 @@ private:
 
 } // namespace
 
-std::optional<QByteArray> fhirBundle(const Record& record, const QDateTime& madeAt, QString* reason)
+std::optional<QByteArray> fhirBundle(const Record& record, const QDateTime& madeAt, QString* reason,
+                                     FhirBundleKind kind)
 {
     const auto refuse = [reason](const QString& why) -> std::optional<QByteArray> {
         if (reason)
@@ -534,7 +546,7 @@ std::optional<QByteArray> fhirBundle(const Record& record, const QDateTime& made
         return refuse("Záznam ještě nebyl exportován");
     if (!madeAt.isValid())
         return refuse("Čas vytvoření není znám");
-    return BundleBuilder(record, madeAt).build();
+    return BundleBuilder(record, madeAt, kind).build();
 }
 
 QString fhirPathBeside(const QString& recordPath)

@@ -10,6 +10,7 @@
 #include "charts/logtablestyle.h"
 #include "charts/recordmarks.h"
 #include "fhir/fhirbundle.h"
+#include "fhir/fhirsending.h"
 #include "record/drugmarks.h"
 #include "record/recordclock.h"
 #include "record/recordinfo.h"
@@ -142,6 +143,11 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     Fhir->setMinimumHeight(40);
     gridLayout->addWidget(Fhir, 0, 2);
 
+    Send = new QPushButton(centralwidget);
+    Send->setObjectName("Send");
+    Send->setMinimumHeight(40);
+    gridLayout->addWidget(Send, 0, 3);
+
     Graph_1 = new QCustomPlot(centralwidget);
     Graph_1->setObjectName("Graph_1");
     styleChart(Graph_1);
@@ -177,6 +183,7 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
     QObject::connect(Print, &QPushButton::clicked, MainWindow, [this] { Print_clicked(); });
     QObject::connect(Fhir, &QPushButton::clicked, MainWindow, [this] { Fhir_clicked(); });
+    QObject::connect(Send, &QPushButton::clicked, MainWindow, [this] { Send_clicked(); });
     askForPrinter = [MainWindow](QPrinter* printer) {
         return QPrintDialog(printer, MainWindow).exec() == QDialog::Accepted;
     };
@@ -208,6 +215,7 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
     New->setText(QCoreApplication::translate("MainWindow", "Nový"));
     Print->setText(QCoreApplication::translate("MainWindow", "Tisk"));
     Fhir->setText(QCoreApplication::translate("MainWindow", "FHIR"));
+    Send->setText(QCoreApplication::translate("MainWindow", "Odeslat"));
 }
 
 bool Ui_History::load()
@@ -324,4 +332,20 @@ void Ui_History::Fhir_clicked()
         reportFhir(true, "Záznam ve formátu FHIR uložen: " + QDir::toNativeSeparators(path));
     else
         reportFhir(false, "Záznam ve formátu FHIR se nepodařilo uložit: " + reason);
+}
+
+void Ui_History::Send_clicked()
+{
+    QString reason;
+    const std::optional<FhirServer> server = configuredFhirServer(&reason);
+    if (!server) {
+        reportFhir(false, "Záznam nelze odeslat: " + reason);
+        return;
+    }
+    // One sending at a time; the window stays usable meanwhile.
+    Send->setEnabled(false);
+    sendRecordInBackground(shown, *server, Send, [this](const FhirSendResult& answer) {
+        Send->setEnabled(true);
+        reportFhir(answer.sent, answer.message);
+    });
 }

@@ -48,6 +48,8 @@ public:
     QPushButton* Print = nullptr;
     // "FHIR": writes the record's HL7 FHIR bundle beside it.
     QPushButton* Fhir = nullptr;
+    // "Odeslat": sends the record to the hospital's FHIR server, on a thread of its own.
+    QPushButton* Send = nullptr;
     QCustomPlot* Graph_1 = nullptr;
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
@@ -65,7 +67,8 @@ public:
     std::function<bool(QPrinter*)> askForPrinter;
     // Shows why the printout failed. Tests swap it.
     std::function<void(const QString& reason)> reportPrintFailure;
-    // Shows where "FHIR" wrote the bundle, or why it did not. Tests swap it.
+    // Shows where "FHIR" wrote the bundle and what the server answered "Odeslat", or why neither
+    // was done. Tests swap it.
     std::function<void(bool saved, const QString& message)> reportFhir;
 
     // Builds the window and reads the record; false when the file is no readable record, so the
@@ -79,6 +82,7 @@ public:
     void New_clicked();
     void Print_clicked();
     void Fhir_clicked();
+    void Send_clicked();
 
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;

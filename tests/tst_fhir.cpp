@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -142,6 +144,44 @@ QString loincOf(const QJsonObject& resource)
     return QString();
 }
 
+// The test server of tools/fhir-check on the loopback address, for as long as it lives.
+class LoopbackFhirServer
+{
+public:
+    explicit LoopbackFhirServer(const QStringList& options = {}) : options(options)
+    {
+        node.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        node.start(VELMORA_NODE, QStringList{VELMORA_FHIR_SERVER} + options);
+        if (node.waitForReadyRead(60000))
+            port = node.readLine().trimmed().toInt();
+    }
+    ~LoopbackFhirServer()
+    {
+        node.kill();
+        node.waitForFinished();
+    }
+    QString address() const { return QString("http://127.0.0.1:%1/").arg(port); }
+    // How many resources of the type the server holds.
+    int count(const QString& type)
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(address() + type));
+        if (const int at = options.indexOf("--token"); at >= 0)
+            request.setRawHeader("Authorization", "Bearer " + options.value(at + 1).toUtf8());
+        QNetworkReply* reply = network.get(request);
+        QEventLoop waiting;
+        QObject::connect(reply, &QNetworkReply::finished, &waiting, &QEventLoop::quit);
+        waiting.exec();
+        const int total = QJsonDocument::fromJson(reply->readAll()).object()["total"].toInt(-1);
+        delete reply;
+        return total;
+    }
+
+    const QStringList options;
+    QProcess node;
+    int port = 0;
+};
+
 // The checker's verdict on the bundle, as its exit status and what it printed.
 struct Verdict
 {
@@ -171,6 +211,7 @@ QByteArray compact(const QJsonObject& object)
 } // namespace
 
 Q_DECLARE_METATYPE(Record)
+Q_DECLARE_METATYPE(FhirBundleKind)
 
 class FhirTest : public QObject
 {
@@ -331,15 +372,19 @@ private slots:
     void bundlesPassTheChecker_data()
     {
         QTest::addColumn<Record>("record");
-        QTest::newRow("everything") << recordWithEverything();
-        QTest::newRow("6 hours") << hoursAt10Seconds(6 * 360, 40);
-        QTest::newRow("24 hours") << hoursAt10Seconds(24 * 360, 50);
+        QTest::addColumn<FhirBundleKind>("kind");
+        QTest::newRow("everything") << recordWithEverything() << FhirBundleKind::Collection;
+        QTest::newRow("everything, to send")
+            << recordWithEverything() << FhirBundleKind::Transaction;
+        QTest::newRow("6 hours") << hoursAt10Seconds(6 * 360, 40) << FhirBundleKind::Collection;
+        QTest::newRow("24 hours") << hoursAt10Seconds(24 * 360, 50) << FhirBundleKind::Collection;
     }
 
     void bundlesPassTheChecker()
     {
         QFETCH(Record, record);
-        const std::optional<QByteArray> bundle = fhirBundle(record, madeAt);
+        QFETCH(FhirBundleKind, kind);
+        const std::optional<QByteArray> bundle = fhirBundle(record, madeAt, nullptr, kind);
         QVERIFY(bundle);
         const Verdict verdict = checked(*bundle);
         QVERIFY2(verdict.status == 0, qPrintable(verdict.faults.left(4000)));
@@ -494,6 +539,107 @@ private slots:
         QVERIFY(!QFile::exists(saved));
     }
 
+    void init()
+    {
+        // The settings a test writes, and no others.
+        QVERIFY(settings.isValid());
+        qputenv("XDG_CONFIG_HOME", settings.filePath("user").toUtf8());
+        qputenv("XDG_CONFIG_DIRS", settings.filePath("system").toUtf8());
+    }
+
+    void sendingTwiceStoresEachResourceOnce()
+    {
+        LoopbackFhirServer server({"--token", "tajne"});
+        QVERIFY(server.port > 0);
+        QVERIFY(writeFile(settings.filePath("token"), "tajne\n"));
+        configure("[fhir]\nserver=" + server.address() +
+                  "\ntokenFile=" + settings.filePath("token") + "\n");
+        const QString recordPath = exportedInto(records);
+        const QByteArray filesBefore = filesOf(records);
+
+        for (int send = 0; send < 2; ++send) {
+            const Sent sent = velmoraReport({"--send", recordPath});
+            QVERIFY2(sent.status == 0, qPrintable(sent.err));
+            QVERIFY2(sent.out.contains("Záznam odeslán na server FHIR"), qPrintable(sent.out));
+        }
+        const QJsonObject bundle = bundleOf(recordWithEverything());
+        QCOMPARE(server.count("Patient"), 1);
+        QCOMPARE(server.count("Observation"), resourcesOf(bundle, "Observation").size());
+        QCOMPARE(server.count("MedicationAdministration"), 3);
+        QCOMPARE(server.count("Procedure"), 2);
+        QCOMPARE(filesOf(records), filesBefore);
+    }
+
+    void aRefusingOrAbsentServerIsSaidAndChangesNothing_data()
+    {
+        QTest::addColumn<QStringList>("serverOptions");
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unreachable") << QStringList() << false << "Server FHIR není dostupný";
+        QTest::newRow("server error") << QStringList{"--status", "500"} << true
+                                      << "Server FHIR záznam odmítl (HTTP 500): Zkušební odmítnutí";
+        QTest::newRow("refused") << QStringList{"--status", "422"} << true
+                                 << "Server FHIR záznam odmítl (HTTP 422)";
+        QTest::newRow("no token") << QStringList{"--token", "tajne"} << true
+                                  << "Server FHIR záznam odmítl (HTTP 401): Bez oprávnění";
+    }
+
+    void aRefusingOrAbsentServerIsSaidAndChangesNothing()
+    {
+        QFETCH(QStringList, serverOptions);
+        QFETCH(bool, reachable);
+        QFETCH(QString, said);
+        std::optional<LoopbackFhirServer> server;
+        if (reachable) {
+            server.emplace(serverOptions);
+            QVERIFY(server->port > 0);
+        }
+        // Nothing listens on port 9 of the loopback address.
+        configure("[fhir]\nserver=" + (server ? server->address() : "http://127.0.0.1:9/") + "\n");
+        const QString recordPath = exportedInto(records);
+        const QByteArray filesBefore = filesOf(records);
+        const Sent sent = velmoraReport({"--send", recordPath});
+        QCOMPARE(sent.status, 1);
+        QVERIFY2(sent.err.contains(said), qPrintable(sent.err));
+        QCOMPARE(filesOf(records), filesBefore);
+    }
+
+    void theHistoryWindowSendsWithoutWaitingForTheServer()
+    {
+        LoopbackFhirServer server;
+        QVERIFY(server.port > 0);
+        configure("[fhir]\nserver=" + server.address() + "\n");
+        const QString recordPath = exportedInto(records);
+
+        QMainWindow window;
+        Ui_History history;
+        QVERIFY(history.setupUi(&window, recordPath));
+        QVector<std::pair<bool, QString>> told;
+        history.reportFhir = [&told](bool saved, const QString& message) {
+            told.append({saved, message});
+        };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* send = window.findChild<QPushButton*>("Send");
+        QVERIFY(send && send->isVisible());
+        QCOMPARE(send->text(), QString("Odeslat"));
+        QTest::mouseClick(send, Qt::LeftButton);
+        // Sending runs beside the window: it is back at once, the button waiting for the answer.
+        QVERIFY(told.isEmpty());
+        QVERIFY(!send->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 60000);
+        QVERIFY2(told[0].first, qPrintable(told[0].second));
+        QVERIFY(send->isEnabled());
+        QCOMPARE(server.count("MedicationAdministration"), 3);
+
+        // Without a server in the settings it says where to set one.
+        configure("");
+        QTest::mouseClick(send, Qt::LeftButton);
+        QCOMPARE(told.size(), 2);
+        QVERIFY(!told[1].first);
+        QVERIFY2(told[1].second.contains("[fhir]"), qPrintable(told[1].second));
+    }
+
     void velmoraReportWritesTheBundleBesideNothingElse()
     {
         QTemporaryDir dir;
@@ -525,6 +671,54 @@ private slots:
         QVERIFY(QString::fromUtf8(report.readAllStandardError())
                     .contains("Záznam nemá doplněk s hodinovými časy"));
         QVERIFY(!QFile::exists(out));
+    }
+
+private:
+    QTemporaryDir settings;
+    QTemporaryDir records;
+
+    void configure(const QString& text)
+    {
+        QVERIFY(QDir().mkpath(settings.filePath("user/velmora")));
+        QVERIFY(writeFile(settings.filePath("user/velmora/velmora.conf"), text.toUtf8()));
+    }
+
+    // The record with everything, exported into folder with its supplement; its path.
+    static QString exportedInto(const QTemporaryDir& folder)
+    {
+        const Record record = recordWithEverything();
+        const QString path = folder.filePath("zaznam.csv");
+        writeFile(path, writeRecord(record.file));
+        writeFile(supplementPathFor(path), writeSupplement(record.facts));
+        return path;
+    }
+
+    // Every file of the folder with its bytes, to tell that nothing changed.
+    static QByteArray filesOf(const QTemporaryDir& folder)
+    {
+        QByteArray all;
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            all += name.toUtf8() + '\n' + (file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+        }
+        return all;
+    }
+
+    struct Sent
+    {
+        int status = -1;
+        QString out;
+        QString err;
+    };
+
+    static Sent velmoraReport(const QStringList& arguments)
+    {
+        QProcess report;
+        report.start(VELMORA_REPORT, arguments);
+        if (!report.waitForFinished(120000))
+            return {};
+        return {report.exitCode(), QString::fromUtf8(report.readAllStandardOutput()),
+                QString::fromUtf8(report.readAllStandardError())};
     }
 };
 

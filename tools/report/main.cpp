@@ -4,6 +4,7 @@
 // velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
 
 #include "fhir/fhirbundle.h"
+#include "fhir/fhirsending.h"
 #include "files/filewriting.h"
 #include "record/recordinfo.h"
 #include "record/recordreading.h"
@@ -92,6 +93,32 @@ bool writeFhir(const QString& recordPath, const QString& outputPath)
     return true;
 }
 
+// Sends the record to the FHIR server the settings name and says what it answered: on stdout when
+// it took the record, on stderr with false when it did not.
+bool sendFhir(const QString& recordPath)
+{
+    QString reason;
+    const std::optional<FhirServer> server = configuredFhirServer(&reason);
+    const std::optional<Record> record = server ? readRecordAt(recordPath, &reason) : std::nullopt;
+    if (!record) {
+        complain(recordPath + ": " + reason);
+        return false;
+    }
+    const std::optional<QByteArray> bundle =
+        fhirBundle(*record, clockNow().toLocalTime(), &reason, FhirBundleKind::Transaction);
+    if (!bundle) {
+        complain(recordPath + ": " + reason);
+        return false;
+    }
+    const FhirSendResult answer = sendFhirTransaction(*bundle, *server);
+    if (!answer.sent) {
+        complain(recordPath + ": " + answer.message);
+        return false;
+    }
+    QTextStream(stdout) << recordPath << ": " << answer.message << '\n';
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -119,7 +146,8 @@ int main(int argc, char* argv[])
         "record's extension, unless -o names it. A file that is not a readable record is "
         "refused and nothing is written for it; the others are still written.\n\nExit status: 0 "
         "every PDF written, 1 a record refused or a PDF not written, 2 bad options.\n\nWith "
-        "--fhir, the record's HL7 FHIR R4 bundle is written instead of its PDF.");
+        "--fhir, the record's HL7 FHIR R4 bundle is written instead of its PDF; with --send, it is "
+        "sent to the FHIR server of the workstation settings ([fhir] server).");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument("records", "The record files.", "RECORD.csv...");
@@ -130,6 +158,9 @@ int main(int argc, char* argv[])
         "fhir", "Write the HL7 FHIR R4 bundle of a single record to <file> instead of its PDF.",
         "file");
     parser.addOption(fhir);
+    const QCommandLineOption send(
+        "send", "Send a single record to the FHIR server the settings name instead of its PDF.");
+    parser.addOption(send);
     if (!parser.parse(app.arguments()))
         return usageError(parser.errorText());
     if (parser.isSet("help")) {
@@ -148,6 +179,11 @@ int main(int argc, char* argv[])
         return usageError("-o names the PDF of a single record; without it each PDF goes beside "
                           "its record");
 
+    if (parser.isSet(send)) {
+        if (records.size() > 1 || parser.isSet(output) || parser.isSet(fhir))
+            return usageError("--send sends a single record");
+        return sendFhir(records.first()) ? 0 : failure;
+    }
     if (parser.isSet(fhir)) {
         if (records.size() > 1 || parser.isSet(output))
             return usageError("--fhir writes the bundle of a single record");
