@@ -182,6 +182,25 @@ public:
     int port = 0;
 };
 
+// The history window of a record, shown, with every answer of "FHIR" and "Odeslat" kept.
+struct ShownHistory
+{
+    QMainWindow window;
+    Ui_History ui;
+    QVector<std::pair<bool, QString>> told;
+
+    bool open(const QString& recordPath)
+    {
+        if (!ui.setupUi(&window, recordPath))
+            return false;
+        ui.reportFhir = [this](bool done, const QString& message) { told.append({done, message}); };
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+
+    QPushButton* button(const char* name) const { return window.findChild<QPushButton*>(name); }
+};
+
 // The checker's verdict on the bundle, as its exit status and what it printed.
 struct Verdict
 {
@@ -493,30 +512,17 @@ private slots:
 
     void theHistoryWindowSavesTheBundleBesideTheRecord()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const Record record = recordWithEverything();
-        const QString recordPath = dir.filePath("zaznam.csv");
-        QVERIFY(writeFile(recordPath, writeRecord(record.file)));
-        QVERIFY(writeFile(supplementPathFor(recordPath), writeSupplement(record.facts)));
-
-        QMainWindow window;
-        Ui_History history;
-        QVERIFY(history.setupUi(&window, recordPath));
-        QVector<std::pair<bool, QString>> told;
-        history.reportFhir = [&told](bool saved, const QString& message) {
-            told.append({saved, message});
-        };
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* button = window.findChild<QPushButton*>("Fhir");
+        const QString recordPath = exportedInto(records());
+        ShownHistory history;
+        QVERIFY(history.open(recordPath));
+        QPushButton* button = history.button("Fhir");
         QVERIFY(button && button->isVisible());
         QCOMPARE(button->text(), QString("FHIR"));
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(told.size(), 1);
-        QVERIFY2(told[0].first, qPrintable(told[0].second));
-        const QString saved = dir.filePath("zaznam.fhir.json");
-        QVERIFY(told[0].second.contains(QDir::toNativeSeparators(saved)));
+        QCOMPARE(history.told.size(), 1);
+        QVERIFY2(history.told[0].first, qPrintable(history.told[0].second));
+        const QString saved = records().filePath("zaznam.fhir.json");
+        QVERIFY(history.told[0].second.contains(QDir::toNativeSeparators(saved)));
         QFile bundle(saved);
         QVERIFY(bundle.open(QIODevice::ReadOnly));
         QCOMPARE(
@@ -525,17 +531,13 @@ private slots:
         // A record shown without its supplement has no clock times: it says so, writes nothing.
         QVERIFY(QFile::remove(saved));
         QVERIFY(QFile::remove(supplementPathFor(recordPath)));
-        QMainWindow bare;
-        Ui_History withoutTimes;
-        QVERIFY(withoutTimes.setupUi(&bare, recordPath));
-        withoutTimes.reportFhir = history.reportFhir;
-        bare.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bare));
-        QTest::mouseClick(bare.findChild<QPushButton*>("Fhir"), Qt::LeftButton);
-        QCOMPARE(told.size(), 2);
-        QVERIFY(!told[1].first);
-        QVERIFY2(told[1].second.contains("Záznam nemá doplněk s hodinovými časy"),
-                 qPrintable(told[1].second));
+        ShownHistory withoutTimes;
+        QVERIFY(withoutTimes.open(recordPath));
+        QTest::mouseClick(withoutTimes.button("Fhir"), Qt::LeftButton);
+        QCOMPARE(withoutTimes.told.size(), 1);
+        QVERIFY(!withoutTimes.told[0].first);
+        QVERIFY2(withoutTimes.told[0].second.contains("Záznam nemá doplněk s hodinovými časy"),
+                 qPrintable(withoutTimes.told[0].second));
         QVERIFY(!QFile::exists(saved));
     }
 
@@ -543,6 +545,8 @@ private slots:
     {
         // The settings a test writes, and no others.
         QVERIFY(settings.isValid());
+        recordsDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(records().isValid());
         qputenv("XDG_CONFIG_HOME", settings.filePath("user").toUtf8());
         qputenv("XDG_CONFIG_DIRS", settings.filePath("system").toUtf8());
     }
@@ -554,8 +558,8 @@ private slots:
         QVERIFY(writeFile(settings.filePath("token"), "tajne\n"));
         configure("[fhir]\nserver=" + server.address() +
                   "\ntokenFile=" + settings.filePath("token") + "\n");
-        const QString recordPath = exportedInto(records);
-        const QByteArray filesBefore = filesOf(records);
+        const QString recordPath = exportedInto(records());
+        const QByteArray filesBefore = filesOf(records());
 
         for (int send = 0; send < 2; ++send) {
             const Sent sent = velmoraReport({"--send", recordPath});
@@ -567,7 +571,7 @@ private slots:
         QCOMPARE(server.count("Observation"), resourcesOf(bundle, "Observation").size());
         QCOMPARE(server.count("MedicationAdministration"), 3);
         QCOMPARE(server.count("Procedure"), 2);
-        QCOMPARE(filesOf(records), filesBefore);
+        QCOMPARE(filesOf(records()), filesBefore);
     }
 
     void aRefusingOrAbsentServerIsSaidAndChangesNothing_data()
@@ -596,12 +600,12 @@ private slots:
         }
         // Nothing listens on port 9 of the loopback address.
         configure("[fhir]\nserver=" + (server ? server->address() : "http://127.0.0.1:9/") + "\n");
-        const QString recordPath = exportedInto(records);
-        const QByteArray filesBefore = filesOf(records);
+        const QString recordPath = exportedInto(records());
+        const QByteArray filesBefore = filesOf(records());
         const Sent sent = velmoraReport({"--send", recordPath});
         QCOMPARE(sent.status, 1);
         QVERIFY2(sent.err.contains(said), qPrintable(sent.err));
-        QCOMPARE(filesOf(records), filesBefore);
+        QCOMPARE(filesOf(records()), filesBefore);
     }
 
     void theHistoryWindowSendsWithoutWaitingForTheServer()
@@ -609,73 +613,56 @@ private slots:
         LoopbackFhirServer server;
         QVERIFY(server.port > 0);
         configure("[fhir]\nserver=" + server.address() + "\n");
-        const QString recordPath = exportedInto(records);
-
-        QMainWindow window;
-        Ui_History history;
-        QVERIFY(history.setupUi(&window, recordPath));
-        QVector<std::pair<bool, QString>> told;
-        history.reportFhir = [&told](bool saved, const QString& message) {
-            told.append({saved, message});
-        };
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* send = window.findChild<QPushButton*>("Send");
+        ShownHistory history;
+        QVERIFY(history.open(exportedInto(records())));
+        QPushButton* send = history.button("Send");
         QVERIFY(send && send->isVisible());
         QCOMPARE(send->text(), QString("Odeslat"));
         QTest::mouseClick(send, Qt::LeftButton);
         // Sending runs beside the window: it is back at once, the button waiting for the answer.
-        QVERIFY(told.isEmpty());
+        QVERIFY(history.told.isEmpty());
         QVERIFY(!send->isEnabled());
-        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 60000);
-        QVERIFY2(told[0].first, qPrintable(told[0].second));
+        QTRY_COMPARE_WITH_TIMEOUT(history.told.size(), 1, 60000);
+        QVERIFY2(history.told[0].first, qPrintable(history.told[0].second));
         QVERIFY(send->isEnabled());
         QCOMPARE(server.count("MedicationAdministration"), 3);
 
         // Without a server in the settings it says where to set one.
         configure("");
         QTest::mouseClick(send, Qt::LeftButton);
-        QCOMPARE(told.size(), 2);
-        QVERIFY(!told[1].first);
-        QVERIFY2(told[1].second.contains("[fhir]"), qPrintable(told[1].second));
+        QCOMPARE(history.told.size(), 2);
+        QVERIFY(!history.told[1].first);
+        QVERIFY2(history.told[1].second.contains("[fhir]"), qPrintable(history.told[1].second));
     }
 
     void velmoraReportWritesTheBundleBesideNothingElse()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const Record record = recordWithEverything();
-        const QString recordPath = dir.filePath("zaznam.csv");
-        QVERIFY(writeFile(recordPath, writeRecord(record.file)));
-        QVERIFY(writeFile(supplementPathFor(recordPath), writeSupplement(record.facts)));
-
-        QProcess report;
-        const QString out = dir.filePath("zaznam.fhir.json");
-        report.start(VELMORA_REPORT, {"--fhir", out, recordPath});
-        QVERIFY(report.waitForFinished(60000));
-        QCOMPARE(report.exitCode(), 0);
-        QFile written(out);
-        QVERIFY(written.open(QIODevice::ReadOnly));
-        QCOMPARE(written.permissions() & (QFile::ReadGroup | QFile::ReadOther),
-                 QFile::Permissions());
-        const QJsonObject bundle = QJsonDocument::fromJson(written.readAll()).object();
+        const QString recordPath = exportedInto(records());
+        const QString out = records().filePath("zaznam.fhir.json");
+        const Sent written = velmoraReport({"--fhir", out, recordPath});
+        QCOMPARE(written.status, 0);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        const QJsonObject bundle = QJsonDocument::fromJson(file.readAll()).object();
         QCOMPARE(resourcesOf(bundle, "MedicationAdministration").size(), 3);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 3);
+        QCOMPARE(QDir(records().path()).entryList(QDir::Files).size(), 3);
 
         // Without its supplement the clock times are unknown: nothing is written, and it says why.
         QVERIFY(QFile::remove(supplementPathFor(recordPath)));
         QVERIFY(QFile::remove(out));
-        report.start(VELMORA_REPORT, {"--fhir", out, recordPath});
-        QVERIFY(report.waitForFinished(60000));
-        QCOMPARE(report.exitCode(), 1);
-        QVERIFY(QString::fromUtf8(report.readAllStandardError())
-                    .contains("Záznam nemá doplněk s hodinovými časy"));
+        const Sent refused = velmoraReport({"--fhir", out, recordPath});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.err.contains("Záznam nemá doplněk s hodinovými časy"),
+                 qPrintable(refused.err));
         QVERIFY(!QFile::exists(out));
     }
 
 private:
     QTemporaryDir settings;
-    QTemporaryDir records;
+    // A folder of records of the test's own.
+    std::unique_ptr<QTemporaryDir> recordsDir;
+    const QTemporaryDir& records() const { return *recordsDir; }
 
     void configure(const QString& text)
     {
