@@ -8,6 +8,7 @@
 // Prints a Markdown table of medians and their ratios; all figures come from one run so the ratios
 // hold on a noisy machine. Linux only (memory is read from /proc). Sizes are options, so a tiny run
 // can keep the benchmark from rotting.
+#include "fhir/fhirbundle.h"
 #include "files/filewriting.h"
 #include "history/history.h"
 #include "record/recordreader.h"
@@ -862,6 +863,44 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
         time < 2000 && bytes < 5000000};
 }
 
+// --- FHIR ----------------------------------------------------------------------------------------
+
+// The bundle of the same day-long record with its supplement, made and saved as "FHIR" and
+// velmora-report --fhir save it.
+Figure fhirFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
+{
+    record.ventilation[6] = "1";
+    const QString recordPath = work.filePath("20261215-140227.csv");
+    const QByteArray recordBytes = writeRecord(record);
+    const std::optional<Record> read = [&] {
+        if (!writeFile(recordPath, recordBytes) ||
+            !writeFile(supplementPathFor(recordPath),
+                       writeSupplement(daySupplement(sizes, sampleCount(record), recordBytes))))
+            fail("cannot write " + recordPath + " and its supplement");
+        return readRecordAt(recordPath);
+    }();
+    if (!read || !read->timesKnown)
+        fail("cannot read " + recordPath + " with its supplement");
+    const QString bundle = fhirPathBeside(recordPath);
+    std::vector<double> durations;
+    for (int run = 0; run < sizes.runs; ++run) {
+        durations.push_back(millisecondsOf([&] {
+            QString reason;
+            if (!saveFhirBundle(*read, bundle, QDateTime::currentDateTime(), &reason))
+                fail("cannot write " + bundle + ": " + reason);
+        }));
+    }
+    const qint64 bytes = QFileInfo(bundle).size();
+    QFile::remove(bundle);
+    const double time = median(durations);
+    return {recordFigureName("FHIR bundle made and saved", sizes, bytes),
+            ms(time),
+            QString(),
+            QString(),
+            "< 0.5 s and < 5 MB",
+            time < 500 && bytes < 5000000};
+}
+
 // --- Recovery copy -------------------------------------------------------------------------------
 
 // A tick of the longest recording, which keeps its recovery copy, against a tick of a short one
@@ -1103,7 +1142,8 @@ Sizes parseSizes(const QStringList& arguments)
     const QCommandLineOption rows("log-rows", "Rows of each log in that record.", "n", "50");
     const QCommandLineOption copyRows("copy-rows", "Samples of the copy the start screen offers.",
                                       "n", "10000000");
-    const QCommandLineOption only("only", "Measure one figure only: marked-redraw.", "figure");
+    const QCommandLineOption only("only", "Measure one figure only: marked-redraw or fhir.",
+                                  "figure");
     parser.addOptions({runs, ticks, monitor, samples, rows, copyRows, only});
     parser.process(arguments);
     sizes.runs = numberList<int>(parser.value(runs), 1).first();
@@ -1113,7 +1153,7 @@ Sizes parseSizes(const QStringList& arguments)
     sizes.logRows = numberList<int>(parser.value(rows), 1).first();
     sizes.copyRows = numberList<qint64>(parser.value(copyRows), 1).first();
     sizes.only = parser.value(only);
-    if (!sizes.only.isEmpty() && sizes.only != "marked-redraw")
+    if (!sizes.only.isEmpty() && sizes.only != "marked-redraw" && sizes.only != "fhir")
         fail("no such figure: " + sizes.only);
     return sizes;
 }
@@ -1151,9 +1191,12 @@ int main(int argc, char** argv)
         QDir::setCurrent(work.path());
 
         QVector<Figure> figures;
-        if (sizes.only == "marked-redraw") {
-            figures +=
-                markedRedrawFigure(sizes, work, longRecord(sizes.recordSamples, sizes.logRows));
+        if (sizes.only == "marked-redraw" || sizes.only == "fhir") {
+            const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
+            if (sizes.only == "fhir")
+                figures += fhirFigure(sizes, work, record);
+            else
+                figures += markedRedrawFigure(sizes, work, record);
             QDir::setCurrent(startFolder);
             printTable(sizes, figures);
             return 0;
@@ -1178,6 +1221,7 @@ int main(int argc, char** argv)
         figures += markedRedrawFigure(sizes, work, record);
         figures += exportFigures(sizes, *recordings.back());
         figures += reportFigure(sizes, work, record);
+        figures += fhirFigure(sizes, work, record);
         figures += memoryFigure(sizes, rssBefore, rssAfter);
         figures += startupFigure(sizes, work);
         QDir::setCurrent(startFolder);

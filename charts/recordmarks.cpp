@@ -50,23 +50,6 @@ bool snapsToPixels(QCPPainter* painter)
 
 } // namespace
 
-QString feedStateText(FeedState state)
-{
-    switch (state) {
-    case FeedState::Missing:
-        return "Soubor monitoru chyběl – zaznamenány nuly";
-    case FeedState::Unreadable:
-        return "Soubor monitoru nešel číst – zaznamenány nuly";
-    case FeedState::HeaderOnly:
-        return "Monitor neposlal žádná data – zaznamenány nuly";
-    case FeedState::LineNotReadable:
-        return "Poslední řádek monitoru nešel přečíst";
-    case FeedState::Stale:
-        return "Monitor neposílal nová data – opakuje se poslední hodnota";
-    }
-    return QString();
-}
-
 bool LabelSizes::knownFor(const QPaintDevice* device, int count)
 {
     const std::pair<int, int> dpi(device->logicalDpiX(), device->logicalDpiY());

@@ -16,9 +16,6 @@
 // What the charts mark on the time axis beside the curves, the same in the recording and the
 // history windows and in the printed record.
 
-// The tooltip of a sample taken while the monitor feed had failed, in the state it had.
-QString feedStateText(FeedState state);
-
 // A layer of marks drawn inside a chart's plotting area and clipped to it, antialiased as the
 // chart's items are. The chart owns it. It draws on the named layer, which it places beside the
 // chart's layer neighbour unless the chart has it already.

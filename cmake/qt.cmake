@@ -8,7 +8,7 @@
 set(VELMORA_QT auto CACHE STRING "Qt to build with: 5, 6, or auto (Qt 5.15 when installed, else Qt 6)")
 set_property(CACHE VELMORA_QT PROPERTY STRINGS auto 5 6)
 
-set(velmora_qt_components Core Gui Widgets PrintSupport Test)
+set(velmora_qt_components Core Network Gui Widgets PrintSupport Test)
 if(VELMORA_QT STREQUAL "auto")
     find_package(Qt5 5.15 QUIET COMPONENTS ${velmora_qt_components})
     if(Qt5_FOUND)

@@ -9,6 +9,8 @@
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
 #include "charts/recordmarks.h"
+#include "fhir/fhirbundle.h"
+#include "fhir/fhirsending.h"
 #include "record/drugmarks.h"
 #include "record/recordclock.h"
 #include "record/recordinfo.h"
@@ -16,7 +18,9 @@
 #include "record/recordsummary.h"
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
+#include "session/clock.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -134,6 +138,16 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     Print->setMinimumHeight(40);
     gridLayout->addWidget(Print, 0, 1);
 
+    Fhir = new QPushButton(centralwidget);
+    Fhir->setObjectName("Fhir");
+    Fhir->setMinimumHeight(40);
+    gridLayout->addWidget(Fhir, 0, 2);
+
+    Send = new QPushButton(centralwidget);
+    Send->setObjectName("Send");
+    Send->setMinimumHeight(40);
+    gridLayout->addWidget(Send, 0, 3);
+
     Graph_1 = new QCustomPlot(centralwidget);
     Graph_1->setObjectName("Graph_1");
     styleChart(Graph_1);
@@ -168,11 +182,19 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     retranslateUi(MainWindow);
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
     QObject::connect(Print, &QPushButton::clicked, MainWindow, [this] { Print_clicked(); });
+    QObject::connect(Fhir, &QPushButton::clicked, MainWindow, [this] { Fhir_clicked(); });
+    QObject::connect(Send, &QPushButton::clicked, MainWindow, [this] { Send_clicked(); });
     askForPrinter = [MainWindow](QPrinter* printer) {
         return QPrintDialog(printer, MainWindow).exec() == QDialog::Accepted;
     };
     reportPrintFailure = [MainWindow](const QString& reason) {
         QMessageBox::critical(MainWindow, "Tisk", "Záznam se nepodařilo vytisknout: " + reason);
+    };
+    reportFhir = [MainWindow](bool saved, const QString& message) {
+        if (saved)
+            QMessageBox::information(MainWindow, "FHIR", message);
+        else
+            QMessageBox::critical(MainWindow, "FHIR", message);
     };
 
     addLegend(Graph_1);
@@ -192,6 +214,8 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
     MainWindow->setWindowTitle(QCoreApplication::translate("MainWindow", "Velmora"));
     New->setText(QCoreApplication::translate("MainWindow", "Nový"));
     Print->setText(QCoreApplication::translate("MainWindow", "Tisk"));
+    Fhir->setText(QCoreApplication::translate("MainWindow", "FHIR"));
+    Send->setText(QCoreApplication::translate("MainWindow", "Odeslat"));
 }
 
 bool Ui_History::load()
@@ -298,4 +322,30 @@ void Ui_History::Print_clicked()
         reportPrintFailure(printer.outputFileName().isEmpty()
                                ? QString("tiskárna %1 není dostupná.").arg(printer.printerName())
                                : QString("soubor %1 nelze zapsat.").arg(printer.outputFileName()));
+}
+
+void Ui_History::Fhir_clicked()
+{
+    const QString path = fhirPathBeside(filename);
+    QString reason;
+    if (saveFhirBundle(shown, path, clockNow().toLocalTime(), &reason))
+        reportFhir(true, "Záznam ve formátu FHIR uložen: " + QDir::toNativeSeparators(path));
+    else
+        reportFhir(false, "Záznam ve formátu FHIR se nepodařilo uložit: " + reason);
+}
+
+void Ui_History::Send_clicked()
+{
+    QString reason;
+    const std::optional<FhirServer> server = configuredFhirServer(&reason);
+    if (!server) {
+        reportFhir(false, "Záznam nelze odeslat: " + reason);
+        return;
+    }
+    // One sending at a time; the window stays usable meanwhile.
+    Send->setEnabled(false);
+    sendRecordInBackground(shown, *server, Send, [this](const FhirSendResult& answer) {
+        Send->setEnabled(true);
+        reportFhir(answer.sent, answer.message);
+    });
 }

@@ -46,6 +46,10 @@ public:
     QGridLayout* gridLayout = nullptr;
     QPushButton* New = nullptr;
     QPushButton* Print = nullptr;
+    // "FHIR": writes the record's HL7 FHIR bundle beside it.
+    QPushButton* Fhir = nullptr;
+    // "Odeslat": sends the record to the hospital's FHIR server, on a thread of its own.
+    QPushButton* Send = nullptr;
     QCustomPlot* Graph_1 = nullptr;
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
@@ -63,6 +67,9 @@ public:
     std::function<bool(QPrinter*)> askForPrinter;
     // Shows why the printout failed. Tests swap it.
     std::function<void(const QString& reason)> reportPrintFailure;
+    // Shows where "FHIR" wrote the bundle and what the server answered "Odeslat", or why neither
+    // was done. Tests swap it.
+    std::function<void(bool saved, const QString& message)> reportFhir;
 
     // Builds the window and reads the record; false when the file is no readable record, so the
     // start screen stays and this window is dropped.
@@ -74,6 +81,8 @@ public:
     void plot();
     void New_clicked();
     void Print_clicked();
+    void Fhir_clicked();
+    void Send_clicked();
 
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;

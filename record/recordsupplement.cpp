@@ -50,20 +50,14 @@ bool sameTime(const QDateTime& a, const QDateTime& b)
 
 // --- Writing -------------------------------------------------------------------------------------
 
-QString timeText(const QDateTime& time)
-{
-    return time.toOffsetFromUtc(time.offsetFromUtc())
-        .toString(time.time().msec() == 0 ? Qt::ISODate : Qt::ISODateWithMs);
-}
-
 QJsonObject stampObject(const SupplementStamp& stamp)
 {
-    return {{"elapsedSeconds", stamp.elapsedSeconds}, {"clockTime", timeText(stamp.clockTime)}};
+    return {{"elapsedSeconds", stamp.elapsedSeconds}, {"clockTime", isoTimeText(stamp.clockTime)}};
 }
 
 QJsonObject runObject(const SupplementRun& run)
 {
-    return {{"firstSample", run.firstSample}, {"clockTime", timeText(run.firstSampleTime)}};
+    return {{"firstSample", run.firstSample}, {"clockTime", isoTimeText(run.firstSampleTime)}};
 }
 
 QJsonObject failureObject(const FeedFailure& failure)
@@ -292,11 +286,34 @@ bool isLowerHex(const QString& text)
 
 } // namespace
 
+QString isoTimeText(const QDateTime& time)
+{
+    return time.toOffsetFromUtc(time.offsetFromUtc())
+        .toString(time.time().msec() == 0 ? Qt::ISODate : Qt::ISODateWithMs);
+}
+
 QString feedStateName(FeedState state)
 {
     for (const StateName& entry : stateNames) {
         if (entry.state == state)
             return entry.name;
+    }
+    return QString();
+}
+
+QString feedStateText(FeedState state)
+{
+    switch (state) {
+    case FeedState::Missing:
+        return "Soubor monitoru chyběl – zaznamenány nuly";
+    case FeedState::Unreadable:
+        return "Soubor monitoru nešel číst – zaznamenány nuly";
+    case FeedState::HeaderOnly:
+        return "Monitor neposlal žádná data – zaznamenány nuly";
+    case FeedState::LineNotReadable:
+        return "Poslední řádek monitoru nešel přečíst";
+    case FeedState::Stale:
+        return "Monitor neposílal nová data – opakuje se poslední hodnota";
     }
     return QString();
 }

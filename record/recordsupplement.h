@@ -32,6 +32,8 @@ enum class FeedState
 // The name of the state in the file, and the state of a name; nullopt for any other name.
 QString feedStateName(FeedState state);
 std::optional<FeedState> feedStateNamed(const QString& name);
+// What a sample taken in the state is, as every view and file made for people says it in Czech.
+QString feedStateText(FeedState state);
 
 // When something happened: recording time in whole seconds from the first sample, hours
 // included, and the wall-clock time with its offset from UTC.
@@ -160,6 +162,10 @@ struct RecordSupplement
 
 // The SHA-256 of a record file's bytes, as the supplement holds it.
 QByteArray recordSha256Of(const QByteArray& recordBytes);
+
+// ISO 8601 with the time's own offset from UTC ("2026-12-16T10:15:00+01:00"), milliseconds only
+// where there are any: how the supplement, and every file made from a record, write a time.
+QString isoTimeText(const QDateTime& time);
 
 // Compact JSON in UTF-8, the same bytes for the same supplement. Times are ISO 8601 with their
 // offset from UTC ("2026-12-16T10:15:00+01:00"), milliseconds only where there are any.

@@ -36,8 +36,9 @@ build_packages=(cmake make g++ pkg-config libqcustomplot-dev fonts-dejavu-core)
 # dpkg-shlibdeps and dpkg-parsechangelog, lintian, the AppStream and desktop entry validators, and
 # man with lexgrog.
 package_packages=(dpkg-dev lintian appstream desktop-file-utils man-db)
-# What the tests need on top: pdftotext, which reads the printed record's PDF back.
-test_packages=(poppler-utils)
+# What the tests need on top: pdftotext, which reads the printed record's PDF back, and Node.js
+# with npm, which run the pinned FHIR validators.
+test_packages=(poppler-utils nodejs)
 # What checking the sources' formatting needs.
 format_packages=(clang-format-14)
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.
@@ -70,6 +71,17 @@ ensure_packages() {
     fi
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Installs the FHIR validators the tests check bundles with, exactly as package-lock.json pins
+# them, unless they are installed as pinned already.
+ensure_fhir_checker() {
+    local checker=$repo_root/tools/fhir-check
+    command -v npm >/dev/null || ensure_packages npm
+    if ! cmp -s "$checker/package-lock.json" "$checker/node_modules/.package-lock.json.installed"; then
+        (cd "$checker" && npm ci --no-audit --no-fund) &&
+            cp "$checker/package-lock.json" "$checker/node_modules/.package-lock.json.installed"
+    fi
 }
 
 # CI builds fail on any compiler warning; a local build only shows them.

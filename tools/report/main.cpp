@@ -3,10 +3,13 @@
 
 // velmora-report: the printed anaesthesia record of exported records, as PDF files for archiving.
 
+#include "fhir/fhirbundle.h"
+#include "fhir/fhirsending.h"
 #include "files/filewriting.h"
 #include "record/recordinfo.h"
 #include "record/recordreading.h"
 #include "report/reportpdf.h"
+#include "session/clock.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -67,6 +70,55 @@ bool writeReport(const QString& recordPath, const QString& outputPath)
     return true;
 }
 
+// Writes the record's FHIR bundle; says on stderr why not and returns false when it cannot.
+bool writeFhir(const QString& recordPath, const QString& outputPath)
+{
+    QString reason;
+    const std::optional<Record> record = readRecordAt(recordPath, &reason);
+    if (!record) {
+        complain(recordPath + ": Soubor není platný záznam operace");
+        complain(recordPath + ": " + reason);
+        return false;
+    }
+    if (sameFile(recordPath, outputPath)) {
+        complain(QString("%1: the bundle would replace the record itself").arg(recordPath));
+        return false;
+    }
+    if (!saveFhirBundle(*record, outputPath, clockNow().toLocalTime(), &reason)) {
+        complain(QString("cannot write %1: %2").arg(outputPath, reason));
+        if (!record->supplementRefusal.isEmpty())
+            complain(recordPath + ": " + record->supplementRefusal);
+        return false;
+    }
+    return true;
+}
+
+// Sends the record to the FHIR server the settings name and says what it answered: on stdout when
+// it took the record, on stderr with false when it did not.
+bool sendFhir(const QString& recordPath)
+{
+    QString reason;
+    const std::optional<FhirServer> server = configuredFhirServer(&reason);
+    const std::optional<Record> record = server ? readRecordAt(recordPath, &reason) : std::nullopt;
+    if (!record) {
+        complain(recordPath + ": " + reason);
+        return false;
+    }
+    const std::optional<QByteArray> bundle =
+        fhirBundle(*record, clockNow().toLocalTime(), &reason, FhirBundleKind::Transaction);
+    if (!bundle) {
+        complain(recordPath + ": " + reason);
+        return false;
+    }
+    const FhirSendResult answer = sendFhirTransaction(*bundle, *server);
+    if (!answer.sent) {
+        complain(recordPath + ": " + answer.message);
+        return false;
+    }
+    QTextStream(stdout) << recordPath << ": " << answer.message << '\n';
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -93,13 +145,22 @@ int main(int argc, char* argv[])
         "infusion and drug logged. Each PDF goes beside its record, with .pdf in place of the "
         "record's extension, unless -o names it. A file that is not a readable record is "
         "refused and nothing is written for it; the others are still written.\n\nExit status: 0 "
-        "every PDF written, 1 a record refused or a PDF not written, 2 bad options.");
+        "every PDF written, 1 a record refused or a PDF not written, 2 bad options.\n\nWith "
+        "--fhir, the record's HL7 FHIR R4 bundle is written instead of its PDF; with --send, it is "
+        "sent to the FHIR server of the workstation settings ([fhir] server).");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument("records", "The record files.", "RECORD.csv...");
     const QCommandLineOption output({"o", "output"},
                                     "Write the PDF to <file> (only with a single record).", "file");
     parser.addOption(output);
+    const QCommandLineOption fhir(
+        "fhir", "Write the HL7 FHIR R4 bundle of a single record to <file> instead of its PDF.",
+        "file");
+    parser.addOption(fhir);
+    const QCommandLineOption send(
+        "send", "Send a single record to the FHIR server the settings name instead of its PDF.");
+    parser.addOption(send);
     if (!parser.parse(app.arguments()))
         return usageError(parser.errorText());
     if (parser.isSet("help")) {
@@ -117,6 +178,17 @@ int main(int argc, char* argv[])
     if (parser.isSet(output) && records.size() > 1)
         return usageError("-o names the PDF of a single record; without it each PDF goes beside "
                           "its record");
+
+    if (parser.isSet(send)) {
+        if (records.size() > 1 || parser.isSet(output) || parser.isSet(fhir))
+            return usageError("--send sends a single record");
+        return sendFhir(records.first()) ? 0 : failure;
+    }
+    if (parser.isSet(fhir)) {
+        if (records.size() > 1 || parser.isSet(output))
+            return usageError("--fhir writes the bundle of a single record");
+        return writeFhir(records.first(), parser.value(fhir)) ? 0 : failure;
+    }
 
     int status = 0;
     for (const QString& record : records) {
