@@ -4,12 +4,14 @@
 // The case form driven as a user would: opened from the recording window's "Case" button, filled
 // field by field, doubtful values marked and kept, and the case saved into the record.
 
+#include "charts/recordmarks.h"
 #include "record/recordsupplement.h"
 #include "recordingfixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTimer>
 
 #include <qcustomplot.h>
 
@@ -123,6 +125,39 @@ private slots:
         QCOMPARE(fixture.ui->session.caseFacts().patientName, QString("Novák Jan"));
     }
 
+    // A loss is a moment with its amount in ml, from the Událost menu; an amount that is no
+    // number is refused with the reason.
+    void aLossIsLoggedWithItsAmount()
+    {
+        fixture.writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        fixture.click("Start");
+        fixture.ui->update_plot_data();
+        auto* button = fixture.window->findChild<QPushButton*>("Event");
+        // The button's menu runs a loop of its own until an action is picked.
+        QTimer::singleShot(0, button->menu(), [menu = button->menu()] {
+            RecordingFixture::pickAction(menu, "loss3");
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QDialog* dialog = RecordingFixture::shownDialog(fixture.window.get(), "lossDialog");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Jiná ztráta"));
+        type(dialog, "lossText", "Ascites");
+        type(dialog, "lossAmount", "hodně");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("recordLoss"), Qt::LeftButton);
+        QCOMPARE(dialog->findChild<QLabel*>("lossProblem")->text(),
+                 QString("Množství pište jako číslo v ml (desetinná čárka je v pořádku)."));
+        QVERIFY(fixture.ui->session.events().isEmpty());
+        type(dialog, "lossAmount", "1200,5");
+        QTest::mouseClick(dialog->findChild<QPushButton*>("recordLoss"), Qt::LeftButton);
+        QTRY_VERIFY(!fixture.window->findChild<QDialog*>("lossDialog"));
+        QCOMPARE(fixture.ui->session.events().size(), 1);
+        const RecordEvent& loss = fixture.ui->session.events().first();
+        QCOMPARE(loss.name, QString("Jiná ztráta"));
+        QCOMPARE(loss.text, QString("Ascites"));
+        QCOMPARE(loss.amountMl, std::optional<double>(1200.5));
+        QCOMPARE(eventLabel(loss), QString("Ascites 1200,5 ml"));
+    }
+
 private:
     QDialog* openForm()
     {
@@ -130,7 +165,7 @@ private:
         return RecordingFixture::shownDialog(fixture.window.get(), "CaseForm");
     }
 
-    static void type(QDialog* form, const char* field, const QString& text)
+    static void type(QWidget* form, const char* field, const QString& text)
     {
         auto* edit = form->findChild<QLineEdit*>(field);
         QVERIFY(edit);
