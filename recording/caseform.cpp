@@ -98,6 +98,7 @@ QString fieldText(const QWidget* field)
 // The chart's border is one pixel wide; the buttons in its band sit just inside it.
 constexpr int border = 1;
 constexpr int spacing = 4;
+constexpr int fieldWidth = 360;
 
 } // namespace
 
@@ -125,6 +126,8 @@ CaseForm::CaseForm(QWidget* window, RecordingSession& session) : QDialog(window)
             field = selector;
         }
         field->setObjectName(spec.name);
+        // Room for a name, a procedure or a drug with its dose at a glance.
+        field->setMinimumWidth(fieldWidth);
         reserveRoomForEntryMark(field);
         form->addRow(QString(spec.caption) + ':', field);
         if (spec.fact == &CaseFacts::birthNumber) {

@@ -616,7 +616,7 @@ PrintedTable balanceTable(const Record& record)
     table.title = "Bilance tekutin";
     if (!balance.notSummed.isEmpty())
         table.note = "Nesečteno: " + balance.notSummed.join(", ");
-    table.headers = QStringList{"", "ml"};
+    table.headers = QStringList{"Položka", "Objem"};
     table.columnShares = {0.6, 0.4};
     table.rows = {{"Příjem (infuze)", millilitresText(balance.inMl)},
                   {"Výdej (ztráty)", millilitresText(balance.outMl)},
@@ -629,11 +629,11 @@ PrintedTable caseTable(const CaseFacts& known)
 {
     PrintedTable table;
     table.title = "Pacient a výkon";
-    table.headers = QStringList{"", ""};
+    table.headers = QStringList{"Údaj", "Hodnota"};
     table.columnShares = {0.4, 0.6};
     QString airway = known.airway;
     if (!known.tubeSize.isEmpty())
-        airway += ", rourka " + known.tubeSize;
+        airway += ", velikost " + known.tubeSize;
     if (!known.cormackLehane.isEmpty())
         airway += ", Cormack–Lehane " + known.cormackLehane;
     const QString bmi = bodyMassIndexText(known);
