@@ -741,16 +741,17 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
     logs[1].tables = {drugs};
     layOutLogs();
 
-    // The case and the balance lead the summary: the chart pages' head has no room for them.
+    // The case leads the summary, as the chart pages' head has no room for it; the fluid balance
+    // follows the infusion totals it takes its intake from.
     if (!shown.facts.caseFacts.isEmpty())
         summary.append(caseTable(shown.facts.caseFacts));
-    if (fluidBalance(record.infusions, shown.facts.events).known)
-        summary.append(balanceTable(shown));
     summary += {valueTable(record, charts.secondsPerSample(), clock),
                 totalTable(shown, LogEntry::Drugs, "Léky celkem",
                            {"Lék", "Celkem", "Dávek", "Nelze sečíst"}),
                 totalTable(shown, LogEntry::Infusions, "Infuze celkem",
                            {"Infuze", "Objem", "Počet", "Jinak zadáno"})};
+    if (fluidBalance(record.infusions, shown.facts.events).known)
+        summary.append(balanceTable(shown));
     const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
     QVector<MeasuredTable> measured;
     for (const PrintedTable& table : summary)

@@ -65,11 +65,11 @@ struct LogColumn
 //   with their captions, and lines to fill in by hand (Pacient, Rodné číslo, Výkon, Anesteziolog,
 //   Podpis, Datum). Later chart pages keep the same room for their head, so the charts stand at
 //   the same place on every page;
-// - summary pages: in three columns, the case as far as it is known and the fluid balance (in,
-//   out, the difference, and what could not be summed), which the chart pages' head has no room
-//   for, then the vital signs at every mark of valueMarkSeconds with the mean arterial pressure
-//   (valuesAtMarks), then the totals of the drugs and of the infusions (drugTotals,
-//   infusionTotals). More than one page share the rows evenly;
+// - summary pages: in three columns, the case as far as it is known, which the chart pages' head
+//   has no room for, then the vital signs at every mark of valueMarkSeconds with the mean
+//   arterial pressure (valuesAtMarks), then the totals of the drugs and of the infusions
+//   (drugTotals, infusionTotals), and the fluid balance (in, out, the difference, and what could
+//   not be summed). More than one page share the rows evenly;
 // - log pages: the infusions and the drugs side by side, every row of the record in its order,
 //   long texts wrapped, each dose followed by its unit. The rows follow the charts rather than the
 //   page of their time. The last page ends with the lines for the signature (Anesteziolog, Podpis,
