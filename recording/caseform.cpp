@@ -201,6 +201,12 @@ QPushButton* addCaseButton(QWidget* window, QCustomPlot* top, const QPushButton*
                         button->sizeHint().width(), beside->height());
     button->raise();
     QObject::connect(button, &QPushButton::clicked, window, [window, &session] {
+        // One form at a time: a second one would save over what the first saves.
+        if (auto* open = window->findChild<QDialog*>("CaseForm")) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
         auto* form = new CaseForm(window, session);
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->open();

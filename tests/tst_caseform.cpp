@@ -95,9 +95,12 @@ private slots:
                                     {"tubeSize", "7"},
                                     {"cormackLehane", "II"}}));
 
-        // Opened again it shows the case; a change cancelled is no change.
+        // Opened again it shows the case, once however often the button is pressed; a change
+        // cancelled is no change.
         form = openForm();
         QVERIFY(form);
+        fixture.click("Case");
+        QCOMPARE(fixture.window->findChildren<QDialog*>("CaseForm").size(), 1);
         QCOMPARE(form->findChild<QLineEdit*>("PatientName")->text(), QString("Nováková Jana"));
         QCOMPARE(form->findChild<QComboBox*>("Asa")->currentText(), QString("II E"));
         type(form, "PatientName", "Jiná");
