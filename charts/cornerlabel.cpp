@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 
 #include <qcustomplot.h>
 
@@ -38,11 +39,16 @@ public:
         place();
     }
 
-    // In the top-right corner, as wide as its text but not reaching over the vertical axis, and
-    // within the band the chart keeps for it.
+    // In the top-right corner, as wide as its text but not reaching over the vertical axis nor
+    // under a button the chart holds in its band (the recording window's "Událost" and "Pacient a
+    // výkon"), and within the band the chart keeps for it.
     void place()
     {
-        const int room = chart->width() - 2 * border - std::max(chart->axisRect()->left(), border);
+        int left = std::max(chart->axisRect()->left(), border);
+        for (const QPushButton* button :
+             chart->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly))
+            left = std::max(left, button->geometry().right() + 1);
+        const int room = chart->width() - 2 * border - left;
         const int width = std::max(0, std::min(sizeHint().width(), room));
         setGeometry(chart->width() - border - width, border, width, bandHeight);
     }

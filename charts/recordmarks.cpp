@@ -3,6 +3,8 @@
 
 #include "charts/recordmarks.h"
 
+#include "record/fluidbalance.h"
+
 #include <QHelpEvent>
 #include <QToolTip>
 
@@ -149,7 +151,8 @@ bool FeedFailureBands::eventFilter(QObject* watched, QEvent* event)
 
 QString eventLabel(const RecordEvent& event)
 {
-    return event.text.isEmpty() ? event.name : event.text;
+    const QString label = event.text.isEmpty() ? event.name : event.text;
+    return event.amountMl ? label + ' ' + millilitresText(*event.amountMl) : label;
 }
 
 EventMarkers::EventMarkers(QCustomPlot* chart, double keysPerSecond)

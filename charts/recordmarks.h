@@ -78,7 +78,8 @@ private:
     QVector<QRectF> layout;
 };
 
-// The short label of an event on the charts: the moment's name, or what was typed for "Jiná…".
+// The short label of an event on the charts: the moment's name, or what was typed for "Jiná…",
+// and the amount of a loss ("Krevní ztráta 350 ml").
 QString eventLabel(const RecordEvent& event);
 
 // The events on a chart: a vertical line each, with its label at the top of the plotting area. An

@@ -12,6 +12,7 @@
 #include "fhir/fhirbundle.h"
 #include "fhir/fhirsending.h"
 #include "record/drugmarks.h"
+#include "record/fluidbalance.h"
 #include "record/recordclock.h"
 #include "record/recordinfo.h"
 #include "record/recordreading.h"
@@ -248,6 +249,15 @@ void Ui_History::show(Record record)
         info.insert(info.indexOf('\n'), " · bez doplňku: časy hodin nejsou známy");
     else if (!clockSpan.isEmpty())
         info += " · " + clockSpan;
+    const FluidBalance balance = fluidBalance(file.infusions, shown.facts.events);
+    if (balance.known)
+        info.insert(info.indexOf('\n'), " · bilance: " + fluidBalanceText(balance));
+    // The patient and the procedure lead, so that they stay when the line is cut in its middle.
+    const CaseFacts& known = shown.facts.caseFacts;
+    QStringList named{casePatientLine(known), known.procedure};
+    named.removeAll(QString());
+    if (!named.isEmpty())
+        info.prepend(named.join(" · ") + " · ");
     setCornerText(recordInfo, info);
     drugMarkers = new DrugMarkers(Graph_1, 1.0 / shown.facts.refreshPeriodSeconds);
     drugMarkers->show(drugMarks(shown));

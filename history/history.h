@@ -54,7 +54,8 @@ public:
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
     QCPAxis* stringaxis2 = nullptr;
-    // The record's file name, export time, length and settings, over Graph_1's top-right corner.
+    // The patient and the procedure when the case names them, the record's file name, export time,
+    // length, fluid balance and settings, over Graph_1's top-right corner.
     QLabel* recordInfo = nullptr;
     QTableWidget* Table_1 = nullptr;
     QTableWidget* Table_2 = nullptr;

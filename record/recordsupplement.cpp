@@ -70,6 +70,8 @@ QJsonObject eventObject(const RecordEvent& event)
 {
     QJsonObject object{{"name", event.name}, {"text", event.text}};
     addSupplementStamps(object, event.stamp, event.original);
+    if (event.amountMl)
+        object.insert("amountMl", *event.amountMl);
     return object;
 }
 
@@ -172,8 +174,11 @@ bool readFailure(const QJsonValue& value, FeedFailure& failure)
 bool readEvent(const QJsonValue& value, RecordEvent& event)
 {
     const QJsonObject object = value.toObject();
+    const QJsonValue amount = object.value("amountMl");
+    if (amount.isDouble() && std::isfinite(amount.toDouble()) && amount.toDouble() >= 0)
+        event.amountMl = amount.toDouble();
     return value.isObject() && readText(object.value("name"), event.name) &&
-           readText(object.value("text"), event.text) &&
+           readText(object.value("text"), event.text) && (amount.isUndefined() || event.amountMl) &&
            readSupplementStamps(object, event.stamp, event.original);
 }
 
@@ -345,7 +350,7 @@ bool FeedFailure::operator==(const FeedFailure& other) const
 bool RecordEvent::operator==(const RecordEvent& other) const
 {
     return name == other.name && text == other.text && stamp == other.stamp &&
-           original == other.original;
+           original == other.original && amountMl == other.amountMl;
 }
 
 bool LogEntry::operator==(const LogEntry& other) const
@@ -361,7 +366,7 @@ bool RecordSupplement::operator==(const RecordSupplement& other) const
            utcOffsetSeconds == other.utcOffsetSeconds &&
            refreshPeriodSeconds == other.refreshPeriodSeconds && runs == other.runs &&
            feedFailures == other.feedFailures && events == other.events &&
-           logEntries == other.logEntries;
+           logEntries == other.logEntries && caseFacts == other.caseFacts;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -531,16 +536,18 @@ QByteArray recordSha256Of(const QByteArray& recordBytes)
 
 QByteArray writeSupplement(const RecordSupplement& supplement)
 {
-    const QJsonObject object{{"format", RecordSupplement::formatName},
-                             {"version", RecordSupplement::formatVersion},
-                             {"recordFileName", supplement.recordFileName},
-                             {"recordSha256", QString::fromLatin1(supplement.recordSha256)},
-                             {"utcOffsetSeconds", supplement.utcOffsetSeconds},
-                             {"refreshPeriodSeconds", supplement.refreshPeriodSeconds},
-                             {"runs", arrayOf(supplement.runs, runObject)},
-                             {"feedFailures", arrayOf(supplement.feedFailures, failureObject)},
-                             {"events", arrayOf(supplement.events, eventObject)},
-                             {"logEntries", arrayOf(supplement.logEntries, logEntryObject)}};
+    QJsonObject object{{"format", RecordSupplement::formatName},
+                       {"version", RecordSupplement::formatVersion},
+                       {"recordFileName", supplement.recordFileName},
+                       {"recordSha256", QString::fromLatin1(supplement.recordSha256)},
+                       {"utcOffsetSeconds", supplement.utcOffsetSeconds},
+                       {"refreshPeriodSeconds", supplement.refreshPeriodSeconds},
+                       {"runs", arrayOf(supplement.runs, runObject)},
+                       {"feedFailures", arrayOf(supplement.feedFailures, failureObject)},
+                       {"events", arrayOf(supplement.events, eventObject)},
+                       {"logEntries", arrayOf(supplement.logEntries, logEntryObject)}};
+    if (!supplement.caseFacts.isEmpty())
+        object.insert("case", caseFactsJson(supplement.caseFacts));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -596,6 +603,7 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
     if (!supplement.fitsSamples(sampleCount))
         return refuse("doplněk záznamu neodpovídá měřením v záznamu");
+    supplement.caseFacts = readCaseFacts(object.value("case"));
     return supplement;
 }
 

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "record/casefacts.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
@@ -70,13 +72,15 @@ struct FeedFailure
 };
 
 // A moment on the time axis: name is the moment chosen ("Indukce", …, "Jiná…"), text what was
-// typed for "Jiná…" and empty otherwise. original is the stamp before a correction.
+// typed for "Jiná…" and "Jiná ztráta" and empty otherwise. original is the stamp before a
+// correction. A loss of fluid ("Krevní ztráta", …) has the amount lost in ml.
 struct RecordEvent
 {
     QString name;
     QString text;
     SupplementStamp stamp;
     std::optional<SupplementStamp> original;
+    std::optional<double> amountMl = std::nullopt;
 
     bool operator==(const RecordEvent& other) const;
 };
@@ -132,6 +136,9 @@ struct RecordSupplement
     QVector<FeedFailure> feedFailures; // by first sample, ascending, apart
     QVector<RecordEvent> events;       // in the order they were made
     QVector<LogEntry> logEntries;      // by id, ascending
+    // The patient and the case ("case", left out while nothing is known). A part that cannot be
+    // read is left empty and costs no other fact.
+    CaseFacts caseFacts;
 
     // When sample index was taken: the time of its run's first sample and one refresh period for
     // each sample since, in that run's offset from UTC; invalid before the first run.

@@ -3,11 +3,18 @@
 
 #include "recording/eventcontrols.h"
 
+#include "record/casefacts.h"
+#include "record/dosetotals.h"
+#include "record/fluidbalance.h"
 #include "record/recordclock.h"
 #include "recording/stamptimedialog.h"
 #include "session/recordingsession.h"
 
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -83,11 +90,15 @@ void EventControls::fillMomentMenu(QMenu* menu)
         action->setObjectName(QString("moment%1").arg(i + 1));
     }
     menu->addAction(otherMoment, this, [this] { askForOther(); })->setObjectName("momentOther");
+    menu->addSeparator();
+    for (int i = 0; i < lossMoments().size(); ++i)
+        menu->addAction(lossMoments()[i] + "…", this, [this, i] { askForLoss(lossMoments()[i]); })
+            ->setObjectName(QString("loss%1").arg(i + 1));
 }
 
-void EventControls::mark(const QString& name, const QString& text)
+void EventControls::mark(const QString& name, const QString& text, std::optional<double> amountMl)
 {
-    if (session.addEvent(name, text))
+    if (session.addEvent(name, text, amountMl))
         showEvents();
 }
 
@@ -110,6 +121,48 @@ void EventControls::askForOther()
     connect(dialog, &QInputDialog::textValueSelected, this, [this](const QString& text) {
         if (!text.trimmed().isEmpty())
             mark(otherMoment, text.trimmed());
+    });
+    dialog->open();
+}
+
+// The amount lost, and for "Jiná ztráta" what was lost, asked for without blocking. An amount that
+// is no number of ml is refused with the reason, as it could not be summed.
+void EventControls::askForLoss(const QString& name)
+{
+    auto* dialog = new QDialog(window);
+    dialog->setObjectName("lossDialog");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(name);
+    auto* form = new QFormLayout(dialog);
+    QLineEdit* text = nullptr;
+    if (name == otherLoss) {
+        text = new QLineEdit(dialog);
+        text->setObjectName("lossText");
+        form->addRow("Co:", text);
+    }
+    auto* amount = new QLineEdit(dialog);
+    amount->setObjectName("lossAmount");
+    form->addRow("Množství (ml):", amount);
+    auto* problem = new QLabel(dialog);
+    problem->setObjectName("lossProblem");
+    form->addRow(problem);
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton("Zapsat", QDialogButtonBox::AcceptRole)->setObjectName("recordLoss");
+    buttons->addButton("Zrušit", QDialogButtonBox::RejectRole);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, [=] {
+        const std::optional<double> millilitres = doseAmount(amount->text(), "ml");
+        const QString what =
+            text ? cleanCaseText(text->text(), CaseFacts::longestShortText) : QString();
+        if (!millilitres)
+            problem->setText("Množství pište jako číslo v ml (desetinná čárka je v pořádku).");
+        else if (text && what.isEmpty())
+            problem->setText("Napište, o jakou ztrátu jde.");
+        else {
+            mark(name, what, millilitres);
+            dialog->accept();
+        }
     });
     dialog->open();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 class QCustomPlot;
 class QMenu;
@@ -17,7 +18,7 @@ class QWidget;
 class RecordingSession;
 
 // The moments an anaesthesia record is built around, in the order of their shortcuts Ctrl+1 …
-// Ctrl+6; "Jiná…" asks for a text of its own.
+// Ctrl+6; "Jiná…" asks for a text of its own. The menus offer the losses of fluid after them.
 const QStringList& namedMoments();
 extern const char* const otherMoment;
 
@@ -34,14 +35,16 @@ public:
 
     QPushButton* button = nullptr;
 
-    // Marks a moment now, if the recording has begun, and shows it.
-    void mark(const QString& name, const QString& text = QString());
+    // Marks a moment now, if the recording has begun, and shows it; a loss with its amount in ml.
+    void mark(const QString& name, const QString& text = QString(),
+              std::optional<double> amountMl = std::nullopt);
     // Draws the session's events afresh.
     void showEvents();
 
 private:
     void fillMomentMenu(QMenu* menu);
     void askForOther();
+    void askForLoss(const QString& name);
     void showChartMenu(int chart, const QPoint& pos);
 
     QWidget* window;

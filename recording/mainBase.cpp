@@ -7,6 +7,7 @@
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
+#include "recording/caseform.h"
 #include "recording/drugrowmarks.h"
 #include "recording/eventcontrols.h"
 #include "recording/logtableview.h"
@@ -122,6 +123,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
     events = new EventControls(MainWindow, charts(), session);
+    addCaseButton(MainWindow, Graph_1, events->button, session);
     drugMarkers = new DrugMarkers(Graph_1, 1.0 / std::max(session.refreshPeriod(), 1));
     linkCharts(
         Graph_1, Graph_2, [this] { return wholeRecordingRange(time_short.size()); },

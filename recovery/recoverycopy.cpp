@@ -412,6 +412,7 @@ QByteArray stateBytes(const CopyState& state)
                              {"unchangedSinceExport", state.unchangedSinceExport},
                              {"runs", supplementRunsJson(localRuns(state.facts.runs))},
                              {"events", supplementEventsJson(localEvents(state.facts.events))},
+                             {"case", caseFactsJson(state.facts.caseFacts)},
                              {"log", logJson(state.log)}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -437,6 +438,7 @@ CopyFacts parseFacts(const QJsonObject& object)
         if (event.original)
             event.original = inUtc(*event.original);
     }
+    facts.caseFacts = readCaseFacts(object.value("case"));
     return facts;
 }
 
@@ -749,7 +751,7 @@ void readState(const QString& folder, CopyContents& contents)
 
 bool CopyFacts::operator==(const CopyFacts& other) const
 {
-    return runs == other.runs && events == other.events;
+    return runs == other.runs && events == other.events && caseFacts == other.caseFacts;
 }
 
 bool CopyContents::allExported() const
@@ -1053,7 +1055,7 @@ bool RecoveryCopy::writeFacts(const CopyFacts& facts)
 {
     if (facts == state.facts)
         return stateWritten || writeState();
-    if (facts.events != state.facts.events)
+    if (facts.events != state.facts.events || facts.caseFacts != state.facts.caseFacts)
         state.unchangedSinceExport = false;
     state.facts = facts;
     return writeState();

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/casefacts.h"
 #include "record/logbook.h"
 #include "record/operationrecord.h"
 #include "recovery/disksync.h"
@@ -24,9 +25,9 @@ struct RecoveredRecording;
 // - samples.csv: the settings and every sample, the record file's sections 1 and 2 byte for byte,
 //   made whole at the first Start and then only appended to, a row per tick;
 // - state-<n>.json (n 64-bit): the log book, what the record file cannot hold of what the user
-//   did (the runs begun by Start, the events) and what the last successful export held, written
-//   whole as a new file of the next number n whenever they change, once for each change the user
-//   makes and never at a tick. A state file of an earlier program, which kept the log as the
+//   did (the runs begun by Start, the events, the case) and what the last successful export held,
+//   written whole as a new file of the next number n whenever they change, once for each change the
+//   user makes and never at a tick. A state file of an earlier program, which kept the log as the
 //   tables' cells and the rows' stamps by table row, is read into a log book. The newest one that
 //   reads whole counts; older ones are removed once a newer one is on the disk, so a write cut by a
 //   crash or a power cut falls back to the one before;
@@ -52,12 +53,13 @@ extern const char* const lock;
 QStringList stateFiles(const QString& folder);
 
 // What the recording did that the record file cannot hold and the state file keeps beside the log,
-// clock times in UTC: every run a Start began, in order (also one with no sample yet), and the
-// events.
+// clock times in UTC: every run a Start began, in order (also one with no sample yet), the
+// events, and the patient and the case.
 struct CopyFacts
 {
     QVector<SupplementRun> runs;
     QVector<RecordEvent> events;
+    CaseFacts caseFacts;
 
     bool operator==(const CopyFacts& other) const;
     bool operator!=(const CopyFacts& other) const { return !(*this == other); }
@@ -158,8 +160,8 @@ public:
     bool appendSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures = {},
                        std::optional<int> feedChangedFrom = std::nullopt);
     bool writeLog(const LogBook& log);
-    // An event changed since the last export makes the copy no longer exported; a run begun does
-    // not, as only its samples count, and they do so already.
+    // An event or the case changed since the last export makes the copy no longer exported; a run
+    // begun does not, as only its samples count, and they do so already.
     bool writeFacts(const CopyFacts& facts);
     // An export of the record's first `samples` samples and of the log and facts as they stand
     // succeeded.

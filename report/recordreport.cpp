@@ -5,6 +5,7 @@
 
 #include "charts/recordmarks.h"
 #include "record/dosetotals.h"
+#include "record/fluidbalance.h"
 #include "record/recordclock.h"
 #include "record/recordreading.h"
 #include "record/recordsummary.h"
@@ -104,34 +105,39 @@ double drawField(QPainter& painter, const QPointF& at, const QString& label, con
     return std::max(labelHeight, valueHeight);
 }
 
-// Lines to fill in by hand side by side over the width, one for each label.
-void drawFillInLine(QPainter& painter, const QPointF& at, double width, const QStringList& labels)
+// Lines to fill in by hand side by side over the width, one for each label; a fact the record
+// knows stands in its line's place, cut to the room.
+void drawFillInLine(QPainter& painter, const QPointF& at, double width, const FillInLine& items)
 {
     const QFont font = reportFont(12, true);
+    const QFont valueFont = reportFont(12);
     const double baseline = at.y() + QFontMetricsF(font).ascent() + 3;
-    const double share = width / labels.size();
-    for (int i = 0; i < labels.size(); ++i) {
-        const QString caption = labels[i] + ':';
+    const double share = width / items.size();
+    for (int i = 0; i < items.size(); ++i) {
+        const QString caption = items[i].label + ':';
         const double left = at.x() + i * share;
-        const double right = left + share - (i + 1 < labels.size() ? 3 * gap : 0);
+        const double right = left + share - (i + 1 < items.size() ? 3 * gap : 0);
+        const double valueLeft = left + textWidth(caption, font) + 6;
         painter.setPen(Qt::black);
         drawText(painter, QPointF(left, at.y()), caption, font, share);
+        if (!items[i].value.isEmpty()) {
+            const QString value = QFontMetricsF(valueFont).elidedText(
+                printable(items[i].value), Qt::ElideRight, right - valueLeft);
+            drawText(painter, QPointF(valueLeft, at.y()), value, valueFont, right - valueLeft);
+            continue;
+        }
         painter.setPen(QPen(Qt::black, 0.7));
-        painter.drawLine(QPointF(left + textWidth(caption, font) + 6, baseline),
-                         QPointF(right, baseline));
+        painter.drawLine(QPointF(valueLeft, baseline), QPointF(right, baseline));
     }
 }
 
 // The lines to fill in by hand, one below the other from the top of the page's right part.
-void drawFillInLines(QPainter& painter, const QVector<QStringList>& lines)
+void drawFillInLines(QPainter& painter, const QVector<FillInLine>& lines)
 {
     for (int i = 0; i < lines.size(); ++i)
         drawFillInLine(painter, QPointF(fillInLeft, 6 + i * fillInSpacing), pageWidth - fillInLeft,
                        lines[i]);
 }
-
-const QVector<QStringList> patientLines{{"Pacient"}, {"Rodné číslo"}};
-const QStringList signatureLine{"Anesteziolog", "Podpis", "Datum"};
 
 double drawTitle(QPainter& painter, const QString& title)
 {
@@ -139,7 +145,8 @@ double drawTitle(QPainter& painter, const QString& title)
 }
 
 // The head of a page after the charts: its title, the record's file name and the patient's lines.
-void drawHead(QPainter& painter, const QString& title, const QString& fileName)
+void drawHead(QPainter& painter, const QString& title, const QString& fileName,
+              const QVector<FillInLine>& patientLines)
 {
     const double top = drawTitle(painter, title);
     drawField(painter, QPointF(0, top), "Soubor", fileName, headerColumnWidth);
@@ -601,6 +608,58 @@ QStringList drugCells(const LogEntry& entry, const Record& record)
 }
 
 // The events in the order of their time, with hours and clock time.
+// What went in and out, the difference, and as its note what could not be summed.
+PrintedTable balanceTable(const Record& record)
+{
+    const FluidBalance balance = fluidBalance(record.file.infusions, record.facts.events);
+    PrintedTable table;
+    table.title = "Bilance tekutin";
+    if (!balance.notSummed.isEmpty())
+        table.note = "Nesečteno: " + balance.notSummed.join(", ");
+    table.headers = QStringList{"Položka", "Objem"};
+    table.columnShares = {0.6, 0.4};
+    table.rows = {{"Příjem (infuze)", millilitresText(balance.inMl)},
+                  {"Výdej (ztráty)", millilitresText(balance.outMl)},
+                  {"Rozdíl", signedMillilitresText(balance.differenceMl())}};
+    return table;
+}
+
+// The patient and the case as far as they are known, a fact a row.
+PrintedTable caseTable(const CaseFacts& known)
+{
+    PrintedTable table;
+    table.title = "Pacient a výkon";
+    table.headers = QStringList{"Údaj", "Hodnota"};
+    table.columnShares = {0.4, 0.6};
+    QString airway = known.airway;
+    if (!known.tubeSize.isEmpty())
+        airway += ", velikost " + known.tubeSize;
+    if (!known.cormackLehane.isEmpty())
+        airway += ", Cormack–Lehane " + known.cormackLehane;
+    const QString bmi = bodyMassIndexText(known);
+    const QVector<QStringList> rows{
+        {"Pacient", known.patientName},
+        {"Rodné číslo", known.birthNumber},
+        {"Datum narození", known.birthDate},
+        {"Hmotnost", known.weight.isEmpty() ? QString() : known.weight + " kg"},
+        {"Výška", known.height.isEmpty() ? QString() : known.height + " cm"},
+        {"BMI", bmi},
+        {"ASA", known.asa},
+        {"Alergie", known.allergies},
+        {"Výkon", known.procedure},
+        {"Operatér", known.surgeon},
+        {"Anesteziolog", known.anaesthetist},
+        {"Anesteziologická sestra", known.nurse},
+        {"Typ anestezie", known.anaesthesiaType},
+        {"Dýchací cesty", airway.startsWith(", ") ? airway.mid(2) : airway},
+        {"Premedikace", known.premedication}};
+    for (const QStringList& row : rows) {
+        if (!row[1].isEmpty())
+            table.rows.append(row);
+    }
+    return table;
+}
+
 PrintedTable eventTable(const Record& record)
 {
     PrintedTable table;
@@ -611,8 +670,12 @@ PrintedTable eventTable(const Record& record)
     std::stable_sort(events.begin(), events.end(), [](const RecordEvent& a, const RecordEvent& b) {
         return a.stamp.elapsedSeconds < b.stamp.elapsedSeconds;
     });
-    for (const RecordEvent& event : events)
-        table.rows.append(stampCells(event.stamp, record) + QStringList{event.name, event.text});
+    for (const RecordEvent& event : events) {
+        const QString amount = event.amountMl ? millilitresText(*event.amountMl) : QString();
+        table.rows.append(
+            stampCells(event.stamp, record) +
+            QStringList{event.name, QStringList{event.text, amount}.join(' ').trimmed()});
+    }
     return table;
 }
 
@@ -622,6 +685,13 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
     : fileName(QFileInfo(recordPath).fileName()), ventilation(shown.file.ventilation), charts(shown)
 {
     const OperationRecord& record = shown.file;
+    const CaseFacts& known = shown.facts.caseFacts;
+    const bool onlyBirthDate = known.birthNumber.isEmpty() && !known.birthDate.isEmpty();
+    patientLines = {{{"Pacient", known.patientName}},
+                    {onlyBirthDate ? FillIn{"Datum narození", known.birthDate}
+                                   : FillIn{"Rodné číslo", known.birthNumber}}};
+    procedure = known.procedure;
+    signatureLine = {{"Anesteziolog", known.anaesthetist}, {"Podpis", {}}, {"Datum", {}}};
     headerFields << "Soubor" << fileName;
     if (const std::optional<QDateTime> exported = exportTimeFromFileName(recordPath))
         headerFields << "Exportováno" << dateTimeText(*exported);
@@ -671,11 +741,17 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
     logs[1].tables = {drugs};
     layOutLogs();
 
-    summary = {valueTable(record, charts.secondsPerSample(), clock),
-               totalTable(shown, LogEntry::Drugs, "Léky celkem",
-                          {"Lék", "Celkem", "Dávek", "Nelze sečíst"}),
-               totalTable(shown, LogEntry::Infusions, "Infuze celkem",
-                          {"Infuze", "Objem", "Počet", "Jinak zadáno"})};
+    // The case leads the summary, as the chart pages' head has no room for it; the fluid balance
+    // follows the infusion totals it takes its intake from.
+    if (!shown.facts.caseFacts.isEmpty())
+        summary.append(caseTable(shown.facts.caseFacts));
+    summary += {valueTable(record, charts.secondsPerSample(), clock),
+                totalTable(shown, LogEntry::Drugs, "Léky celkem",
+                           {"Lék", "Celkem", "Dávek", "Nelze sečíst"}),
+                totalTable(shown, LogEntry::Infusions, "Infuze celkem",
+                           {"Infuze", "Objem", "Počet", "Jinak zadáno"})};
+    if (fluidBalance(record.infusions, shown.facts.events).known)
+        summary.append(balanceTable(shown));
     const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
     QVector<MeasuredTable> measured;
     for (const PrintedTable& table : summary)
@@ -785,9 +861,9 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
             drawVentilation(painter,
                             QRectF(0, top + 6, headerColumnWidth, chartBandHeight - top - 6),
                             ventilation);
-            drawFillInLines(painter, patientLines + QVector<QStringList>{{"Výkon"},
-                                                                         {signatureLine[0]},
-                                                                         signatureLine.mid(1)});
+            drawFillInLines(painter, patientLines + QVector<FillInLine>{{{"Výkon", procedure}},
+                                                                        {signatureLine[0]},
+                                                                        signatureLine.mid(1)});
         } else {
             drawFillInLines(painter, patientLines);
         }
@@ -796,7 +872,7 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
                                pageHeight - footerHeight - gap - chartBandHeight - gap);
         charts.draw(painter, page, chartArea.toRect());
     } else if (page < logStart) {
-        drawHead(painter, "Anesteziologický záznam: souhrn", fileName);
+        drawHead(painter, "Anesteziologický záznam: souhrn", fileName, patientLines);
         for (int column = 0; column < summaryColumnsPerPage; ++column) {
             const int index = (page - summaryStart) * summaryColumnsPerPage + column;
             drawSlices(painter, summary, summaryColumns.value(index),
@@ -804,7 +880,7 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
         }
     } else {
         const int logPage = page - logStart;
-        drawHead(painter, "Anesteziologický záznam: infuze a léky", fileName);
+        drawHead(painter, "Anesteziologický záznam: infuze a léky", fileName, patientLines);
         for (int i = 0; i < 2; ++i)
             drawSlices(painter, logs[i].tables, logs[i].pages.value(logPage), bodyColumn(i, 2));
         if (page == pageCount() - 1)

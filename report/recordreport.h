@@ -28,6 +28,15 @@ struct PrintedTable
     QVector<QStringList> rows;
 };
 
+// A line of the page's head to fill in by hand: its label, and what the record knows of it,
+// printed in its place (empty when nothing is known).
+struct FillIn
+{
+    QString label;
+    QString value;
+};
+using FillInLine = QVector<FillIn>;
+
 // Rows of one of a column's tables in one column of a page.
 struct TableSlice
 {
@@ -47,16 +56,20 @@ struct LogColumn
 // device: a printer, a PDF file, an image.
 //
 // Pages, each naming the record (Soubor) with lines for the patient (Pacient, Rodné číslo) at its
-// head, and the file name and "Strana x z n" at its foot:
+// head, and the file name and "Strana x z n" at its foot. A line whose fact the case knows (the
+// name; the rodné číslo, or the date of birth when there is none; the procedure; the
+// anaesthetist) carries it instead of the blank:
 // - chart pages: both charts over the whole recording, chartPageSeconds of recording time a page
 //   (ReportCharts). The first carries the header: the file name, the export time when the name
 //   has the export's form, the recording's length and refresh period, the ventilation settings
 //   with their captions, and lines to fill in by hand (Pacient, Rodné číslo, Výkon, Anesteziolog,
 //   Podpis, Datum). Later chart pages keep the same room for their head, so the charts stand at
 //   the same place on every page;
-// - summary pages: in three columns, the vital signs at every mark of valueMarkSeconds with the
-//   mean arterial pressure (valuesAtMarks), then the totals of the drugs and of the infusions
-//   (drugTotals, infusionTotals). More than one page share the rows evenly;
+// - summary pages: in three columns, the case as far as it is known, which the chart pages' head
+//   has no room for, then the vital signs at every mark of valueMarkSeconds with the mean
+//   arterial pressure (valuesAtMarks), then the totals of the drugs and of the infusions
+//   (drugTotals, infusionTotals), and the fluid balance (in, out, the difference, and what could
+//   not be summed). More than one page share the rows evenly;
 // - log pages: the infusions and the drugs side by side, every row of the record in its order,
 //   long texts wrapped, each dose followed by its unit. The rows follow the charts rather than the
 //   page of their time. The last page ends with the lines for the signature (Anesteziolog, Podpis,
@@ -100,6 +113,10 @@ private:
     QString fileName;
     QStringList headerFields; // label, value, label, value, …
     QStringList ventilation;
+    // The lines naming the patient on every page, the procedure and the signature's.
+    QVector<FillInLine> patientLines;
+    QString procedure;
+    FillInLine signatureLine;
     ReportCharts charts;
     QVector<PrintedTable> summary; // values, drug totals, infusion totals
     QVector<QVector<TableSlice>> summaryColumns;

@@ -46,6 +46,7 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
         elapsed[i] = qint64(i) * period;
     runList = recovered.facts.runs;
     facts.events = recovered.facts.events;
+    facts.caseFacts = recovered.facts.caseFacts;
     facts.feedFailures = recovered.feedFailures;
     log = std::move(recovered.log);
     recovery.adopt(std::move(recovered.copy));
@@ -144,6 +145,18 @@ bool RecordingSession::changeLog(const LogChange& change, QString* reason)
     return true;
 }
 
+bool RecordingSession::changeCase(const CaseFacts& caseFacts)
+{
+    const CaseFacts cleaned = cleanCaseFacts(caseFacts);
+    if (cleaned == facts.caseFacts)
+        return false;
+    facts.caseFacts = cleaned;
+    keepFacts();
+    if (caseChanged)
+        caseChanged();
+    return true;
+}
+
 std::optional<QString> RecordingSession::exportRecord(QString* reason)
 {
     stop();
@@ -170,11 +183,12 @@ std::optional<QString> RecordingSession::exportRecord(QString* reason)
     return *path;
 }
 
-std::optional<int> RecordingSession::addEvent(const QString& name, const QString& text)
+std::optional<int> RecordingSession::addEvent(const QString& name, const QString& text,
+                                              std::optional<double> amountMl)
 {
     if (!started)
         return std::nullopt;
-    facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt});
+    facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt, amountMl});
     keepFacts();
     return facts.events.size() - 1;
 }
@@ -263,7 +277,7 @@ SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
 
 void RecordingSession::keepFacts()
 {
-    recovery.keepFacts({runList, facts.events});
+    recovery.keepFacts({runList, facts.events, facts.caseFacts});
 }
 
 Record RecordingSession::record() const
@@ -295,6 +309,7 @@ Record RecordingSession::record() const
         supplement.events.append(event);
     }
     supplement.logEntries = log.supplementEntries();
+    supplement.caseFacts = facts.caseFacts;
     return whole;
 }
 

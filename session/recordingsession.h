@@ -81,6 +81,14 @@ public:
     bool changeLog(const LogChange& change, QString* reason = nullptr);
     const LogBook& logBook() const { return log; }
 
+    // The patient and the case, as the case form saves them: one change, cleaned as
+    // cleanCaseFacts cleans them, at any time from before the first Start to after an Export. The
+    // recovery copy keeps it (one state file; a change after an Export makes the copy no longer
+    // exported) and caseChanged tells of it. False, and nothing written nor told, when it changes
+    // nothing.
+    bool changeCase(const CaseFacts& caseFacts);
+    const CaseFacts& caseFacts() const { return facts.caseFacts; }
+
     // Pauses and writes the whole record with its log to Export/ in the working folder; gives the
     // file written; its supplement (same name, .json) is written after it. Before the first Start
     // there is nothing to write: no file and no reason. A failed write leaves the recording paused
@@ -89,8 +97,9 @@ public:
 
     // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of
     // the newest sample, with the clock time now; while recording and while paused, not before
-    // the first Start. Gives its index in events().
-    std::optional<int> addEvent(const QString& name, const QString& text = QString());
+    // the first Start. A loss of fluid has the amount lost in ml. Gives its index in events().
+    std::optional<int> addEvent(const QString& name, const QString& text = QString(),
+                                std::optional<double> amountMl = std::nullopt);
     // Undoes a mis-click; an index out of range changes nothing.
     void removeEvent(int index);
     // Moves an event to the recording time given, from 0 to the newest sample's, with that
@@ -151,6 +160,8 @@ public:
     // Called once for every change the log book took; the window's tables, its dose marks and its
     // status line follow it.
     std::function<void(const LogChange&)> logChanged;
+    // Called once for every change of the case.
+    std::function<void()> caseChanged;
 
 private:
     void enter(State next);

@@ -74,6 +74,16 @@ std::optional<QString> WorkstationSettings::value(const QString& key)
     return std::nullopt;
 }
 
+QStringList WorkstationSettings::list(const QString& key)
+{
+    QStringList entries;
+    for (const QString& entry : value(key).value_or(QString()).split(',')) {
+        if (!entry.trimmed().isEmpty())
+            entries << entry.trimmed();
+    }
+    return entries;
+}
+
 bool WorkstationSettings::flag(const QString& key, bool defaultValue, QString* reason)
 {
     const std::optional<QString> text = value(key);

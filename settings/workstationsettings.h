@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,8 +24,18 @@ inline const QString workingFolder = QStringLiteral("paths/workingFolder");
 // "[files] groupReadable": true lets the user's group read the records, copies and PDFs written.
 inline const QString groupReadable = QStringLiteral("files/groupReadable");
 
+// "[drugs] extra" and "[units] extra": the hospital's own drugs and units, separated by commas
+// ("Fentanyl, Sufentanil, Rocuronium"; "ml, g, IU"), which the drug table's selectors offer after
+// their built-in entries.
+inline const QString extraDrugs = QStringLiteral("drugs/extra");
+inline const QString extraUnits = QStringLiteral("units/extra");
+
 // The value of a key ("section/name"); nothing when neither file sets it.
 std::optional<QString> value(const QString& key);
+
+// A key that holds a list separated by commas: its entries trimmed, empty ones left out; none when
+// unset.
+QStringList list(const QString& key);
 
 // A key that is true or false: true/yes/on/1 or false/no/off/0, in any case. Unset, it is
 // defaultValue; any other value is defaultValue too, and the reason, in Czech, names the value.

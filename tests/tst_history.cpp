@@ -9,6 +9,7 @@
 #include "record/recordinfo.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
+#include "session/recordingsession.h"
 #include "shell/base.h"
 #include "tests/filesizelimit.h"
 #include "tests/pdftext.h"
@@ -546,6 +547,66 @@ private slots:
         QVERIFY(hasLine(pages->first(), R"(Soubor:\s+zaznam\.csv)"));
         QVERIFY(hasLine(pages->first(), R"(SIMV\s+25\s+450\s+12\s+1:2\s+5)"));
         QVERIFY(hasLine(pages->last(), R"(Ringer\s+500 ml\s+≈0:00:05\s+mg\s+Propofol\s+100 mg)"));
+    }
+
+    // A recording with the case filled in, infusions and losses, exported and opened again: the
+    // header names the patient and the procedure and gives the balance, and every printed page
+    // names the patient where the blank lines stood.
+    void aFilledCaseIsNamedInTheHeaderAndOnEveryPrintedPage()
+    {
+        RecordingSession session(dir.path(), 5, {"SIMV", "25", "450", "12", "1:2", "5", "5"});
+        CaseFacts known;
+        known.patientName = "Nováková Jana";
+        known.birthNumber = "755210/0006";
+        known.procedure = "Cholecystektomie";
+        known.anaesthetist = "MUDr. Dvořák";
+        known.weight = "64";
+        QVERIFY(session.changeCase(known));
+        session.start();
+        for (int i = 0; i < 3; ++i)
+            session.tick();
+        for (const LogChange& change :
+             {LogChange::begin(LogEntry::Infusions, 0),
+              LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionName, "Ringer"),
+              LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionAmount, "0,5 l"),
+              LogChange::begin(LogEntry::Infusions, 1),
+              LogChange::type(LogEntry::Infusions, 1, LogBookEntry::InfusionName, "Plasmalyte"),
+              LogChange::type(LogEntry::Infusions, 1, LogBookEntry::InfusionAmount, "bolus")})
+            QVERIFY(session.changeLog(change));
+        QVERIFY(session.addEvent("Krevní ztráta", QString(), 350));
+        QVERIFY(session.addEvent("Diuréza", QString(), 200));
+        QString reason;
+        const std::optional<QString> path = session.exportRecord(&reason);
+        QVERIFY2(path, qPrintable(reason));
+
+        QVERIFY(openFile(*path));
+        const QString info = window->findChild<QLabel*>("recordInfo")->text();
+        QVERIFY2(info.startsWith("Nováková Jana, RČ 755210/0006 · Cholecystektomie · "),
+                 qPrintable(info));
+        QVERIFY2(info.section('\n', 0, 0)
+                     .endsWith(" · bilance: příjem 500 ml, výdej 550 ml, "
+                               "rozdíl −50 ml; nesečteno: Plasmalyte: bolus"),
+                 qPrintable(info));
+
+        const QString pdf = dir.filePath("pripad.pdf");
+        QCOMPARE(clickPrint(pdf, true), QStringList());
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        QVERIFY2(pages, "pdftotext (poppler-utils) could not read the printout");
+        QCOMPARE(pages->size(), 3);
+        for (const QString& page : *pages) {
+            QVERIFY(hasLine(page, R"(Pacient:\s+Nováková Jana\s*$)"));
+            QVERIFY(hasLine(page, R"(Rodné číslo:\s+755210/0006\s*$)"));
+        }
+        QVERIFY(hasLine(pages->first(), R"(Výkon:\s+Cholecystektomie\s*$)"));
+        QVERIFY(hasLine(pages->first(), R"(Anesteziolog:\s+MUDr\. Dvořák\s*$)"));
+        const QString& summary = (*pages)[1];
+        QVERIFY(hasLine(summary, R"(Hmotnost\s+64 kg)"));
+        QVERIFY(hasLine(summary, R"(Příjem \(infuze\)\s+500 ml)"));
+        QVERIFY(hasLine(summary, R"(Výdej \(ztráty\)\s+550 ml)"));
+        QVERIFY(hasLine(summary, R"(Rozdíl\s+−50 ml)"));
+        QVERIFY(summary.contains("Nesečteno: Plasmalyte: bolus"));
+        QVERIFY(hasLine(pages->last(), R"(Krevní ztráta\s+350 ml)"));
+        QVERIFY(hasLine(pages->last(), R"(^Anesteziolog:\s+MUDr\. Dvořák\s+Podpis:\s+Datum:\s*$)"));
     }
 
     void cancellingThePrintDialogPrintsNothing()

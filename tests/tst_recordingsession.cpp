@@ -668,6 +668,51 @@ private slots:
         QCOMPARE(withoutTheExtraRun, uninterrupted.supplement);
     }
 
+    // The case is one change, kept before the first Start, in the recovery copy, in the export,
+    // and after it as an edit that makes the copy no longer exported; a crash loses none of it.
+    void theCaseIsOneChangeKeptFromBeforeStartOn()
+    {
+        auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                          [this] { return now; });
+        int told = 0;
+        session->caseChanged = [&told] { ++told; };
+        CaseFacts typed;
+        typed.patientName = "Nováková\tJana";
+        typed.birthNumber = "755210/0006";
+        typed.weight = "64";
+        QVERIFY(session->changeCase(typed));
+        QVERIFY(!session->changeCase(typed));
+        QCOMPARE(told, 1);
+        // Kept as cleaned: no control character reaches the files.
+        QCOMPARE(session->caseFacts().patientName, QString("Nováková Jana"));
+
+        writeMonitorAtNow("10:00:00,72,120,80,93,98,35\r\n");
+        session->start();
+        advance();
+        session->tick();
+        Exported exported;
+        exportAndReadBack(*session, exported);
+        QCOMPARE(exported.supplement.caseFacts, session->caseFacts());
+        // The record file keeps its bytes: nothing of the case is in it.
+        QCOMPARE(exported.csv, writeRecord(session->record().file));
+        QVERIFY(!exported.csv.contains("Nov"));
+
+        const QString copyFolder = session->recovery.copy()->folder();
+        QVERIFY(readRecoveryCopy(copyFolder).allExported());
+        CaseFacts amended = session->caseFacts();
+        amended.procedure = "Cholecystektomie";
+        QVERIFY(session->changeCase(amended));
+        QCOMPARE(told, 2);
+        QVERIFY(!readRecoveryCopy(copyFolder).allExported());
+
+        session.reset();
+        QString reason;
+        std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->facts.caseFacts, amended);
+    }
+
     void exportBeforeStartWritesNothing()
     {
         RecordingSession session(folder().path(), 5, ventilation, [this] { return now; });

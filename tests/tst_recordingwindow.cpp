@@ -378,7 +378,8 @@ private slots:
         for (QAction* action : button->menu()->actions())
             moments << action->text();
         QCOMPARE(moments, QStringList({"Indukce", "Intubace", "Začátek výkonu", "Konec výkonu",
-                                       "Extubace", "Předání pacienta", "Jiná…"}));
+                                       "Extubace", "Předání pacienta", "Jiná…", "",
+                                       "Krevní ztráta…", "Diuréza…", "Jiná ztráta…"}));
     }
 
     void eventsAreMarkedByShortcutOnBothChartsAndRemovedFromTheirMarker()

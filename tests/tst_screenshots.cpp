@@ -25,6 +25,8 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("start") << "start-screen.png" << QSize(500, 300);
         QTest::newRow("ventilation") << "ventilation-form.png" << QSize(500, 300);
+        // A dialog as large as its fields and the fonts make it.
+        QTest::newRow("case form") << "case-form.png" << QSize();
         QTest::newRow("recording") << "recording-window.png" << QSize(1300, 600);
         QTest::newRow("recording, warning") << "recording-window-warning.png" << QSize(1300, 600);
         QTest::newRow("start, recovery offered") << "start-screen-recovery.png" << QSize(500, 300);
@@ -40,12 +42,14 @@ private slots:
         const QString path = QDir(folder.filePath("docs")).filePath(name);
         QVERIFY2(QFile(path).size() > 0, qPrintable(path));
         const QImage image(path, "PNG");
-        QCOMPARE(image.size(), size);
+        QVERIFY(!image.isNull());
+        if (size.isValid())
+            QCOMPARE(image.size(), size);
     }
 
     void writesNothingElse()
     {
-        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 8);
+        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 9);
     }
 
     void failsClearlyWhereNoFolderCanBeMade()

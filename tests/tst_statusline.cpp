@@ -220,6 +220,9 @@ private slots:
             QVERIFY(label.width() > 0);
             QVERIFY(label.left() >= chart->axisRect()->left());
             QVERIFY(!label.intersects(chart->legend->outerRect()));
+            // Beside the buttons in the band, never under them.
+            for (const char* button : {"Event", "Case"})
+                QVERIFY(!label.intersects(chart->findChild<QPushButton*>(button)->geometry()));
             // Above the plotting area, so no curve runs under it.
             QVERIFY(label.bottom() < chart->axisRect()->top());
         }

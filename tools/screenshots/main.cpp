@@ -3,6 +3,7 @@
 
 #include "history/history.h"
 #include "record/recordreading.h"
+#include "recording/eventcontrols.h"
 #include "recording/mainBase.h"
 #include "report/recordreport.h"
 #include "shell/base.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -172,6 +174,56 @@ void logDrug(Ui_MainWindow* recording, int row, const QString& unit, const QStri
     }
 }
 
+// Types the text key by key; QTest::keyClicks knows only ASCII, and a name is Czech.
+void typeText(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+// Opens "Pacient a výkon" with the Case button, fills it as an anaesthetist would before Start,
+// takes its picture and saves it.
+void fillCase(const Camera& camera, Ui_MainWindow* recording)
+{
+    QWidget* window = recording->Graph_1->window();
+    click(window->findChild<QPushButton*>("Case"));
+    auto* form = window->findChild<QDialog*>("CaseForm");
+    check(form && QTest::qWaitFor([form] { return form->isVisible(); }),
+          "the case form did not open");
+    const std::pair<const char*, QString> typed[] = {
+        {"PatientName", "Nováková Jana"},
+        {"BirthNumber", "755210/0006"},
+        {"Weight", "64"},
+        {"Height", "165"},
+        {"Procedure", "Laparoskopická cholecystektomie"},
+        {"Surgeon", "MUDr. Horák"},
+        {"Anaesthetist", "MUDr. Dvořák"},
+        {"Nurse", "Bc. Malá"},
+        {"Premedication", "Midazolam 7,5 mg p.o."}};
+    for (const auto& [name, text] : typed)
+        typeText(form->findChild<QLineEdit*>(name), text);
+    const std::pair<const char*, QString> chosen[] = {{"Asa", "II"},
+                                                      {"Allergies", "bez alergií"},
+                                                      {"AnaesthesiaType", "celková"},
+                                                      {"Airway", "tracheální rourka"},
+                                                      {"CormackLehane", "I"}};
+    for (const auto& [name, text] : chosen) {
+        auto* selector = form->findChild<QComboBox*>(name);
+        const int index = selector->findText(text);
+        check(index >= 0, QString("no entry %1 in %2").arg(text, name));
+        selector->setFocus();
+        while (selector->currentIndex() != index)
+            QTest::keyClick(selector, Qt::Key_Down);
+    }
+    typeText(form->findChild<QLineEdit*>("TubeSize"), "7");
+    camera.shoot(form, "case-form.png");
+    click(form->findChild<QPushButton*>("Save"));
+    check(recording->session.caseFacts().patientName == "Nováková Jana",
+          "the case form did not save the case");
+}
+
 void renderScreens(const Camera& camera)
 {
     QMainWindow startWindow;
@@ -198,6 +250,7 @@ void renderScreens(const Camera& camera)
     recording->reportExportFailure = [&exportFailure](const QString& reason) {
         exportFailure = reason;
     };
+    fillCase(camera, recording);
     click(recording->Start);
     // The ticks are driven here rather than by the timer, so the pictures do not depend on how
     // fast the machine renders.
@@ -281,9 +334,12 @@ void renderScreens(const Camera& camera)
     // Three more hours of the same recording, exported again, and the first page and the page of
     // values and totals of its printed record: A4 at 100 dots an inch, the page's margins of 10 mm
     // left white.
+    // A blood loss an hour in, for the fluid balance.
     for (int tick = 0; tick < 3 * 3600 / period.toInt(); ++tick) {
         monitor.measure();
         recording->update_plot_data();
+        if (tick == 3600 / period.toInt())
+            recording->events->mark("Krevní ztráta", QString(), 300);
     }
     click(recording->Export);
     check(exportFailure.isEmpty(), "the second export failed: " + exportFailure);
