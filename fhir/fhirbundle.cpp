@@ -4,6 +4,8 @@
 #include "fhir/fhirbundle.h"
 
 #include "files/filewriting.h"
+#include "record/birthnumber.h"
+#include "record/casefacts.h"
 #include "record/dosetotals.h"
 #include "record/recordclock.h"
 #include "record/valuetable.h"
@@ -135,11 +137,12 @@ public:
 
     QByteArray build()
     {
-        patient = add("patient", {{"resourceType", "Patient"}});
+        addPatient();
         addDevice();
         addEncounter();
         addEvents();
         addVentilation();
+        addBodyMeasures();
         addVitalsAtMarks();
         addTrends();
         addAdministrations();
@@ -182,8 +185,12 @@ private:
     {
         const QString id = uuidOf(key);
         const QString address = "urn:uuid:" + id;
-        if (identified)
-            resource.insert("identifier", QJsonArray{identifier(key)});
+        if (identified) {
+            QJsonArray identifiers{identifier(key)};
+            for (const QJsonValue& other : resource.value("identifier").toArray())
+                identifiers.append(other);
+            resource.insert("identifier", identifiers);
+        }
         QJsonObject entry{{"fullUrl", address}};
         if (kind == FhirBundleKind::Transaction) {
             resource.insert("id", id);
@@ -227,9 +234,74 @@ private:
                     "Čas opraven, původně " + stampText(*original, facts.utcOffsetSeconds));
     }
 
+    // Who did it, by name only: the record knows no register of staff to refer to.
+    static void addPerformer(QJsonObject& procedure, const QString& name, const QString& role)
+    {
+        if (name.isEmpty())
+            return;
+        QJsonArray performers = procedure.value("performer").toArray();
+        performers.append(QJsonObject{{"function", textConcept(role)},
+                                      {"actor", QJsonObject{{"display", name}}}});
+        procedure.insert("performer", performers);
+    }
+
+    // What the case form says of the anaesthesia beyond who and what, as the printed record
+    // words it.
+    static QStringList caseNotes(const CaseFacts& known)
+    {
+        QStringList notes;
+        if (!known.asa.isEmpty())
+            notes << "ASA " + known.asa;
+        if (!known.airway.isEmpty()) {
+            QString airway = "Zajištění dýchacích cest: " + known.airway;
+            if (!known.tubeSize.isEmpty())
+                airway += ", velikost " + known.tubeSize;
+            if (!known.cormackLehane.isEmpty())
+                airway += ", Cormack–Lehane " + known.cormackLehane;
+            notes << airway;
+        }
+        if (!known.allergies.isEmpty())
+            notes << "Alergie: " + known.allergies;
+        if (!known.premedication.isEmpty())
+            notes << "Premedikace: " + known.premedication;
+        return notes;
+    }
+
     QJsonObject clinical(const QString& type, const QString& status) const
     {
         return {{"resourceType", type}, {"status", status}, {"subject", reference(patient)}};
+    }
+
+    // The patient as the case form gives them; an empty Patient, only the bundle's own
+    // identifier, when nothing is known. A rodné číslo that does not read by the Czech rules is
+    // no identifier and is left out.
+    void addPatient()
+    {
+        const CaseFacts& known = facts.caseFacts;
+        QJsonObject resource{{"resourceType", "Patient"}};
+        const QDate today = madeAt.date();
+        const std::optional<BirthNumberFacts> born = readBirthNumber(known.birthNumber, today);
+        if (born)
+            resource.insert("identifier",
+                            QJsonArray{QJsonObject{
+                                {"use", "official"},
+                                {"system", "https://ncez.mzcr.cz/fhir/sid/rcis"},
+                                {"value", QString(known.birthNumber).remove('/').trimmed()}}});
+        if (!known.patientName.isEmpty()) {
+            // Surname first, as the form asks for it.
+            const QStringList parts = known.patientName.split(' ', Qt::SkipEmptyParts);
+            QJsonObject name{{"text", known.patientName}};
+            if (parts.size() > 1) {
+                name.insert("family", parts.first());
+                name.insert("given", QJsonArray::fromStringList(parts.mid(1)));
+            }
+            resource.insert("name", QJsonArray{name});
+        }
+        if (born)
+            resource.insert("gender", born->sex == BirthNumberFacts::Female ? "female" : "male");
+        if (const std::optional<QDate> birth = caseBirthDate(known, today))
+            resource.insert("birthDate", birth->toString(Qt::ISODate));
+        patient = add("patient", resource);
     }
 
     void addDevice()
@@ -281,8 +353,15 @@ private:
         const RecordEvent* start = first("Začátek výkonu");
         const RecordEvent* end = last("Konec výkonu");
 
+        const CaseFacts& known = facts.caseFacts;
         QJsonObject anaesthesiaResource = clinical("Procedure", "completed");
-        anaesthesiaResource.insert("code", textConcept("Anestezie"));
+        anaesthesiaResource.insert("code", textConcept(known.anaesthesiaType.isEmpty()
+                                                           ? QString("Anestezie")
+                                                           : "Anestezie " + known.anaesthesiaType));
+        addPerformer(anaesthesiaResource, known.anaesthetist, "Anesteziolog");
+        addPerformer(anaesthesiaResource, known.nurse, "Anesteziologická sestra");
+        for (const QString& note : caseNotes(known))
+            addNote(anaesthesiaResource, note);
         anaesthesiaResource.insert("encounter", reference(encounter));
         anaesthesiaResource.insert(
             "performedPeriod",
@@ -292,7 +371,10 @@ private:
 
         if (start || end) {
             QJsonObject operation = clinical("Procedure", "completed");
-            operation.insert("code", textConcept("Operační výkon"));
+            operation.insert("code",
+                             textConcept(known.procedure.isEmpty() ? QString("Operační výkon")
+                                                                   : known.procedure));
+            addPerformer(operation, known.surgeon, "Operatér");
             operation.insert("encounter", reference(encounter));
             QJsonObject period;
             if (start)
@@ -314,6 +396,12 @@ private:
                 resource.insert("code", textConcept(event.name));
                 resource.insert("encounter", reference(encounter));
                 resource.insert("performedDateTime", stampTime(event.stamp));
+            } else if (event.amountMl) {
+                resource = observation(stampTime(event.stamp));
+                resource.insert("code",
+                                textConcept(event.text.isEmpty() ? event.name
+                                                                 : event.name + ": " + event.text));
+                resource.insert("valueQuantity", ucumQuantity(*event.amountMl, "mL"));
             } else {
                 resource = observation(stampTime(event.stamp));
                 resource.insert("code", textConcept("Událost"));
@@ -341,14 +429,39 @@ private:
         add("ventilation", resource);
     }
 
+    // Weight and height from the case form, where they are plausible, at the recording's start.
+    void addBodyMeasures()
+    {
+        const CaseFacts& known = facts.caseFacts;
+        const auto measure = [&](const QString& typed, bool plausible, const char* unit,
+                                 const char* code, const char* display, const char* profile) {
+            const std::optional<double> value = doseAmount(typed, unit);
+            if (typed.isEmpty() || !plausible || !value)
+                return;
+            QJsonObject resource = observation(sampleTime(0));
+            resource.insert("meta", QJsonObject{{"profile", QJsonArray{profileBase + profile}}});
+            resource.insert("category", vitalSignsCategory());
+            resource.insert("code", concept({coding(loinc, code, display)}, display));
+            resource.insert("valueQuantity", ucumQuantity(*value, unit));
+            add(QString("case/") + profile, resource);
+        };
+        measure(known.weight, plausibleWeight(known.weight, nullptr), "kg", "29463-7",
+                "Body weight", "bodyweight");
+        measure(known.height, plausibleHeight(known.height, nullptr), "cm", "8302-2", "Body height",
+                "bodyheight");
+    }
+
+    static QJsonArray vitalSignsCategory()
+    {
+        return {concept({coding("http://terminology.hl7.org/CodeSystem/observation-category",
+                                "vital-signs", "Vital Signs")})};
+    }
+
     QJsonObject vitalObservation(const SignCoding& sign, const QString& time) const
     {
         QJsonObject resource = observation(time);
         resource.insert("meta", QJsonObject{{"profile", QJsonArray{profileBase + sign.profile}}});
-        resource.insert("category",
-                        QJsonArray{concept({coding("http://terminology.hl7.org/CodeSystem/"
-                                                   "observation-category",
-                                                   "vital-signs", "Vital Signs")})});
+        resource.insert("category", vitalSignsCategory());
         resource.insert("code", signConcept(sign));
         return resource;
     }

@@ -115,6 +115,16 @@ Record recordWithEverything()
                         entry(LogEntry::Drugs, 0, {"%", "Sevofluran", "2"}, 900),
                         entry(LogEntry::Drugs, 1, {"mg", "Propofol", "150"}, 30)};
     facts.logEntries[2].original = stamp(100);
+    facts.events.append({"Krevní ztráta", "", stamp(3600), {}, 350.0});
+    facts.caseFacts.patientName = "Nováková Jana Marie";
+    facts.caseFacts.birthNumber = "755210/0006";
+    facts.caseFacts.weight = "68";
+    facts.caseFacts.height = "450"; // mistyped: no height is sent
+    facts.caseFacts.procedure = "Laparoskopická cholecystektomie";
+    facts.caseFacts.anaesthetist = "MUDr. Petr Svoboda";
+    facts.caseFacts.anaesthesiaType = "celková";
+    facts.caseFacts.airway = "tracheální rourka";
+    facts.caseFacts.tubeSize = "7,5";
     return exported(file, facts);
 }
 
@@ -241,7 +251,20 @@ private slots:
     {
         const QJsonObject bundle = bundleOf(recordWithEverything());
         QCOMPARE(bundle["type"].toString(), QString("collection"));
-        QCOMPARE(resourcesOf(bundle, "Patient").size(), 1);
+
+        // The patient of the case form: the rodné číslo as the Czech national identifier, the
+        // birth date and sex it gives, the name surname first.
+        const QVector<QJsonObject> patients = resourcesOf(bundle, "Patient");
+        QCOMPARE(patients.size(), 1);
+        const QJsonObject patient = patients[0];
+        QCOMPARE(patient["identifier"][1].toObject(),
+                 (QJsonObject{{"use", "official"},
+                              {"system", "https://ncez.mzcr.cz/fhir/sid/rcis"},
+                              {"value", "7552100006"}}));
+        QCOMPARE(patient["birthDate"].toString(), QString("1975-02-10"));
+        QCOMPARE(patient["gender"].toString(), QString("female"));
+        QCOMPARE(patient["name"][0]["family"].toString(), QString("Nováková"));
+        QCOMPARE(patient["name"][0]["given"].toArray(), (QJsonArray{"Jana", "Marie"}));
 
         const QJsonObject encounter = resourcesOf(bundle, "Encounter").value(0);
         QCOMPARE(encounter["period"]["start"].toString(), QString("2026-12-16T23:40:00+01:00"));
@@ -267,6 +290,20 @@ private slots:
             return texts;
         }();
         QCOMPARE(strings, QStringList{"Změna polohy"});
+        QCOMPARE(procedures[0]["code"]["text"].toString(), QString("Anestezie celková"));
+        QCOMPARE(procedures[0]["performer"][0]["actor"]["display"].toString(),
+                 QString("MUDr. Petr Svoboda"));
+        QVERIFY(procedures[0]["note"][0]["text"].toString().contains("tracheální rourka"));
+
+        // The blood loss as an amount in ml; the weight typed, the implausible height left out.
+        QStringList measured;
+        for (const QJsonObject& observation : resourcesOf(bundle, "Observation"))
+            if (observation["code"]["text"].toString() == "Krevní ztráta" ||
+                loincOf(observation) == "29463-7" || loincOf(observation) == "8302-2")
+                measured << observation["code"]["text"].toString() + ' ' +
+                                QString::number(observation["valueQuantity"]["value"].toDouble()) +
+                                ' ' + observation["valueQuantity"]["code"].toString();
+        QCOMPARE(measured, (QStringList{"Krevní ztráta 350 mL", "Body weight 68 kg"}));
 
         // Every 5 minutes: the value the monitor did not give is unknown, the failed feed's an
         // error with its state, and the pressures come as a panel with MAP derived from it.

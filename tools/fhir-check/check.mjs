@@ -34,6 +34,8 @@ const unitOfLoinc = {
   '2708-6': '%',
   '59408-5': '%',
   '19891-1': 'mm[Hg]',
+  '29463-7': 'kg',
+  '8302-2': 'cm',
 };
 const timeWithClock = /^\d{4}-\d\d-\d\dT/;
 const offset = /(Z|[+-]\d\d:\d\d)$/;
