@@ -23,6 +23,13 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason
 // included. Not synced: the caller syncs it (BackgroundSync). Nothing is left when it fails.
 bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
+// Puts a new file with the bytes at path, whole or not at all, never over anything that stands
+// there (a link included): the bytes are written and synced to disk before the file takes its
+// name, so neither a failure nor a crash leaves a cut file at path, nor, where the file system
+// makes files without a name, any other. Fails with "soubor už existuje" when the name is taken.
+// The folder is not synced: the caller does it once for all it puts there (syncFolder).
+bool putNewFileWhole(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
 // Makes the folder with the folders above it when missing. A folder that exists may be a link
 // (an Export folder pointing at an archive share); false when a file stands in the way.
 bool makeFolder(const QString& folder, QString* reason = nullptr);

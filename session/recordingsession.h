@@ -81,10 +81,11 @@ public:
     bool changeLog(const LogChange& change, QString* reason = nullptr);
     const LogBook& logBook() const { return log; }
 
-    // Pauses and writes the whole record with its log to Export/ in the working folder; gives the
-    // file written; its supplement (same name, .json) is written after it. Before the first Start
-    // there is nothing to write: no file and no reason. A failed write leaves the recording paused
-    // with all its data, and says why.
+    // Pauses and writes the whole record with its log to Export/ in the working folder, the record
+    // file and its supplement (same base name, .json) under a name nothing stands at (saveRecord);
+    // gives the record file written. Before the first Start there is nothing to write: no file and
+    // no reason. A failed write leaves neither file, the recording paused with all its data and
+    // its recovery copy, and says why.
     std::optional<QString> exportRecord(QString* reason = nullptr);
 
     // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of

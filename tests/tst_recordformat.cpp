@@ -261,22 +261,24 @@ private slots:
         QCOMPARE(contents(*path), exampleBytes);
     }
 
-    void aSecondSaveInTheSameSecondReplacesTheFirst()
+    void aSecondSaveInTheSameSecondTakesTheNextName()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 100), Qt::LocalTime);
-        QVERIFY(saveRecord(longRecord(500, 50), dir.path(), when));
+        const std::optional<QString> first = saveRecord(longRecord(500, 50), dir.path(), when);
+        QVERIFY(first);
         const std::optional<QString> second =
             saveRecord(exampleRecord(), dir.path(), when.addMSecs(800));
         QVERIFY(second);
         QCOMPARE(QDir(dir.filePath("Export")).entryList(QDir::Files),
-                 QStringList{"20260102-030405.csv"});
+                 (QStringList{"20260102-030405-2.csv", "20260102-030405.csv"}));
+        QCOMPARE(contents(*first), writeRecord(longRecord(500, 50)));
         QCOMPARE(contents(*second), exampleBytes);
     }
 
-    // Whatever stands at the record's name but an earlier export of the same second, a link above
-    // all (another user's file behind it), is left as it is: the record takes the next name.
+    // Whatever stands at the record's name or its supplement's, a link above all (another user's
+    // file behind it), is left as it is: the record takes the next name.
     void aNameTakenByAnythingElseIsLeftAlone_data()
     {
         QTest::addColumn<QString>("taken");
@@ -284,6 +286,7 @@ private slots:
         QTest::newRow("link to a file") << "link";
         QTest::newRow("dangling link") << "dangling";
         QTest::newRow("second name of a file") << "hard link";
+        QTest::newRow("link at the supplement's name") << "supplement link";
     }
     void aNameTakenByAnythingElseIsLeftAlone()
     {
@@ -300,6 +303,8 @@ private slots:
             QVERIFY(QFile::link(decoy, name));
         if (taken == "dangling")
             QVERIFY(QFile::link(dir.filePath("chybi.txt"), name));
+        if (taken == "supplement link")
+            QVERIFY(QFile::link(decoy, supplementPathFor(name)));
 #ifdef Q_OS_UNIX
         if (taken == "hard link")
             QCOMPARE(
@@ -317,7 +322,8 @@ private slots:
         QCOMPARE(*path, dir.filePath("Export/20261215-140307-2.csv"));
         QCOMPARE(contents(*path), exampleBytes);
         QCOMPARE(contents(decoy), QByteArray("someone else's"));
-        QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
+        QVERIFY(taken == "supplement link" || QFileInfo(name).isSymLink() ||
+                QFileInfo(name).exists());
         QVERIFY(!QFileInfo::exists(dir.filePath("chybi.txt")));
     }
 
