@@ -538,6 +538,32 @@ bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
     return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
 }
 
+const char* const notPlainFileReason = "není běžný soubor";
+const char* const tooLargeReason = "soubor je příliš velký";
+
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 largest, QString* reason)
+{
+    QFile file;
+    QString why;
+    if (!openPlainFileForReading(file, path, &why)) {
+        const QFileInfo info(path);
+        fail(reason, info.exists() && !info.isFile() ? notPlainFileReason : why);
+        return std::nullopt;
+    }
+    // The size the open file has; one that grows meanwhile is read no further.
+    const qint64 size = file.size();
+    if (size > largest) {
+        fail(reason, tooLargeReason);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(size);
+    if (bytes.size() != size) {
+        fail(reason, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 QString firstLinkBetween(const QString& top, const QString& path)
 {
     const QString topPath = QDir::cleanPath(QDir(top).absolutePath());

@@ -3,10 +3,12 @@
 
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
-class QByteArray;
+#include <optional>
+
 class QFile;
 
 // Every file the program writes goes through here. Files are made for the user alone (0600,
@@ -54,6 +56,16 @@ bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason = nullpt
 // Opens the plain file at path, or the plain file a link there leads to, for reading; never a pipe,
 // a device or a folder, and never waiting for a writer as a pipe would.
 bool openPlainFileForReading(QFile& file, const QString& path, QString* reason = nullptr);
+
+// What readPlainFile says of a file that is no plain file (a pipe, a device, a folder), and of one
+// larger than it reads.
+extern const char* const notPlainFileReason;
+extern const char* const tooLargeReason;
+
+// The bytes of the plain file at path (openPlainFileForReading), never more than largest: nullopt,
+// with the reason in Czech, when it is no plain file, holds more, or cannot be read.
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 largest,
+                                        QString* reason = nullptr);
 
 // A plain file that this user made and that has no other name: what the program's own earlier
 // write leaves, and so may be replaced.

@@ -3,8 +3,9 @@
 
 #include "record/recordsupplement.h"
 
+#include "files/filewriting.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -594,22 +595,20 @@ std::optional<RecordSupplement> readSupplementFor(const QString& recordPath,
 {
     const QString path = supplementPathFor(recordPath);
     const QFileInfo info(path);
-    QString problem;
-    QFile file(path);
-    if (!info.exists() && !info.isSymLink())
-        problem = "doplněk záznamu chybí";
-    else if (info.isSymLink())
-        problem = "na místě doplňku záznamu je symbolický odkaz";
-    else if (!info.isFile())
-        problem = "na místě doplňku záznamu není soubor";
-    else if (info.size() > largestFile)
-        problem = "doplněk záznamu je příliš velký";
-    else if (!file.open(QIODevice::ReadOnly))
-        problem = "doplněk záznamu nelze otevřít pro čtení";
-    if (!problem.isEmpty()) {
+    auto refuse = [reason](const QString& why) {
         if (reason)
-            *reason = problem;
+            *reason = why;
         return std::nullopt;
-    }
-    return readSupplement(file.readAll(), recordBytes, sampleCount, reason);
+    };
+    if (!info.exists() && !info.isSymLink())
+        return refuse("doplněk záznamu chybí");
+    if (info.isSymLink())
+        return refuse("na místě doplňku záznamu je symbolický odkaz");
+    QString why;
+    const std::optional<QByteArray> bytes = readPlainFile(path, largestFile, &why);
+    if (!bytes)
+        return refuse(why == notPlainFileReason ? "doplněk záznamu není běžný soubor"
+                      : why == tooLargeReason   ? "doplněk záznamu je příliš velký"
+                                              : "doplněk záznamu nelze přečíst (" + why + ")");
+    return readSupplement(*bytes, recordBytes, sampleCount, reason);
 }

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -95,7 +96,7 @@ private slots:
         oddShapes.ventilation.clear();
         oddShapes.HR = {-1, 0, 2147483647};
         oddShapes.infusions = {{""}, {"a"}, {"a", "b", "c", "d", "e"}};
-        oddShapes.drugs = {{""}};
+        oddShapes.drugs = {{""}, {"b"}};
         QTest::newRow("no settings, odd rows") << oddShapes;
         OperationRecord emptySetting = exampleRecord();
         emptySetting.ventilation = QStringList{""};
@@ -124,6 +125,13 @@ private slots:
         QTest::newRow("lone CR") << QByteArray(exampleBytes).replace("\r\n", "\r")
                                  << exampleRecord();
         QTest::newRow("no final line break") << exampleBytes.chopped(2) << exampleRecord();
+        // As a hand-edited file may end: the blank lines are no drugs.
+        QTest::newRow("a final blank line") << exampleBytes + "\r\n" << exampleRecord();
+        QTest::newRow("final blank lines, LF") << exampleBytes + "\n\n" << exampleRecord();
+        OperationRecord noDrugs = exampleRecord();
+        noDrugs.drugs.clear();
+        QTest::newRow("a blank line after the drugs' header") << writeRecord(noDrugs) + "\r\n"
+                                                              << noDrugs;
         QTest::newRow("quoted header fields")
             << QByteArray(exampleBytes).replace("Unit,Drug", "\"Unit\",Drug") << exampleRecord();
 
@@ -247,6 +255,50 @@ private slots:
         QCOMPARE(refusal, QString("soubor nebyl nalezen"));
         QVERIFY(!readRecordFile(dir.path(), &refusal));
         QCOMPARE(refusal, QString("je to složka, ne soubor"));
+    }
+
+    // A pipe would keep the history window and velmora-report waiting for a writer, and a file
+    // of gigabytes fill the memory: both are refused before a byte is read.
+    void refusesSpecialAndHugeFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("atSupplement");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("record a pipe") << "pipe" << false << "není běžný soubor";
+        QTest::newRow("record too large") << "huge" << false << "soubor je příliš velký";
+        QTest::newRow("supplement a pipe") << "pipe" << true << "doplněk záznamu není běžný soubor";
+        QTest::newRow("supplement too large")
+            << "huge" << true << "doplněk záznamu je příliš velký";
+    }
+    void refusesSpecialAndHugeFiles()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("pipes and sparse files are made on POSIX systems alone");
+#else
+        QFETCH(QString, kind);
+        QFETCH(bool, atSupplement);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString record = dir.filePath("zaznam.csv");
+        const QString path = atSupplement ? supplementPathFor(record) : record;
+        if (atSupplement)
+            QVERIFY(writeFile(record, exampleBytes));
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "huge") {
+            // Sparse: it takes no room on the disk.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(atSupplement ? (qint64(64) << 20) + 1 : largestRecordFile + 1));
+        }
+        QString reason;
+        if (atSupplement)
+            QVERIFY(!readSupplementFor(record, exampleBytes, 3, &reason));
+        else
+            QVERIFY(!readRecordBytes(path, &reason));
+        QCOMPARE(reason, refusal);
+#endif
     }
 
     void savesIntoTheExportFolderCreatingIt()

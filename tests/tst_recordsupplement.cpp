@@ -463,7 +463,7 @@ private slots:
         QVERIFY(QFile::remove(folder.filePath("20261216-103000.json")));
         QVERIFY(QDir(folder.path()).mkdir("20261216-103000.json"));
         QVERIFY(!readSupplementFor(recordPath, recordBytes(), samples, &reason));
-        QCOMPARE(reason, "na místě doplňku záznamu není soubor");
+        QCOMPARE(reason, "doplněk záznamu není běžný soubor");
     }
 };
 
