@@ -508,6 +508,12 @@ bool RecordSupplement::fitsSamples(int sampleCount) const
                        [&](const LogEntry& row) { return within(row.stamp, row.original); });
 }
 
+const char* const supplementMissingReason = "doplněk záznamu chybí";
+// The supplement lies beside its record under the same name: a record whose bytes are no longer
+// those it was exported with was edited since.
+const char* const recordChangedReason =
+    "soubor záznamu byl od exportu změněn, doplněk k němu už nepatří";
+
 QByteArray recordSha256Of(const QByteArray& recordBytes)
 {
     return QCryptographicHash::hash(recordBytes, QCryptographicHash::Sha256).toHex();
@@ -556,7 +562,7 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         return refuse("doplněk záznamu je poškozený (položka recordSha256)");
     supplement.recordSha256 = sha256.toLatin1();
     if (supplement.recordSha256 != recordSha256Of(recordBytes))
-        return refuse("doplněk záznamu patří k jinému nebo pozměněnému záznamu");
+        return refuse(recordChangedReason);
 
     QString where;
     auto field = [&where](const char* key, bool read) {
@@ -601,7 +607,7 @@ std::optional<RecordSupplement> readSupplementFor(const QString& recordPath,
         return std::nullopt;
     };
     if (!info.exists() && !info.isSymLink())
-        return refuse("doplněk záznamu chybí");
+        return refuse(supplementMissingReason);
     if (info.isSymLink())
         return refuse("na místě doplňku záznamu je symbolický odkaz");
     QString why;
