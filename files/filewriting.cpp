@@ -427,14 +427,6 @@ bool setOwnFileMode(const QString& path)
     return set;
 }
 
-bool isOwnPlainFile(const QString& path)
-{
-    struct stat status
-    {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_uid == ::geteuid() && status.st_nlink == 1;
-}
-
 #else
 
 // Without the system's own calls: Qt's atomic save, and links looked for before each step.
@@ -518,12 +510,6 @@ bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason)
 bool setOwnFileMode(const QString&)
 {
     return true;
-}
-
-bool isOwnPlainFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink();
 }
 
 #endif

@@ -67,10 +67,6 @@ extern const char* const tooLargeReason;
 std::optional<QByteArray> readPlainFile(const QString& path, qint64 largest,
                                         QString* reason = nullptr);
 
-// A plain file that this user made and that has no other name: what the program's own earlier
-// write leaves, and so may be replaced.
-bool isOwnPlainFile(const QString& path);
-
 // The outermost of top and the folders and files below it down to path that is a symbolic link;
 // empty when there is none. path lies below top.
 QString firstLinkBetween(const QString& top, const QString& path);
