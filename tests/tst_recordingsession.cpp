@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(TypedTimeForm)
 Q_DECLARE_METATYPE(FeedFailure)
@@ -768,7 +770,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray bytes = file.readAll();
             const OperationRecord kept = readRecord(bytes).value_or(OperationRecord());
-            QCOMPARE(kept.timeLabels.size(), 2 + at);
+            QCOMPARE(int(kept.timeLabels.size()), 2 + at);
             QString refusal;
             const std::optional<RecordSupplement> supplement =
                 readSupplementFor(written[at], bytes, kept.timeLabels.size(), &refusal);
