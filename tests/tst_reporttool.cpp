@@ -124,7 +124,8 @@ private slots:
         const QDateTime began(QDate(2026, 12, 15), QTime(13, 2), Qt::OffsetFromUTC, 3600);
         supplement.runs = {{0, began}};
         if (fault == "run")
-            supplement.runs << SupplementRun{exampleRecord().timeLabels.size(), began.addSecs(60)};
+            supplement.runs << SupplementRun{int(exampleRecord().timeLabels.size()),
+                                             began.addSecs(60)};
         if (fault != "log") {
             supplement.logEntries = {{1,
                                       LogEntry::Infusions,
