@@ -720,6 +720,8 @@ QVector<Figure> redrawFigures(const Sizes& sizes, const QDir& work, const Operat
 // the same record shown whole without its supplement.
 QVector<Figure> markedRedrawFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
 {
+    // Sampled once a second, as its supplement says: one of another period is refused.
+    record.ventilation[6] = "1";
     // A value the monitor did not send, every few minutes in one sign or another.
     for (int i = 0; i < record.timeLabels.size(); i += 97)
         (record.*vitalSigns()[(i / 97) % 5].series)[i] = 0;

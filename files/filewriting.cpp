@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 // The system's own calls are made here alone: files made without following links and with their
 // modes, every write's result, the syncs of files and folders. Elsewhere Qt stands in for them.
@@ -104,6 +105,29 @@ bool finishFile(int descriptor, const QByteArray& bytes, bool sync, int& error)
     return done;
 }
 
+// Writes the bytes, synced, to a new hidden file beside path, named in temporary; written tells
+// whether all went well. False when no such file could be made, with nothing to remove.
+bool writeBeside(const QString& path, const QByteArray& bytes, QByteArray& temporary, bool& written,
+                 int& error)
+{
+    const QFileInfo target(path);
+    temporary = QFile::encodeName(target.dir().filePath('.' + target.fileName() + ".XXXXXX"));
+    // Made anew (O_EXCL) and for the user alone; the mode the file keeps is set before any byte.
+    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    written = false;
+    if (::fchmod(descriptor, fileMode()) != 0) {
+        error = errno;
+        ::close(descriptor);
+    } else {
+        written = finishFile(descriptor, bytes, true, error);
+    }
+    return true;
+}
+
 #endif
 
 } // namespace
@@ -180,23 +204,12 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason
     if (!refusal.isEmpty())
         return cannotWrite(reason, path, refusal);
     const QFileInfo target(path);
-    QByteArray temporary =
-        QFile::encodeName(target.dir().filePath('.' + target.fileName() + ".XXXXXX"));
-    // Made anew (O_EXCL) and for the user alone; the mode the file keeps is set before any byte.
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        const int error = errno;
-        return fail(reason, QString("Soubor %1 nelze otevřít pro zápis (%2).")
-                                .arg(shown(path), systemReason(error)));
-    }
+    QByteArray temporary;
     int error = 0;
     bool saved = false;
-    if (::fchmod(descriptor, fileMode()) != 0) {
-        error = errno;
-        ::close(descriptor);
-    } else {
-        saved = finishFile(descriptor, bytes, true, error);
-    }
+    if (!writeBeside(path, bytes, temporary, saved, error))
+        return fail(reason, QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                                .arg(shown(path), systemReason(error)));
     if (saved && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0) {
         error = errno;
         saved = false;
@@ -210,17 +223,22 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason
     return true;
 }
 
-bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+namespace {
+
+bool cannotCreate(QString* reason, const QString& path, int error)
+{
+    return fail(reason,
+                QString("Soubor %1 nelze vytvořit (%2).").arg(shown(path), systemReason(error)));
+}
+
+// Makes the file at path, never over anything, and writes it; nothing is left when it fails.
+bool createFile(const QString& path, const QByteArray& bytes, bool sync, QString* reason)
 {
     const QByteArray name = QFile::encodeName(path);
     const int descriptor =
         ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode());
-    if (descriptor < 0) {
-        const int error = errno;
-        return fail(
-            reason,
-            QString("Soubor %1 nelze vytvořit (%2).").arg(shown(path), systemReason(error)));
-    }
+    if (descriptor < 0)
+        return cannotCreate(reason, path, errno);
     int error = 0;
     // The mode is set whatever the umask took away from it, or added to it.
     if (::fchmod(descriptor, fileMode()) != 0) {
@@ -229,10 +247,79 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
         ::unlink(name.constData());
         return cannotWrite(reason, path, systemReason(error));
     }
-    if (!finishFile(descriptor, bytes, false, error)) {
+    if (!finishFile(descriptor, bytes, sync, error)) {
         ::unlink(name.constData());
         return cannotWrite(reason, path, systemReason(error));
     }
+    return true;
+}
+
+// A file system that keeps a single name a file (FAT, some shares) refuses a second one so.
+bool noSecondNames(int error)
+{
+    return error == EPERM || error == ENOTSUP || error == EOPNOTSUPP || error == EMLINK;
+}
+
+#ifdef O_TMPFILE
+// The file written and synced without a name, then named: a crash at any point leaves nothing.
+// nullopt where the file system cannot make a file without a name.
+std::optional<bool> putUnnamed(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int descriptor = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, fileMode());
+    if (descriptor < 0)
+        return std::nullopt;
+    int error = 0;
+    const bool done = ::fchmod(descriptor, fileMode()) == 0 && writeAll(descriptor, bytes, error) &&
+                      syncFileToDisk(descriptor);
+    if (!done && error == 0)
+        error = errno;
+    const QByteArray handle = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const bool named =
+        done && ::linkat(AT_FDCWD, handle.constData(), AT_FDCWD,
+                         QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW) == 0;
+    if (done && !named)
+        error = errno;
+    ::close(descriptor);
+    if (done && !named && (error == ENOENT || noSecondNames(error)))
+        return std::nullopt; // no /proc, or no naming of such a file here
+    if (!named)
+        return error == EEXIST ? cannotCreate(reason, path, error)
+                               : cannotWrite(reason, path, systemReason(error));
+    return true;
+}
+#endif
+
+} // namespace
+
+bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    return createFile(path, bytes, false, reason);
+}
+
+bool putNewFileWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+#ifdef O_TMPFILE
+    if (const std::optional<bool> put = putUnnamed(path, bytes, reason))
+        return *put;
+#endif
+    // A hidden file beside it, synced and given its second name, which link() never puts over
+    // another; then only that name stays.
+    QByteArray temporary;
+    int error = 0;
+    bool done = false;
+    if (!writeBeside(path, bytes, temporary, done, error))
+        return cannotCreate(reason, path, error);
+    const bool named =
+        done && ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    if (done && !named)
+        error = errno;
+    ::unlink(temporary.constData());
+    if (done && !named && noSecondNames(error))
+        return createFile(path, bytes, true, reason);
+    if (!named)
+        return error == EEXIST ? cannotCreate(reason, path, error)
+                               : cannotWrite(reason, path, systemReason(error));
     return true;
 }
 
@@ -340,14 +427,6 @@ bool setOwnFileMode(const QString& path)
     return set;
 }
 
-bool isOwnPlainFile(const QString& path)
-{
-    struct stat status
-    {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode) &&
-           status.st_uid == ::geteuid() && status.st_nlink == 1;
-}
-
 #else
 
 // Without the system's own calls: Qt's atomic save, and links looked for before each step.
@@ -386,6 +465,11 @@ bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason)
         return cannotWrite(reason, path, why);
     }
     return true;
+}
+
+bool putNewFileWhole(const QString& path, const QByteArray& bytes, QString* reason)
+{
+    return writeNewFile(path, bytes, reason);
 }
 
 bool makeFolder(const QString& folder, QString* reason)
@@ -428,12 +512,6 @@ bool setOwnFileMode(const QString&)
     return true;
 }
 
-bool isOwnPlainFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && !info.isSymLink();
-}
-
 #endif
 
 bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode, QString* reason)
@@ -444,6 +522,32 @@ bool openWithoutLinks(QFile& file, const QString& path, QIODevice::OpenMode mode
 bool openPlainFileForReading(QFile& file, const QString& path, QString* reason)
 {
     return openPlainFile(file, path, QIODevice::ReadOnly, true, reason);
+}
+
+const char* const notPlainFileReason = "není běžný soubor";
+const char* const tooLargeReason = "soubor je příliš velký";
+
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 largest, QString* reason)
+{
+    QFile file;
+    QString why;
+    if (!openPlainFileForReading(file, path, &why)) {
+        const QFileInfo info(path);
+        fail(reason, info.exists() && !info.isFile() ? notPlainFileReason : why);
+        return std::nullopt;
+    }
+    // The size the open file has; one that grows meanwhile is read no further.
+    const qint64 size = file.size();
+    if (size > largest) {
+        fail(reason, tooLargeReason);
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(size);
+    if (bytes.size() != size) {
+        fail(reason, file.errorString());
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 QString firstLinkBetween(const QString& top, const QString& path)

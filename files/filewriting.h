@@ -3,10 +3,12 @@
 
 #pragma once
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
-class QByteArray;
+#include <optional>
+
 class QFile;
 
 // Every file the program writes goes through here. Files are made for the user alone (0600,
@@ -22,6 +24,13 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* reason
 // Makes a new file at path with the bytes, never over anything that stands there, a link
 // included. Not synced: the caller syncs it (BackgroundSync). Nothing is left when it fails.
 bool writeNewFile(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
+
+// Puts a new file with the bytes at path, whole or not at all, never over anything that stands
+// there (a link included): the bytes are written and synced to disk before the file takes its
+// name, so neither a failure nor a crash leaves a cut file at path, nor, where the file system
+// makes files without a name, any other. Fails with "soubor už existuje" when the name is taken.
+// The folder is not synced: the caller does it once for all it puts there (syncFolder).
+bool putNewFileWhole(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
 // Makes the folder with the folders above it when missing. A folder that exists may be a link
 // (an Export folder pointing at an archive share); false when a file stands in the way.
@@ -48,9 +57,15 @@ bool appendToFile(QFile& file, const QByteArray& bytes, QString* reason = nullpt
 // a device or a folder, and never waiting for a writer as a pipe would.
 bool openPlainFileForReading(QFile& file, const QString& path, QString* reason = nullptr);
 
-// A plain file that this user made and that has no other name: what the program's own earlier
-// write leaves, and so may be replaced.
-bool isOwnPlainFile(const QString& path);
+// What readPlainFile says of a file that is no plain file (a pipe, a device, a folder), and of one
+// larger than it reads.
+extern const char* const notPlainFileReason;
+extern const char* const tooLargeReason;
+
+// The bytes of the plain file at path (openPlainFileForReading), never more than largest: nullopt,
+// with the reason in Czech, when it is no plain file, holds more, or cannot be read.
+std::optional<QByteArray> readPlainFile(const QString& path, qint64 largest,
+                                        QString* reason = nullptr);
 
 // The outermost of top and the folders and files below it down to path that is a symbolic link;
 // empty when there is none. path lies below top.

@@ -245,8 +245,14 @@ void Ui_History::show(Record record)
     // Without its supplement the record is shown as it always was, and says so.
     const QString clockSpan =
         shown.timesKnown ? clockRangeText(shown.facts, count, "–") : QString();
+    // A supplement refused says why, as the user is to know that the record was edited or the
+    // supplement damaged; none at all is how records of other writers come.
+    const QString refusal = supplementRefusalNote(shown);
     if (!shown.timesKnown)
-        info.insert(info.indexOf('\n'), " · bez doplňku: časy hodin nejsou známy");
+        info.insert(info.indexOf('\n'),
+                    refusal.isEmpty()
+                        ? " · bez doplňku: časy hodin nejsou známy"
+                        : " · doplněk nepoužit: " + refusal + " – časy hodin nejsou známy");
     else if (!clockSpan.isEmpty())
         info += " · " + clockSpan;
     const FluidBalance balance = fluidBalance(file.infusions, shown.facts.events);

@@ -3,7 +3,8 @@
 
 #include "record/recordreader.h"
 
-#include <QFile>
+#include "files/filewriting.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -301,6 +302,10 @@ std::optional<OperationRecord> readRecord(const QByteArray& bytes, QString* refu
     }
     while (parser.next(fields))
         record.drugs << fields.toList();
+    // A hand-edited file may end in blank lines, which hold no drug; no writer writes a drug row
+    // of one empty field.
+    while (!record.drugs.isEmpty() && record.drugs.last() == QStringList{QString()})
+        record.drugs.removeLast();
     return record;
 }
 
@@ -315,18 +320,16 @@ qint64 recordFileReads()
 
 std::optional<QByteArray> readRecordBytes(const QString& path, QString* refusal)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (refusal) {
-            const QFileInfo info(path);
-            *refusal = !info.exists() ? "soubor nebyl nalezen"
-                       : info.isDir() ? "je to složka, ne soubor"
-                                      : "soubor nelze otevřít pro čtení";
-        }
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) {
+        if (refusal)
+            *refusal = info.isDir() ? "je to složka, ne soubor" : "soubor nebyl nalezen";
         return std::nullopt;
     }
-    ++reads;
-    return file.readAll();
+    std::optional<QByteArray> bytes = readPlainFile(path, largestRecordFile, refusal);
+    if (bytes)
+        ++reads;
+    return bytes;
 }
 
 std::optional<OperationRecord> readRecordFile(const QString& path, QString* refusal)

@@ -13,7 +13,8 @@
 // Reads a record file: UTF-8 (a leading byte-order mark skipped), RFC 4180 records (quoted fields
 // unquoted, doubled quotes undone, line breaks inside quotes kept; LF, CR LF or a lone CR end a
 // record). The sections are found by their exact header records, in order; the settings are the
-// first record of section 1, if any. Log rows keep the fields they have.
+// first record of section 1, if any. Log rows keep the fields they have; blank lines that end the
+// file are no rows.
 //
 // Refused (nullopt): no section 1 header as the first record, a missing or misplaced section
 // header, or a vital-sign row without exactly six fields or with a value that is not a whole
@@ -24,7 +25,12 @@
 // číslo". Lines are counted as the reader ends them (LF, CR LF, a lone CR), also within quotes.
 std::optional<OperationRecord> readRecord(const QByteArray& bytes, QString* refusal = nullptr);
 
-// The bytes of the file at path; nullopt, with the cause in Czech, when it cannot be opened.
+// Larger than any record (some 17 million samples, half a year at one a second): the file is not
+// read.
+constexpr qint64 largestRecordFile = qint64(512) << 20;
+
+// The bytes of the file at path; nullopt, with the cause in Czech, when it cannot be opened, is no
+// plain file (a pipe is refused, never waited on) or is larger than largestRecordFile.
 std::optional<QByteArray> readRecordBytes(const QString& path, QString* refusal = nullptr);
 
 // How many times this process has read a record file's bytes: the history window and the bench

@@ -77,6 +77,15 @@ Record recordOf(OperationRecord file, std::optional<RecordSupplement> supplement
 {
     Record record;
     record.supplementRefusal = supplementRefusal;
+    // A supplement of another period would stretch or squeeze the record's clock times.
+    const int filePeriod = refreshPeriod(file);
+    if (supplement && filePeriod > 0 && supplement->refreshPeriodSeconds != filePeriod) {
+        record.supplementRefusal =
+            QString("obnova v doplňku záznamu (%1 s) se liší od obnovy v záznamu (%2 s)")
+                .arg(supplement->refreshPeriodSeconds)
+                .arg(filePeriod);
+        supplement.reset();
+    }
     if (supplement) {
         if (takeFileFields(supplement->logEntries, LogEntry::Infusions, file.infusions) &&
             takeFileFields(supplement->logEntries, LogEntry::Drugs, file.drugs)) {
@@ -87,7 +96,7 @@ Record recordOf(OperationRecord file, std::optional<RecordSupplement> supplement
         }
     }
     if (!record.timesKnown) {
-        record.facts.refreshPeriodSeconds = std::max(refreshPeriod(file), 1);
+        record.facts.refreshPeriodSeconds = std::max(filePeriod, 1);
         addInferredEntries(record.facts.logEntries, LogEntry::Infusions, file.infusions,
                            file.timeLabels, record.facts.refreshPeriodSeconds);
         addInferredEntries(record.facts.logEntries, LogEntry::Drugs, file.drugs, file.timeLabels,
@@ -95,6 +104,14 @@ Record recordOf(OperationRecord file, std::optional<RecordSupplement> supplement
     }
     record.file = std::move(file);
     return record;
+}
+
+QString supplementRefusalNote(const Record& record)
+{
+    if (record.timesKnown || record.supplementRefusal.isEmpty() ||
+        record.supplementRefusal == supplementMissingReason)
+        return QString();
+    return record.supplementRefusal;
 }
 
 std::optional<Record> readRecordAt(const QString& path, QString* refusal)

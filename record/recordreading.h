@@ -15,10 +15,11 @@
 // The record as a view or a printout takes it, from a record file and its supplement.
 //
 // The log is joined here and nowhere else. A supplement that belongs to the record file is used
-// when, in each log, its entries that the file holds (inRecord) are as many as the file's rows:
-// the entries are then the supplement's, those the file holds with the file's fields in row order,
-// and timesKnown is true. Otherwise (no supplement, one refused, or one whose log disagrees with
-// the file) the supplement is left out whole, with the reason in supplementRefusal, and the file's
+// when its refresh period is the file's "Obnova" (where the file names one) and, in each log, its
+// entries that the file holds (inRecord) are as many as the file's rows: the entries are then the
+// supplement's, those the file holds with the file's fields in row order, and timesKnown is true.
+// Otherwise (no supplement, one refused, one of another period or one whose log disagrees with the
+// file) the supplement is left out whole, with the reason in supplementRefusal, and the file's
 // rows become the entries: infusions, then drugs, with ids from 1 in that order, each in the file
 // (inRecord), and stamps inferred from their time labels, which repeat every hour: a table's rows
 // are mostly logged top down, so each is taken for the first sample at or after the previous row's
@@ -28,6 +29,11 @@
 // its refresh period is the file's (1 s when it names none).
 Record recordOf(OperationRecord file, std::optional<RecordSupplement> supplement,
                 const QString& supplementRefusal = QString());
+
+// Why the record is shown without the supplement beside it, as the history window's header, the
+// printed record and velmora-report tell it: supplementRefusal; empty when its supplement is used,
+// or when it has none, as records of other writers have none.
+QString supplementRefusalNote(const Record& record);
 
 // The entries of one log in the order of the window's table (by row).
 QVector<LogEntry> logInTableOrder(const QVector<LogEntry>& entries, LogEntry::Table table);

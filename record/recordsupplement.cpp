@@ -3,8 +3,9 @@
 
 #include "record/recordsupplement.h"
 
+#include "files/filewriting.h"
+
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -529,6 +530,12 @@ bool RecordSupplement::fitsSamples(int sampleCount) const
                        [&](const LogEntry& row) { return within(row.stamp, row.original); });
 }
 
+const char* const supplementMissingReason = "doplněk záznamu chybí";
+// The supplement lies beside its record under the same name: a record whose bytes are no longer
+// those it was exported with was edited since.
+const char* const recordChangedReason =
+    "soubor záznamu byl od exportu změněn, doplněk k němu už nepatří";
+
 QByteArray recordSha256Of(const QByteArray& recordBytes)
 {
     return QCryptographicHash::hash(recordBytes, QCryptographicHash::Sha256).toHex();
@@ -579,7 +586,7 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         return refuse("doplněk záznamu je poškozený (položka recordSha256)");
     supplement.recordSha256 = sha256.toLatin1();
     if (supplement.recordSha256 != recordSha256Of(recordBytes))
-        return refuse("doplněk záznamu patří k jinému nebo pozměněnému záznamu");
+        return refuse(recordChangedReason);
 
     QString where;
     auto field = [&where](const char* key, bool read) {
@@ -619,22 +626,20 @@ std::optional<RecordSupplement> readSupplementFor(const QString& recordPath,
 {
     const QString path = supplementPathFor(recordPath);
     const QFileInfo info(path);
-    QString problem;
-    QFile file(path);
-    if (!info.exists() && !info.isSymLink())
-        problem = "doplněk záznamu chybí";
-    else if (info.isSymLink())
-        problem = "na místě doplňku záznamu je symbolický odkaz";
-    else if (!info.isFile())
-        problem = "na místě doplňku záznamu není soubor";
-    else if (info.size() > largestFile)
-        problem = "doplněk záznamu je příliš velký";
-    else if (!file.open(QIODevice::ReadOnly))
-        problem = "doplněk záznamu nelze otevřít pro čtení";
-    if (!problem.isEmpty()) {
+    auto refuse = [reason](const QString& why) {
         if (reason)
-            *reason = problem;
+            *reason = why;
         return std::nullopt;
-    }
-    return readSupplement(file.readAll(), recordBytes, sampleCount, reason);
+    };
+    if (!info.exists() && !info.isSymLink())
+        return refuse(supplementMissingReason);
+    if (info.isSymLink())
+        return refuse("na místě doplňku záznamu je symbolický odkaz");
+    QString why;
+    const std::optional<QByteArray> bytes = readPlainFile(path, largestFile, &why);
+    if (!bytes)
+        return refuse(why == notPlainFileReason ? "doplněk záznamu není běžný soubor"
+                      : why == tooLargeReason   ? "doplněk záznamu je příliš velký"
+                                              : "doplněk záznamu nelze přečíst (" + why + ")");
+    return readSupplement(*bytes, recordBytes, sampleCount, reason);
 }

@@ -167,6 +167,11 @@ struct RecordSupplement
     bool operator!=(const RecordSupplement& other) const { return !(*this == other); }
 };
 
+// Why readSupplementFor gives no supplement: there is none beside the record, which is no fault
+// of a record of another writer; and the record's bytes are not those its supplement names.
+extern const char* const supplementMissingReason;
+extern const char* const recordChangedReason;
+
 // The SHA-256 of a record file's bytes, as the supplement holds it.
 QByteArray recordSha256Of(const QByteArray& recordBytes);
 
@@ -181,7 +186,8 @@ QByteArray writeSupplement(const RecordSupplement& supplement);
 // The supplement of the record file whose bytes are recordBytes and whose samples number
 // sampleCount. Refused (nullopt, and the cause in one line of Czech for the user) when the bytes
 // are no JSON object, name another format, have a newer version, miss a field or hold one of the
-// wrong kind or out of order, hold more than mostEvents events, belong to other record bytes, or
+// wrong kind or out of order, hold more than mostEvents events, belong to other record bytes
+// (recordChangedReason), or
 // do not fit the samples (see fitsSamples). Fields it does not know are passed over.
 std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
                                                const QByteArray& recordBytes, int sampleCount,

@@ -6,6 +6,7 @@
 #include "files/filewriting.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -146,18 +147,52 @@ QString recordFileName(const QDateTime& when)
 }
 
 std::optional<QString> saveRecord(const OperationRecord& record, const QString& workingDirectory,
-                                  const QDateTime& when, QString* reason)
+                                  const QDateTime& when, QString* reason,
+                                  const RecordSupplement* facts)
 {
     const QDir folder(QDir(workingDirectory).filePath("Export"));
-    const QString name = recordFileName(when);
-    QString path = folder.filePath(name);
-    for (int number = 2; QFileInfo(path).exists() || QFileInfo(path).isSymLink(); ++number) {
-        if (isOwnPlainFile(path))
-            break;
-        path = folder.filePath(
-            QString("%1-%2.csv").arg(QFileInfo(name).completeBaseName()).arg(number));
-    }
-    if (!makeFolder(folder.path(), reason) || !saveFileWhole(path, writeRecord(record), reason))
+    if (!makeFolder(folder.path(), reason))
         return std::nullopt;
-    return path;
+    const QByteArray bytes = writeRecord(record);
+    const QString stamp = QFileInfo(recordFileName(when)).completeBaseName();
+    const auto taken = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    for (int number = 1;; ++number) {
+        const QString name =
+            (number == 1 ? stamp : QString("%1-%2").arg(stamp).arg(number)) + ".csv";
+        const QString path = folder.filePath(name);
+        const QString supplementPath = supplementPathFor(path);
+        if (taken(path) || taken(supplementPath))
+            continue;
+        // The supplement first: one left alone by a crash before its record names no record the
+        // history window lists. Our put leaves nothing at a name it fails at: a name taken there
+        // was taken meanwhile, by another export, and the next name is tried.
+        if (facts) {
+            RecordSupplement supplement = *facts;
+            supplement.recordFileName = name;
+            supplement.recordSha256 = recordSha256Of(bytes);
+            if (!putNewFileWhole(supplementPath, writeSupplement(supplement), reason)) {
+                if (taken(supplementPath))
+                    continue;
+                return std::nullopt;
+            }
+        }
+        const bool recordPut = putNewFileWhole(path, bytes, reason);
+        if (recordPut && syncFolder(folder.absolutePath()))
+            return path;
+        // Half an export is none: what this one made goes.
+        if (recordPut) {
+            QFile::remove(path);
+            if (reason)
+                *reason = QString("Složku %1 nelze zapsat na disk.")
+                              .arg(QDir::toNativeSeparators(folder.path()));
+        }
+        if (facts)
+            QFile::remove(supplementPath);
+        if (!recordPut && taken(path))
+            continue;
+        return std::nullopt;
+    }
 }

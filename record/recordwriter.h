@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -38,11 +39,14 @@ int sampleCount(const OperationRecord& record);
 // "yyyyMMdd-HHmmss.csv" in local time.
 QString recordFileName(const QDateTime& when);
 
-// Writes the record into Export/<recordFileName(when)> under workingDirectory, creating the
-// folder when missing (Export itself may be a link, to an archive share). The file is replaced
-// only by a complete record, never left half written (saveFileWhole). A name taken by anything
-// but an earlier export of the same second, a link, a folder or another user's file, is left
-// alone: the record goes to "<name>-2.csv", "-3", … instead. Gives the file written; nullopt,
-// with the reason in Czech, when it could not be.
+// Exports the record into Export/ under workingDirectory, creating the folder when missing (Export
+// itself may be a link, to an archive share): the record file and, when facts are given, its
+// supplement, which the export names and gives the file's checksum. Both share one base name,
+// recordFileName(when) without ".csv", or "<that>-2", "-3", … when anything (a file, a link, a
+// folder) stands at either name: nothing is ever put over another file. Each file appears whole
+// or not at all (putNewFileWhole), the supplement first, and the export is done only when both
+// are there: when either fails, neither is left. Gives the record file written; nullopt, with the
+// reason in Czech, when it could not be.
 std::optional<QString> saveRecord(const OperationRecord& record, const QString& workingDirectory,
-                                  const QDateTime& when, QString* reason = nullptr);
+                                  const QDateTime& when, QString* reason = nullptr,
+                                  const RecordSupplement* facts = nullptr);

@@ -713,9 +713,12 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
     }
 
     // Without its supplement the record says so, and what its inferred times are marked with.
-    if (!clock)
+    if (!clock) {
+        const QString refusal = supplementRefusalNote(shown);
         headerFields << "Doplněk"
-                     << "není – časy hodin nejsou známy; " + inferredTimesNote();
+                     << (refusal.isEmpty() ? "není" : "nepoužit: " + refusal) +
+                            " – časy hodin nejsou známy; " + inferredTimesNote();
+    }
 
     PrintedTable infusions;
     infusions.title = "Podané infuze";

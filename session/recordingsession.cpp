@@ -3,14 +3,12 @@
 
 #include "session/recordingsession.h"
 
-#include "files/filewriting.h"
 #include "record/recordwriter.h"
 #include "record/timelabels.h"
 #include "recovery/recoverycopy.h"
 #include "session/filemonitorfeed.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -165,15 +163,9 @@ std::optional<QString> RecordingSession::exportRecord(QString* reason)
         return std::nullopt;
     }
     const Record whole = record();
-    const std::optional<QString> path = saveRecord(whole.file, folder, clock(), reason);
-    RecordSupplement supplement = whole.facts;
-    if (path) {
-        supplement.recordFileName = QFileInfo(*path).fileName();
-        supplement.recordSha256 = recordSha256Of(writeRecord(whole.file));
-    }
-    const bool saved =
-        path && saveFileWhole(supplementPathFor(*path), writeSupplement(supplement), reason);
-    if (!saved) {
+    const std::optional<QString> path =
+        saveRecord(whole.file, folder, clock(), reason, &whole.facts);
+    if (!path) {
         status.exportFailed();
         return std::nullopt;
     }

@@ -89,10 +89,11 @@ public:
     bool changeCase(const CaseFacts& caseFacts);
     const CaseFacts& caseFacts() const { return facts.caseFacts; }
 
-    // Pauses and writes the whole record with its log to Export/ in the working folder; gives the
-    // file written; its supplement (same name, .json) is written after it. Before the first Start
-    // there is nothing to write: no file and no reason. A failed write leaves the recording paused
-    // with all its data, and says why.
+    // Pauses and writes the whole record with its log to Export/ in the working folder, the record
+    // file and its supplement (same base name, .json) under a name nothing stands at (saveRecord);
+    // gives the record file written. Before the first Start there is nothing to write: no file and
+    // no reason. A failed write leaves neither file, the recording paused with all its data and
+    // its recovery copy, and says why.
     std::optional<QString> exportRecord(QString* reason = nullptr);
 
     // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of

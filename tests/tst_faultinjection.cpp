@@ -5,6 +5,7 @@
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "recording/mainBase.h"
+#include "recovery/recoverycopy.h"
 #include "shell/base.h"
 #include "tests/filesizelimit.h"
 
@@ -177,6 +178,11 @@ private slots:
         QTest::newRow("Export a dangling link") << "Export a dangling link";
 #ifdef Q_OS_UNIX
         QTest::newRow("disk full") << "disk full";
+        // The supplement is written first and must go again with the record that failed.
+        QTest::newRow("disk full at the record") << "disk full at the record";
+        // A supplement of many events, larger than the record: the disk fills up while it is
+        // written, and the record file, which fitted, must not stay without it.
+        QTest::newRow("disk full at the supplement") << "disk full at the supplement";
 #endif
     }
     void exportFaultKeepsTheRecording()
@@ -201,9 +207,16 @@ private slots:
 #ifdef Q_OS_UNIX
         {
             std::optional<FileSizeLimit> full;
-            if (fault == "disk full") {
+            if (fault.startsWith("disk full"))
                 QVERIFY(QDir().mkdir("Export"));
+            if (fault == "disk full")
                 full.emplace(512);
+            if (fault == "disk full at the record")
+                full.emplace(rlim_t(writeRecord(recorded).size() - 1));
+            if (fault == "disk full at the supplement") {
+                for (int event = 0; event < 40; ++event)
+                    QVERIFY(ui->session.addEvent("Jiná…", QString(100, QChar('x'))));
+                full.emplace(rlim_t(writeRecord(recorded).size() + 100));
             }
             ui->Export_clicked();
         }
@@ -212,6 +225,11 @@ private slots:
 #endif
         QCOMPARE(failures.size(), 1);
         QVERIFY(!failures[0].isEmpty());
+        if (fault.startsWith("disk full"))
+            QVERIFY2(failures[0].contains("soubor by byl větší, než systém dovoluje"),
+                     qPrintable(failures[0]));
+        QVERIFY(!ui->session.recovery.copy()->folder().isEmpty());
+        QVERIFY(!readRecoveryCopy(ui->session.recovery.copy()->folder()).allExported());
         QVERIFY(!ui->timer->isActive());
         QCOMPARE(ui->currentRecord(), recorded);
         if (fault == "Export is a file") {

@@ -138,7 +138,9 @@ private slots:
             QVERIFY(writeFile(supplementPathFor(path), json));
 
         QVERIFY(openFile(path));
-        const QString note = "bez doplňku: časy hodin nejsou známy";
+        // A refused supplement's note says why (everySupplementRefusalSaysWhy in the report tool's
+        // test); every note says that the clock times are not known.
+        const QString note = "časy hodin nejsou známy";
         QCOMPARE(window->findChild<QLabel*>("recordInfo")->text().contains(note), !used);
         for (const char* name : {"Graph_1", "Graph_2"}) {
             QCustomPlot* plot = chart(name);

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -95,7 +96,7 @@ private slots:
         oddShapes.ventilation.clear();
         oddShapes.HR = {-1, 0, 2147483647};
         oddShapes.infusions = {{""}, {"a"}, {"a", "b", "c", "d", "e"}};
-        oddShapes.drugs = {{""}};
+        oddShapes.drugs = {{""}, {"b"}};
         QTest::newRow("no settings, odd rows") << oddShapes;
         OperationRecord emptySetting = exampleRecord();
         emptySetting.ventilation = QStringList{""};
@@ -124,6 +125,13 @@ private slots:
         QTest::newRow("lone CR") << QByteArray(exampleBytes).replace("\r\n", "\r")
                                  << exampleRecord();
         QTest::newRow("no final line break") << exampleBytes.chopped(2) << exampleRecord();
+        // As a hand-edited file may end: the blank lines are no drugs.
+        QTest::newRow("a final blank line") << exampleBytes + "\r\n" << exampleRecord();
+        QTest::newRow("final blank lines, LF") << exampleBytes + "\n\n" << exampleRecord();
+        OperationRecord noDrugs = exampleRecord();
+        noDrugs.drugs.clear();
+        QTest::newRow("a blank line after the drugs' header") << writeRecord(noDrugs) + "\r\n"
+                                                              << noDrugs;
         QTest::newRow("quoted header fields")
             << QByteArray(exampleBytes).replace("Unit,Drug", "\"Unit\",Drug") << exampleRecord();
 
@@ -249,6 +257,50 @@ private slots:
         QCOMPARE(refusal, QString("je to složka, ne soubor"));
     }
 
+    // A pipe would keep the history window and velmora-report waiting for a writer, and a file
+    // of gigabytes fill the memory: both are refused before a byte is read.
+    void refusesSpecialAndHugeFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("atSupplement");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("record a pipe") << "pipe" << false << "není běžný soubor";
+        QTest::newRow("record too large") << "huge" << false << "soubor je příliš velký";
+        QTest::newRow("supplement a pipe") << "pipe" << true << "doplněk záznamu není běžný soubor";
+        QTest::newRow("supplement too large")
+            << "huge" << true << "doplněk záznamu je příliš velký";
+    }
+    void refusesSpecialAndHugeFiles()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("pipes and sparse files are made on POSIX systems alone");
+#else
+        QFETCH(QString, kind);
+        QFETCH(bool, atSupplement);
+        QFETCH(QString, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString record = dir.filePath("zaznam.csv");
+        const QString path = atSupplement ? supplementPathFor(record) : record;
+        if (atSupplement)
+            QVERIFY(writeFile(record, exampleBytes));
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        if (kind == "huge") {
+            // Sparse: it takes no room on the disk.
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(atSupplement ? (qint64(64) << 20) + 1 : largestRecordFile + 1));
+        }
+        QString reason;
+        if (atSupplement)
+            QVERIFY(!readSupplementFor(record, exampleBytes, 3, &reason));
+        else
+            QVERIFY(!readRecordBytes(path, &reason));
+        QCOMPARE(reason, refusal);
+#endif
+    }
+
     void savesIntoTheExportFolderCreatingIt()
     {
         QTemporaryDir dir;
@@ -261,22 +313,24 @@ private slots:
         QCOMPARE(contents(*path), exampleBytes);
     }
 
-    void aSecondSaveInTheSameSecondReplacesTheFirst()
+    void aSecondSaveInTheSameSecondTakesTheNextName()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5, 100), Qt::LocalTime);
-        QVERIFY(saveRecord(longRecord(500, 50), dir.path(), when));
+        const std::optional<QString> first = saveRecord(longRecord(500, 50), dir.path(), when);
+        QVERIFY(first);
         const std::optional<QString> second =
             saveRecord(exampleRecord(), dir.path(), when.addMSecs(800));
         QVERIFY(second);
         QCOMPARE(QDir(dir.filePath("Export")).entryList(QDir::Files),
-                 QStringList{"20260102-030405.csv"});
+                 (QStringList{"20260102-030405-2.csv", "20260102-030405.csv"}));
+        QCOMPARE(contents(*first), writeRecord(longRecord(500, 50)));
         QCOMPARE(contents(*second), exampleBytes);
     }
 
-    // Whatever stands at the record's name but an earlier export of the same second, a link above
-    // all (another user's file behind it), is left as it is: the record takes the next name.
+    // Whatever stands at the record's name or its supplement's, a link above all (another user's
+    // file behind it), is left as it is: the record takes the next name.
     void aNameTakenByAnythingElseIsLeftAlone_data()
     {
         QTest::addColumn<QString>("taken");
@@ -284,6 +338,7 @@ private slots:
         QTest::newRow("link to a file") << "link";
         QTest::newRow("dangling link") << "dangling";
         QTest::newRow("second name of a file") << "hard link";
+        QTest::newRow("link at the supplement's name") << "supplement link";
     }
     void aNameTakenByAnythingElseIsLeftAlone()
     {
@@ -300,6 +355,8 @@ private slots:
             QVERIFY(QFile::link(decoy, name));
         if (taken == "dangling")
             QVERIFY(QFile::link(dir.filePath("chybi.txt"), name));
+        if (taken == "supplement link")
+            QVERIFY(QFile::link(decoy, supplementPathFor(name)));
 #ifdef Q_OS_UNIX
         if (taken == "hard link")
             QCOMPARE(
@@ -317,7 +374,8 @@ private slots:
         QCOMPARE(*path, dir.filePath("Export/20261215-140307-2.csv"));
         QCOMPARE(contents(*path), exampleBytes);
         QCOMPARE(contents(decoy), QByteArray("someone else's"));
-        QVERIFY(QFileInfo(name).isSymLink() || QFileInfo(name).exists());
+        QVERIFY(taken == "supplement link" || QFileInfo(name).isSymLink() ||
+                QFileInfo(name).exists());
         QVERIFY(!QFileInfo::exists(dir.filePath("chybi.txt")));
     }
 

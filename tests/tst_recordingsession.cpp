@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 Q_DECLARE_METATYPE(TypedTimeForm)
 Q_DECLARE_METATYPE(FeedFailure)
@@ -740,6 +742,92 @@ private slots:
         QCOMPARE(session.state(), RecordingSession::State::Paused);
         QCOMPARE(session.samples().HR, (QVector<int>{0, 72}));
         QCOMPARE(session.statusLine().kind, StatusKind::Warning);
+    }
+
+    // An export never puts its files over another's: the same second taken by another
+    // recording or by this one's earlier export (a clock stepped back), or a name held by a link,
+    // moves the whole pair to the next name; every export's record keeps its own supplement.
+    void exportsNeverOverwriteARecord_data()
+    {
+        QTest::addColumn<QString>("clash");
+        QTest::newRow("two recordings in one second") << "two recordings";
+        QTest::newRow("clock stepped back") << "clock stepped back";
+        QTest::newRow("link at the supplement's name") << "supplement link";
+        QTest::newRow("link at the record's name") << "record link";
+    }
+    void exportsNeverOverwriteARecord()
+    {
+        QFETCH(QString, clash);
+        const QDir exportFolder(QDir(folder().path()).filePath("Export"));
+        const QString decoy = QDir(elsewhere().path()).filePath("cizi.txt");
+        QFile decoyFile(decoy);
+        QVERIFY(decoyFile.open(QIODevice::WriteOnly) && decoyFile.write("someone else's") > 0);
+        decoyFile.close();
+        const QString firstName = QFileInfo(recordFileName(now.addSecs(5))).completeBaseName();
+        if (clash.endsWith("link")) {
+            QVERIFY(QDir().mkpath(exportFolder.path()));
+            const QString extension = clash == "record link" ? ".csv" : ".json";
+            QVERIFY(QFile::link(decoy, exportFolder.filePath(firstName + extension)));
+        }
+
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        const QDateTime began = now;
+        auto record = [&](int ticks) {
+            auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                              [this] { return now; });
+            session->start();
+            for (int tick = 0; tick < ticks; ++tick) {
+                advance();
+                session->tick();
+            }
+            return session;
+        };
+        std::vector<std::unique_ptr<RecordingSession>> sessions;
+        sessions.push_back(record(1));
+        QString reason;
+        QStringList written;
+        if (clash == "two recordings") {
+            // Begun a sample earlier, so the two copies are apart, and ending in the same second.
+            now = began.addSecs(-5);
+            sessions.push_back(record(2));
+            written << sessions[0]->exportRecord(&reason).value_or(QString());
+        }
+        if (clash == "clock stepped back") {
+            written << sessions[0]->exportRecord(&reason).value_or(QString());
+            now = began;
+            sessions[0]->start();
+            advance();
+            sessions[0]->tick();
+        }
+        written << sessions.back()->exportRecord(&reason).value_or(QString());
+        QVERIFY2(!written.contains(QString()), qPrintable(reason));
+
+        QStringList names;
+        for (const QString& path : written)
+            names << QFileInfo(path).fileName();
+        QStringList expected{firstName + "-2.csv"};
+        if (clash == "two recordings" || clash == "clock stepped back")
+            expected.prepend(firstName + ".csv");
+        QCOMPARE(names, expected);
+        for (int at = 0; at < written.size(); ++at) {
+            RecordingSession& session = *sessions[std::min<size_t>(at, sessions.size() - 1)];
+            QFile file(written[at]);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const OperationRecord kept = readRecord(bytes).value_or(OperationRecord());
+            QCOMPARE(int(kept.timeLabels.size()), 2 + at);
+            QString refusal;
+            const std::optional<RecordSupplement> supplement =
+                readSupplementFor(written[at], bytes, kept.timeLabels.size(), &refusal);
+            QVERIFY2(supplement, qPrintable(refusal));
+            QCOMPARE(supplement->recordFileName, names[at]);
+            QVERIFY(readRecoveryCopy(session.recovery.copy()->folder()).allExported());
+        }
+        QFile kept(decoy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("someone else's"));
+        QCOMPARE(exportFolder.entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                 2 * written.size() + (clash.endsWith("link") ? 1 : 0));
     }
 
 private:

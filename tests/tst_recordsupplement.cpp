@@ -322,7 +322,7 @@ private slots:
             << edited("\"version\":2", "\"version\":\"2\"") << record << damaged.arg("version");
         QTest::newRow("edited record")
             << supplementBytes() << QByteArray(record).replace("SIMV", "PCV ")
-            << "doplněk záznamu patří k jinému nebo pozměněnému záznamu";
+            << "soubor záznamu byl od exportu změněn, doplněk k němu už nepatří";
         QTest::newRow("hash not hex") << edited(recordSha256Of(record), QByteArray(64, 'x'))
                                       << record << damaged.arg("recordSha256");
         QTest::newRow("offset with a fraction")
@@ -463,7 +463,7 @@ private slots:
         QVERIFY(QFile::remove(folder.filePath("20261216-103000.json")));
         QVERIFY(QDir(folder.path()).mkdir("20261216-103000.json"));
         QVERIFY(!readSupplementFor(recordPath, recordBytes(), samples, &reason));
-        QCOMPARE(reason, "na místě doplňku záznamu není soubor");
+        QCOMPARE(reason, "doplněk záznamu není běžný soubor");
     }
 };
 

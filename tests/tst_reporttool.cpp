@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
+#include "history/history.h"
+#include "record/recordsupplement.h"
 #include "tests/filesizelimit.h"
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 // velmora-report run as a user or an archiving script runs it.
 class ReportToolTest : public QObject
@@ -65,6 +73,113 @@ private slots:
         QVERIFY(errors.contains("chybi.csv: Soubor není platný záznam operace"));
         QVERIFY2(errors.contains("chybi.csv: soubor nebyl nalezen"), qPrintable(errors));
         QVERIFY(!QFile::exists(dir.filePath("chybi.pdf")));
+    }
+
+    // A supplement that cannot be used leaves the record to be printed from its file alone, and
+    // says why where the user looks: on stderr, in the printed note and in the history window.
+    void everySupplementRefusalSaysWhy_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("record edited since")
+            << "edited"
+            << "soubor záznamu byl od exportu změněn, doplněk k němu už nepatří";
+        QTest::newRow("newer version")
+            << "version"
+            << "doplněk záznamu má novější verzi formátu (3), tento program zná verzi 2";
+        QTest::newRow("damaged") << "damaged"
+                                 << "soubor není doplněk záznamu";
+        QTest::newRow("a run past the last sample")
+            << "run"
+            << "doplněk záznamu neodpovídá měřením v záznamu";
+        QTest::newRow("a period unlike Obnova")
+            << "period"
+            << "obnova v doplňku záznamu (60 s) se liší od obnovy v záznamu (5 s)";
+        QTest::newRow("a log unlike the file")
+            << "log"
+            << "deník doplňku záznamu neodpovídá řádkům souboru záznamu";
+#ifdef Q_OS_UNIX
+        QTest::newRow("a link") << "link"
+                                << "na místě doplňku záznamu je symbolický odkaz";
+        QTest::newRow("a pipe") << "pipe"
+                                << "doplněk záznamu není běžný soubor";
+        QTest::newRow("too large") << "huge"
+                                   << "doplněk záznamu je příliš velký";
+#endif
+    }
+    void everySupplementRefusalSaysWhy()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        const QString record = dir.filePath("20261215-140227.csv");
+        const QString json = dir.filePath("20261215-140227.json");
+        QVERIFY(writeFile(record, fault == "edited"
+                                      ? QByteArray(exampleBytes).replace(",72,", ",73,")
+                                      : exampleBytes));
+        RecordSupplement supplement;
+        supplement.recordFileName = "20261215-140227.csv";
+        supplement.recordSha256 = recordSha256Of(exampleBytes);
+        supplement.utcOffsetSeconds = 3600;
+        supplement.refreshPeriodSeconds = fault == "period" ? 60 : 5;
+        const QDateTime began(QDate(2026, 12, 15), QTime(13, 2), Qt::OffsetFromUTC, 3600);
+        supplement.runs = {{0, began}};
+        if (fault == "run")
+            supplement.runs << SupplementRun{int(exampleRecord().timeLabels.size()),
+                                             began.addSecs(60)};
+        if (fault != "log") {
+            supplement.logEntries = {{1,
+                                      LogEntry::Infusions,
+                                      0,
+                                      {"Ringer", "500 ml"},
+                                      true,
+                                      {5, began.addSecs(5)},
+                                      std::nullopt,
+                                      false,
+                                      false},
+                                     {2,
+                                      LogEntry::Drugs,
+                                      0,
+                                      {"mg", "Propofol", "100"},
+                                      true,
+                                      {5, began.addSecs(5)},
+                                      std::nullopt,
+                                      false,
+                                      false}};
+        }
+        QByteArray bytes = writeSupplement(supplement);
+        if (fault == "version")
+            bytes.replace("\"version\":2", "\"version\":3");
+        if (fault == "damaged")
+            bytes.chop(20);
+        if (fault == "link") {
+            QVERIFY(writeFile(dir.filePath("jinde.json"), bytes));
+            QVERIFY(QFile::link(dir.filePath("jinde.json"), json));
+        } else if (fault == "pipe") {
+#ifdef Q_OS_UNIX
+            QCOMPARE(::mkfifo(QFile::encodeName(json).constData(), 0600), 0);
+#endif
+        } else if (fault == "huge") {
+            QFile file(json);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize((qint64(64) << 20) + 1));
+        } else {
+            QVERIFY(writeFile(json, bytes));
+        }
+
+        QCOMPARE(run({record}), 0);
+        QVERIFY2(errors.contains("20261215-140227.csv: doplněk nepoužit: " + reason),
+                 qPrintable(errors));
+        const std::optional<QStringList> pages = pdfPages(dir.filePath("20261215-140227.pdf"));
+        QVERIFY(pages);
+        QVERIFY2(pages->first().simplified().contains("Doplněk: nepoužit: " + reason),
+                 qPrintable(pages->first()));
+
+        QMainWindow window;
+        Ui_History history;
+        QVERIFY(history.setupUi(&window, record));
+        QVERIFY2(history.recordInfo->text().contains(" · doplněk nepoužit: " + reason +
+                                                     " – časy hodin nejsou známy"),
+                 qPrintable(history.recordInfo->text()));
     }
 
     void saysWhenTheOutputCannotBeWritten()

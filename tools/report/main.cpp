@@ -62,6 +62,10 @@ bool writeReport(const QString& recordPath, const QString& outputPath)
                      .arg(recordPath));
         return false;
     }
+    // The PDF is still written, from the record file alone, and says so too.
+    const QString supplementRefusal = supplementRefusalNote(*record);
+    if (!supplementRefusal.isEmpty())
+        complain(recordPath + ": doplněk nepoužit: " + supplementRefusal);
     QString reason;
     if (!writeReportPdf(*record, recordPath, outputPath, &reason)) {
         complain(QString("cannot write %1: %2").arg(outputPath, reason));
