@@ -43,8 +43,9 @@ constexpr std::chrono::milliseconds samplesSyncGap(2000);
 
 // The settings header, the settings row and the samples header come before the first sample row.
 constexpr int headLines = 3;
-// A state file is written at most at every edit: numbers up to this one last for ever, and the
-// next number never overflows, whatever number a file found in the folder bears.
+// A state file is written at most at every edit: numbers up to this one last for ever. A copy
+// recovered with a larger one, which a program of its own never reaches, numbers its states
+// afresh, so that the next number never overflows.
 constexpr qint64 largestStateNumber = qint64(1) << 62;
 
 QString stateFileName(qint64 number)
@@ -58,17 +59,15 @@ qint64 stateNumberOf(const QString& path)
     const QString name = QFileInfo(path).fileName();
     bool isNumber = false;
     const qint64 number = name.mid(6, name.size() - 11).toLongLong(&isNumber);
-    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 &&
-                   number <= largestStateNumber
-               ? number
-               : 0;
+    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 ? number
+                                                                                         : 0;
 }
 
-// Removes the state files before the one of the given number, which is on the disk.
-void removeStatesBefore(const QString& folder, qint64 number)
+// Removes the state files but the one of the given number.
+void removeStatesOtherThan(const QString& folder, qint64 number)
 {
     for (const QString& path : stateFiles(folder)) {
-        if (stateNumberOf(path) < number && !QFileInfo(path).isSymLink())
+        if (stateNumberOf(path) != number && !QFileInfo(path).isSymLink())
             QFile::remove(path);
     }
 }
@@ -738,8 +737,10 @@ void readState(const QString& folder, CopyContents& contents)
             contents.state = parseState(*bytes);
             problem = "není to čitelný stav záznamu";
         }
-        if (contents.state)
+        if (contents.state) {
+            contents.readStateNumber = stateNumberOf(path);
             return;
+        }
         if (path == files.first())
             contents.stateProblem = problem;
     }
@@ -792,10 +793,10 @@ QString linkInCopy(const QString& folder)
 
 QStringList stateFiles(const QString& folder)
 {
-    QMap<int, QString> byNumber;
+    QMap<qint64, QString> byNumber;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({"state-*.json"}, QDir::AllEntries | QDir::Hidden)) {
-        if (const int number = stateNumberOf(name))
+        if (const qint64 number = stateNumberOf(name))
             byNumber.insert(number, dir.filePath(name));
     }
     QStringList newestFirst = byNumber.values();
@@ -830,34 +831,46 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
         tell(reason, linkReason(link));
         return nullptr;
     }
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
+    const QString path = QDir(folder).filePath(RecoveryFiles::lock);
+    // Not opened at all: a pipe would hold the program up, and a folder no one would ever remove.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        tell(reason, info.isDir() ? "na místě zámku kopie je složka; program ji nechává, jak je"
+                                  : "zámek kopie není běžný soubor; program ho nechává, jak je");
+        return nullptr;
+    }
+    auto lock = std::make_unique<QLockFile>(path);
     // A recording holds its copy for hours; only a lock whose program is gone is stale.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0) && setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
+    const auto take = [&lock, &path] { return lock->tryLock(0) && setOwnFileMode(path); };
+    if (take())
         return lock;
     // The lock's lines: the process, the program and the machine that hold it.
     QFile lockFile;
-    const QStringList holder =
-        lock->error() == QLockFile::LockFailedError &&
-                openWithoutLinks(lockFile, QDir(folder).filePath(RecoveryFiles::lock),
-                                 QIODevice::ReadOnly)
-            ? QString::fromUtf8(lockFile.read(4096)).split('\n')
-            : QStringList();
+    const QStringList holder = lock->error() == QLockFile::LockFailedError &&
+                                       openWithoutLinks(lockFile, path, QIODevice::ReadOnly)
+                                   ? QString::fromUtf8(lockFile.read(4096)).split('\n')
+                                   : QStringList();
     lockFile.close();
     bool isProcess = false;
     if (holder.size() >= 3)
         holder[0].toLongLong(&isProcess);
-    if (lock->error() == QLockFile::LockFailedError && !isProcess) {
-        // The program writes its lock whole as it makes it; one that names no program was cut
-        // short by a crash, and no running program holds it.
-        if (lock->removeStaleLockFile() && lock->tryLock(0) &&
-            setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
-            return lock;
-    } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
+    if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
         tell(reason, QString("zámek kopie drží počítač %1; neběží-li tam program, smažte "
                              "soubor zámku a kopii nabídne příští start")
                          .arg(holder[2]));
         return nullptr;
+    }
+    // On this machine a program holds its lock open and locked by the system for as long as it
+    // runs, which no other program can undo; a lock that nothing holds so is stale, whatever
+    // process it names (one gone, a number used again, this program's own) or whether it names
+    // none (a crash cut it short as it was made). Two programs taking it over at once would each
+    // remove the other's new lock: Qt's own guard for that keeps them apart.
+    if (lock->error() == QLockFile::LockFailedError) {
+        QLockFile guard(path + ".rmlock");
+        if (guard.tryLock(0) && setOwnFileMode(path + ".rmlock") && lock->removeStaleLockFile() &&
+            take())
+            return lock;
     }
     if (heldByAnother)
         *heldByAnother = lock->error() == QLockFile::LockFailedError;
@@ -1092,11 +1105,15 @@ bool RecoveryCopy::resume(QString* reason)
     return true;
 }
 
-// A new state file of the next number, written whole before this returns; the one before it goes
-// once the new one is on the disk.
 bool RecoveryCopy::writeState()
 {
-    const qint64 number = stateNumber + 1;
+    return writeState(stateNumber + 1);
+}
+
+// A new state file of the number, written whole before this returns; the others go once the new
+// one is on the disk.
+bool RecoveryCopy::writeState(qint64 number)
+{
     const QString path = QDir(folderPath).filePath(stateFileName(number));
     QString reason;
     if (!writeNewFile(path, stateBytes(state), &reason)) {
@@ -1105,8 +1122,19 @@ bool RecoveryCopy::writeState()
     }
     stateNumber = number;
     stateWritten = true;
-    sync.requestFile(path, [folder = folderPath, number] { removeStatesBefore(folder, number); });
+    sync.requestFile(path,
+                     [folder = folderPath, number] { removeStatesOtherThan(folder, number); });
     return true;
+}
+
+// The state read, from the file of readNumber, is written again under a small number. Until that
+// is on the disk the file read stays and, its number being larger, is the one a crash recovers:
+// the same state either way. Other state files, older or never read whole, go first, so that the
+// small number is free.
+bool RecoveryCopy::numberStatesAfresh(qint64 readNumber)
+{
+    removeStatesOtherThan(folderPath, readNumber);
+    return writeState(readNumber == 1 ? 2 : 1);
 }
 
 QString RecoveryCopy::samplesPath() const
@@ -1169,6 +1197,7 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
         for (const QString& file : stateFiles(path))
             QDir().rename(file, file + ".unreadable");
     }
+    const QStringList states = stateFiles(path);
     CopyState state = contents.state.value_or(CopyState());
     const int samples = sampleCount(*contents.record);
     const qint64 lastElapsed = qint64(samples - 1) * refreshPeriod(*contents.record);
@@ -1184,13 +1213,17 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     const QByteArray feedLines = feedChanges(feedFailures, 0, samples, feedState);
     if (!saveFileWhole(feedPath, feedLines, reason))
         return std::nullopt;
-    std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(path, std::move(lock), std::move(sync),
-                                                        state, contents.stateNumber, samples,
-                                                        contents.readableLength));
+    std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(
+        path, std::move(lock), std::move(sync), state,
+        states.isEmpty() ? 0 : stateNumberOf(states.first()), samples, contents.readableLength));
     copy->feedSamples = samples;
     copy->feedState = feedState;
     copy->feedLength = feedLines.size();
-    if ((!contents.state && !copy->writeState()) || !copy->openFiles()) {
+    const bool stateKept = !contents.state ? copy->writeState()
+                           : copy->stateNumber > largestStateNumber
+                               ? copy->numberStatesAfresh(contents.readStateNumber)
+                               : true;
+    if (!stateKept || !copy->openFiles()) {
         tell(reason, copy->errorString());
         return std::nullopt;
     }

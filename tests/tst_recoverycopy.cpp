@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <atomic>
 #include <thread>
 
@@ -627,38 +631,75 @@ private slots:
         QVERIFY2(recovered, qPrintable(reason));
     }
 
-    // Only a running program on this machine hides a copy; a lock that names none is taken over,
-    // one that names another machine is told of.
+    // Only a running program on this machine that holds the lock hides a copy. A lock that
+    // names none, or a process that runs but holds nothing (a number used again, this program's
+    // own), is taken over; one that names another machine, or anything but a file at its place,
+    // is told of and left as it is. ("{pid}", "{program}" and "{host}" stand for this process's.)
     void aBadLockHidesNoCopy_data()
     {
         QTest::addColumn<QByteArray>("lock");
-        QTest::addColumn<bool>("takenOver");
-        QTest::newRow("empty") << QByteArray() << true;
-        QTest::newRow("garbage") << QByteArray("\x01\xff garbage\n") << true;
-        QTest::newRow("another machine") << QByteArray("12345\nvelmora\njiny-pocitac\n") << false;
+        QTest::addColumn<QString>("told"); // in the problem line; empty when taken over
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("garbage") << QByteArray("\x01\xff garbage\n") << "";
+        QTest::newRow("this program's own process")
+            << QByteArray("{pid}\n{program}\n{host}\n") << "";
+        QTest::newRow("a running process of another name")
+            << QByteArray("1\n{program}\n{host}\n") << "";
+        QTest::newRow("another machine")
+            << QByteArray("12345\nvelmora\njiny-pocitac\n") << "jiny-pocitac";
+        QTest::newRow("a folder") << QByteArray("folder")
+                                  << "na místě zámku kopie je složka; program ji nechává, jak je";
+#ifdef Q_OS_UNIX
+        QTest::newRow("a pipe") << QByteArray("pipe")
+                                << "zámek kopie není běžný soubor; program ho nechává, jak je";
+#endif
     }
     void aBadLockHidesNoCopy()
     {
         QFETCH(QByteArray, lock);
-        QFETCH(bool, takenOver);
+        QFETCH(QString, told);
         auto copy = create(firstSamples(record, 3));
         const QString path = copy->folder();
         copy.reset();
-        QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock), lock));
+        const QString lockPath = QDir(path).filePath(RecoveryFiles::lock);
+        QLockFile probe(QDir(path).filePath("probe"));
+        QVERIFY(probe.tryLock());
+        QString host;
+        QString program;
+        QVERIFY(probe.getLockInfo(nullptr, &host, &program));
+        probe.unlock();
+        lock.replace("{pid}", QByteArray::number(QCoreApplication::applicationPid()))
+            .replace("{program}", program.toUtf8())
+            .replace("{host}", host.toUtf8());
+        if (lock == "folder")
+            QVERIFY(QDir().mkdir(lockPath));
+#ifdef Q_OS_UNIX
+        else if (lock == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+#endif
+        else
+            QVERIFY(writeFile(lockPath, lock));
 
         const RecoveryReview review = reviewRecoveryCopies(folder->filePath("recovery"));
-        QCOMPARE(review.offer.has_value(), takenOver);
-        if (!takenOver) {
+        QCOMPARE(review.offer.has_value(), told.isEmpty());
+        if (!told.isEmpty()) {
             QCOMPARE(review.problems.size(), 1);
-            QVERIFY2(review.problems[0].contains("jiny-pocitac"), qPrintable(review.problems[0]));
-            QCOMPARE(fileBytes(QDir(path).filePath(RecoveryFiles::lock)), lock);
+            QVERIFY2(review.problems[0].contains(told), qPrintable(review.problems[0]));
+            if (QFileInfo(lockPath).isFile())
+                QCOMPARE(fileBytes(lockPath), lock);
+            QVERIFY(QFileInfo::exists(lockPath));
             return;
         }
+        QVERIFY(review.problems.isEmpty());
         QString reason;
         const std::optional<RecoveredRecording> recovered =
             recoverRecording(path, noSync, {}, &reason);
         QVERIFY2(recovered, qPrintable(reason));
         QCOMPARE(recovered->record, firstSamples(record, 3));
+        // Taken over, it is held as any lock of this program is.
+        bool held = false;
+        QVERIFY(!lockRecoveryCopy(path, nullptr, &held));
+        QVERIFY(held);
     }
 
     // A row that cannot be read in the middle: the samples before it come back, and the rows from
@@ -717,22 +758,71 @@ private slots:
         QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
     }
 
-    // State files numbered past 32 bits go on counting, and the newest is read back.
+    // State files numbered past 32 bits go on counting, and the newest is read back; one whose
+    // number cannot grow further numbers the states afresh, the newest kept throughout.
+    void stateNumbersGoOnPastThirtyTwoBits_data()
+    {
+        QTest::addColumn<qint64>("newest");
+        QTest::addColumn<qint64>("written"); // the number of the state file after one change
+        QTest::newRow("2^31 - 1") << qint64(2147483647) << qint64(2147483648);
+        QTest::newRow("2^31") << qint64(2147483648) << qint64(2147483649);
+        QTest::newRow("2^32") << qint64(4294967296) << qint64(4294967297);
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << qint64(2);
+    }
     void stateNumbersGoOnPastThirtyTwoBits()
+    {
+        QFETCH(qint64, newest);
+        QFETCH(qint64, written);
+        // The one before holds an older log.
+        auto copy = create(firstSamples(record, 3));
+        const QString path = copy->folder();
+        const QByteArray older = fileBytes(stateFiles(path).value(0));
+        QVERIFY(copy->writeLog(someLog()));
+        copy.reset();
+        const QString only = stateFiles(path).value(0);
+        const auto named = [&path](qint64 number) {
+            return QDir(path).filePath(QString("state-%1.json").arg(number));
+        };
+        QVERIFY(writeFile(named(newest - 1), older));
+        QVERIFY(QFile::rename(only, named(newest)));
+        QCOMPARE(stateFiles(path), QStringList({named(newest), named(newest - 1)}));
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, someLog());
+
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->log, someLog());
+        const LogBook changed = withChange(someLog(), LogChange::type(LogEntry::Drugs, 7, 2, "20"));
+        QVERIFY(recovered->copy->writeLog(changed));
+        recovered->copy.reset();
+        QCOMPARE(stateFiles(path), QStringList{named(written)});
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, changed);
+        recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->log, changed);
+    }
+
+    // Numbering afresh leaves the state read as the newest at every step: a crash once the new
+    // file is written, but before the other goes, recovers the same state.
+    void numberingAfreshNeverLosesTheNewestState()
     {
         auto copy = create(firstSamples(record, 3), someLog());
         const QString path = copy->folder();
         copy.reset();
-        const QString last = QDir(path).filePath("state-2147483647.json");
-        QVERIFY(QFile::rename(stateFiles(path).value(0), last));
-        QString reason;
-        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
-        QVERIFY2(recovered, qPrintable(reason));
-        const LogBook changed = withChange(someLog(), LogChange::type(LogEntry::Drugs, 7, 2, "20"));
-        QVERIFY(recovered->copy->writeLog(changed));
+        const QString largest =
+            QDir(path).filePath(QString("state-%1.json").arg(std::numeric_limits<qint64>::max()));
+        QVERIFY(QFile::rename(stateFiles(path).value(0), largest));
+        // An older file and one a crash cut short, numbered where the fresh one would go.
+        QVERIFY(writeFile(QDir(path).filePath("state-1.json"), "{\"format\": 2"));
+        // The sync that would let the file read go never comes: the crash.
+        auto recovered = recoverRecording(path, [](int) { return false; });
+        QVERIFY(recovered);
         recovered->copy.reset();
-        QCOMPARE(stateFiles(path), QStringList{QDir(path).filePath("state-2147483648.json")});
-        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, changed);
+        QCOMPARE(stateFiles(path).size(), 2);
+        QCOMPARE(stateFiles(path).value(0), largest);
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, someLog());
+        QVERIFY(QFile::remove(largest));
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, someLog());
     }
 
 #ifdef Q_OS_UNIX
