@@ -79,6 +79,16 @@ void tell(QString* reason, const QString& text)
         *reason = text;
 }
 
+// Where a damaged file of the copy is kept for inspection: beside it, as "<name>.unreadable", or
+// "<name>.unreadable-2", … when that is taken, so that nothing kept before is overwritten.
+QString inspectionPath(const QString& path)
+{
+    QString aside = path + ".unreadable";
+    for (int number = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++number)
+        aside = QString("%1.unreadable-%2").arg(path).arg(number);
+    return aside;
+}
+
 QString linkReason(const QString& link)
 {
     return QString("%1 je symbolický odkaz, program ho nesleduje")
@@ -416,8 +426,9 @@ QByteArray stateBytes(const CopyState& state)
 }
 
 // Each part on its own: one that a copy written before the program kept it lacks, or that cannot
-// be read, is left empty, and the log still counts.
-CopyFacts parseFacts(const QJsonObject& object)
+// be read, is left empty, and the log still counts. Events are read one by one: one that cannot
+// be read is left out and counted, and the others count.
+CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents)
 {
     CopyFacts facts;
     const auto inOrder = [](const SupplementRun& a, const SupplementRun& b) {
@@ -429,8 +440,14 @@ CopyFacts parseFacts(const QJsonObject& object)
         facts.runs.clear();
     for (SupplementRun& run : facts.runs)
         run.firstSampleTime = run.firstSampleTime.toUTC();
-    if (!readSupplementEvents(object.value("events"), facts.events))
-        facts.events.clear();
+    for (const QJsonValue& element : object.value("events").toArray()) {
+        QVector<RecordEvent> event;
+        if (facts.events.size() < RecordSupplement::mostEvents &&
+            readSupplementEvents(QJsonArray{element}, event))
+            facts.events += event;
+        else
+            ++unreadableEvents;
+    }
     for (RecordEvent& event : facts.events) {
         event.stamp = inUtc(event.stamp);
         if (event.original)
@@ -467,7 +484,7 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
         readRowStamps(object.value("rowStamps"), tables);
         state.log = logOfTables(tables);
     }
-    state.facts = parseFacts(object);
+    state.facts = parseFacts(object, state.unreadableEvents);
     return state;
 }
 
@@ -539,23 +556,31 @@ QByteArray feedChanges(const QVector<FeedFailure>& ranges, int from, int to,
     return lines;
 }
 
-// The failed-feed ranges of the first `samples` samples, from the lines of feed.csv up to the
-// first one that is no such line, that names a sample past them, or that does not come after the
-// line before it without saying "again". Each line sets the state from its sample on.
-QVector<FeedFailure> readFeedChanges(const QByteArray& bytes, int samples)
+// The failed-feed ranges of the first `samples` samples, from the whole lines of feed.csv. Each
+// line sets the state from its sample on; one that names a sample past them is passed over, as a
+// crash kept that sample out of samples.csv. A line that is no such line, or that does not come
+// after the line before it without saying "again", is left out and counted: the lines around it
+// still mark their samples.
+QVector<FeedFailure> readFeedChanges(const QByteArray& bytes, int samples, qint64& unreadableLines)
 {
     QVector<FeedFailure> ranges; // the last one reaches to the last sample until a line ends it
     int previous = -1;
-    for (const QByteArray& line : bytes.left(bytes.lastIndexOf('\n') + 1).split('\n')) {
+    QList<QByteArray> lines = bytes.left(bytes.lastIndexOf('\n') + 1).split('\n');
+    lines.removeLast(); // what follows the last line break
+    for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(',');
         bool isNumber = false;
         const int sample = fields[0].toInt(&isNumber);
         const bool again = fields.size() == 3 && fields[2] == "again";
         const QByteArray name = fields.value(1);
         const std::optional<FeedState> state = feedStateNamed(QString::fromLatin1(name));
+        if (isNumber && sample >= samples)
+            continue;
         if ((fields.size() != 2 && !again) || !isNumber || sample < 0 ||
-            (sample <= previous && !again) || sample >= samples || (!state && name != "ok"))
-            break;
+            (sample <= previous && !again) || (!state && name != "ok")) {
+            ++unreadableLines;
+            continue;
+        }
         while (!ranges.isEmpty() && ranges.last().first >= sample)
             ranges.removeLast();
         FeedFailure* before = ranges.isEmpty() ? nullptr : &ranges.last();
@@ -673,7 +698,12 @@ void readSamples(const QString& path, CopyContents& contents, const ReadProgress
     contents.readableLength = contents.wholeLines;
     QString refusal;
     std::optional<OperationRecord> read = readSampleLines(*bytes, &refusal);
-    const int badLine = read ? 0 : refusedLine(refusal);
+    // A row is either refused by its line or, a stray header among them, read as the end of the
+    // samples; either way it is the first that cannot be read.
+    const qint64 rows = bytes->count('\n') - headLines;
+    const int badLine = !read                       ? refusedLine(refusal)
+                        : sampleCount(*read) < rows ? headLines + sampleCount(*read) + 1
+                                                    : 0;
     if (badLine > headLines) {
         // The samples before the first row that cannot be read are given back; that row and those
         // after it are counted.
@@ -738,6 +768,7 @@ void readState(const QString& folder, CopyContents& contents)
             problem = "není to čitelný stav záznamu";
         }
         if (contents.state) {
+            contents.stateFile = path;
             contents.readStateNumber = stateNumberOf(path);
             return;
         }
@@ -772,6 +803,12 @@ CopyContents readRecoveryCopy(const QString& folder, CopyReading reading,
     else
         outlineSamples(dir.filePath(RecoveryFiles::samples), contents);
     readState(folder, contents);
+    // A feed.csv that is missing or empty marks no sample as failed.
+    QString feedProblem;
+    contents.feedFailures = readFeedChanges(
+        readCopyFile(dir.filePath(RecoveryFiles::feed), feedProblem).value_or(QByteArray()),
+        int(std::min<qint64>(contents.samples, std::numeric_limits<int>::max())),
+        contents.unreadableFeedLines);
     return contents;
 }
 
@@ -1195,7 +1232,15 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     if (!contents.state) {
         // What could not be read is kept for inspection; the copy gets a new state file.
         for (const QString& file : stateFiles(path))
-            QDir().rename(file, file + ".unreadable");
+            QDir().rename(file, inspectionPath(file));
+    } else if (contents.state->unreadableEvents > 0) {
+        // The events that can be read go on in the next state file; the one read is kept.
+        QString why;
+        const std::optional<QByteArray> bytes = readCopyFile(contents.stateFile, why);
+        if (!bytes || !writeNewFile(inspectionPath(contents.stateFile), *bytes, &why)) {
+            tell(reason, "poškozený stav záznamu nelze uschovat ke kontrole: " + why);
+            return std::nullopt;
+        }
     }
     const QStringList states = stateFiles(path);
     CopyState state = contents.state.value_or(CopyState());
@@ -1204,11 +1249,13 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     state.facts = factsWithin(state.facts, samples, lastElapsed, contents.started);
     state.log = logWithin(state.log, lastElapsed);
     // feed.csv is written anew with the changes that fit the samples, so that the recording
-    // appends to whole lines.
+    // appends to whole lines; one with lines that cannot be read is kept for inspection.
     const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
-    QString feedProblem;
-    const QVector<FeedFailure> feedFailures =
-        readFeedChanges(readCopyFile(feedPath, feedProblem).value_or(QByteArray()), samples);
+    if (contents.unreadableFeedLines > 0 && !QFile::rename(feedPath, inspectionPath(feedPath))) {
+        tell(reason, "poškozený soubor feed.csv nelze uschovat ke kontrole");
+        return std::nullopt;
+    }
+    const QVector<FeedFailure>& feedFailures = contents.feedFailures;
     std::optional<FeedState> feedState;
     const QByteArray feedLines = feedChanges(feedFailures, 0, samples, feedState);
     if (!saveFileWhole(feedPath, feedLines, reason))

@@ -68,6 +68,7 @@ struct CopyState
 {
     int exportedSamples = 0;           // the samples the last successful export wrote
     bool unchangedSinceExport = false; // neither the log nor an event changed since that export
+    int unreadableEvents = 0;          // events of the file that cannot be read, left out
     LogBook log;
     // Each part that a state file lacks (one written before the copy kept them) or that cannot be
     // read is left empty.
@@ -93,8 +94,11 @@ struct CopyContents
     std::optional<CopyState> state; // from the newest state file that reads whole
     qint64 stateNumber = 0;         // the number of the newest state file, 0 when there is none
     qint64 readStateNumber = 0;     // and of the one read
-    QString stateFile;              // that file, or where it would be
+    QString stateFile;              // the one read, else the newest, or where it would be
     QString stateProblem;           // why no state file can be read
+    // The failed-feed ranges of feed.csv's lines that can be read, and the number of the others.
+    QVector<FeedFailure> feedFailures;
+    qint64 unreadableFeedLines = 0;
 
     // Everything the copy holds is in an export.
     bool allExported() const;

@@ -317,6 +317,7 @@ private slots:
         QTest::addColumn<int>("events");
         QTest::addColumn<int>("rowStamps");
         QTest::addColumn<QByteArray>("feedAfter"); // feed.csv once recovered
+        QTest::addColumn<QString>("keptAside");    // the file kept for inspection
 
         const QByteArray runs = R"("runs": [{"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"},
                                             {"firstSample": 3, "clockTime": "2026-12-16T09:40:00Z"}])";
@@ -328,22 +329,30 @@ private slots:
                               "stamp": {"elapsedSeconds": 5, "clockTime": "2026-12-16T09:32:05Z"}}])";
         const QByteArray good = runs + ", " + events + ", " + stamps;
         QTest::newRow("all read") << good << QByteArray("2,missing\n4,ok\n") << 2 << 1 << 1
-                                  << QByteArray("2,missing\n4,ok\n");
+                                  << QByteArray("2,missing\n4,ok\n") << QString("");
         QTest::newRow("an older copy")
-            << QByteArray() << QByteArray() << 1 << 0 << 0 << QByteArray();
+            << QByteArray() << QByteArray() << 1 << 0 << 0 << QByteArray() << QString("");
         QTest::newRow("runs no list") << QByteArray(R"("runs": "x", )") + events + ", " + stamps
-                                      << QByteArray() << 1 << 1 << 1 << QByteArray();
+                                      << QByteArray() << 1 << 1 << 1 << QByteArray() << QString("");
         QTest::newRow("runs out of order")
             << QByteArray(R"("runs": [{"firstSample": 3, "clockTime": "2026-12-16T09:40:00Z"},
                                       {"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"}], )") +
                    events
-            << QByteArray() << 1 << 1 << 0 << QByteArray();
-        QTest::newRow("an event without a name") << runs + R"(, "events": [{"name": 5, "text": "",
+            << QByteArray() << 1 << 1 << 0 << QByteArray() << QString("");
+        QTest::newRow("an event without a name")
+            << runs + R"(, "events": [{"name": 5, "text": "",
                       "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T09:32:10Z"}}])"
-                                                 << QByteArray() << 2 << 0 << 0 << QByteArray();
-        QTest::newRow("a stamp of no table") << runs + R"(, "rowStamps": [{"table": 3, "row": 0,
+            << QByteArray() << 2 << 0 << 0 << QByteArray() << QString("state-7.json.unreadable");
+        QTest::newRow("a bad event among good ones")
+            << runs + R"(, "events": [{"name": "Indukce", "text": "",
+                      "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T09:32:10Z"}},
+                      {"name": 5}, {"name": "Intubace", "text": "",
+                      "stamp": {"elapsedSeconds": 20, "clockTime": "2026-12-16T09:32:20Z"}}])"
+            << QByteArray() << 2 << 2 << 0 << QByteArray() << QString("state-7.json.unreadable");
+        QTest::newRow("a stamp of no table")
+            << runs + R"(, "rowStamps": [{"table": 3, "row": 0,
                       "stamp": {"elapsedSeconds": 5, "clockTime": "2026-12-16T09:32:05Z"}}])"
-                                             << QByteArray() << 2 << 0 << 0 << QByteArray();
+            << QByteArray() << 2 << 0 << 0 << QByteArray() << QString("");
         QTest::newRow("facts past the samples")
             << QByteArray(R"("runs": [{"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"},
                                       {"firstSample": 40, "clockTime": "2026-12-16T09:40:00Z"}],
@@ -353,14 +362,18 @@ private slots:
                                  "stamp": {"elapsedSeconds": 25, "clockTime": "2026-12-16T09:32:25Z"},
                                  "original": {"elapsedSeconds": 99, "clockTime": "2026-12-16T09:33:39Z"}}])")
             << QByteArray("2,missing\n4,ok\n6,stale\n") << 1 << 0 << 0
-            << QByteArray("2,missing\n4,ok\n");
+            << QByteArray("2,missing\n4,ok\n") << QString("");
         QTest::newRow("a line of the feed that is none")
             << good << QByteArray("2,missing\nxyz\n4,stale\n") << 2 << 1 << 1
-            << QByteArray("2,missing\n");
+            << QByteArray("2,missing\n4,stale\n") << QString("feed.csv.unreadable");
+        QTest::newRow("lines of the feed that are none between spells")
+            << good << QByteArray("1,missing\n2,ok\n\x01garbage\n4,stale\n5,ok\n") << 2 << 1 << 1
+            << QByteArray("1,missing\n2,ok\n4,stale\n5,ok\n") << QString("feed.csv.unreadable");
         QTest::newRow("feed changes out of order")
-            << good << QByteArray("4,missing\n2,ok\n") << 2 << 1 << 1 << QByteArray("4,missing\n");
-        QTest::newRow("a torn feed line")
-            << good << QByteArray("2,missing\n4,o") << 2 << 1 << 1 << QByteArray("2,missing\n");
+            << good << QByteArray("4,missing\n2,ok\n") << 2 << 1 << 1 << QByteArray("4,missing\n")
+            << QString("feed.csv.unreadable");
+        QTest::newRow("a torn feed line") << good << QByteArray("2,missing\n4,o") << 2 << 1 << 1
+                                          << QByteArray("2,missing\n") << QString("");
     }
     void factsThatCannotBeReadAreLeftOut()
     {
@@ -370,6 +383,7 @@ private slots:
         QFETCH(int, events);
         QFETCH(int, rowStamps);
         QFETCH(QByteArray, feedAfter);
+        QFETCH(QString, keptAside);
         auto copy = create(firstSamples(record, 6));
         QVERIFY(copy);
         const QString path = copy->folder();
@@ -397,6 +411,11 @@ private slots:
         QCOMPARE(recovered->facts.events.size(), events);
         QCOMPARE(int(recovered->log.entries()[0].stampKnown()), rowStamps);
         QCOMPARE(fileBytes(feedPath), feedAfter);
+        // A file with an event or a line that cannot be read is kept for inspection as it was.
+        QCOMPARE(QDir(path).entryList({"*.unreadable"}, QDir::Files),
+                 keptAside.isEmpty() ? QStringList() : QStringList(keptAside));
+        if (keptAside == "feed.csv.unreadable")
+            QCOMPARE(fileBytes(feedPath + ".unreadable"), feed);
     }
 
     // The copy counts as exported only while the export holds every fact: an event or a stamp
@@ -702,18 +721,31 @@ private slots:
         QVERIFY(held);
     }
 
-    // A row that cannot be read in the middle: the samples before it come back, and the rows from
-    // it on are counted and kept for inspection.
+    // A row that cannot be read in the middle, or a stray header line read as the samples' end:
+    // the samples before it come back, and the rows from it on are counted and kept for
+    // inspection.
+    void aBadRowGivesBackEverySampleBeforeIt_data()
+    {
+        QTest::addColumn<QByteArray>("badRow");
+        QTest::newRow("a row of no numbers") << QByteArray("00:06,7x,1,2,3,4\r\n");
+        QTest::newRow("a stray samples header")
+            << QByteArray("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n");
+        // Read as where the log's section begins.
+        QByteArray tail;
+        appendRecordTail(tail, {}, {});
+        QTest::newRow("a stray infusions header") << tail.left(tail.indexOf('\n') + 1);
+    }
     void aBadRowGivesBackEverySampleBeforeIt()
     {
+        QFETCH(QByteArray, badRow);
         auto copy = create(firstSamples(record, 10));
         const QString path = copy->folder();
         copy.reset();
         const QString samples = QDir(path).filePath(RecoveryFiles::samples);
         QByteArray bytes = fileBytes(samples);
-        QByteArray badRow;
-        appendSampleRows(badRow, record, 6, 7);
-        bytes.replace(badRow, "00:06,7x,1,2,3,4\r\n");
+        QByteArray row;
+        appendSampleRows(row, record, 6, 7);
+        bytes.replace(row, badRow);
         QVERIFY(writeFile(samples, bytes));
 
         const CopyContents contents = readRecoveryCopy(path);
@@ -733,6 +765,57 @@ private slots:
         recovered->copy.reset();
         QCOMPARE(readRecoveryCopy(path).record.value_or(OperationRecord()),
                  firstSamples(record, 8));
+    }
+
+    // The offer names what a recovery would leave out, and a folder that is no copy.
+    void theOfferSaysWhatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a bad event")
+            << "event"
+            << "Záchranná kopie je poškozená: %1 (1 událostí nelze přečíst); záznam se obnoví bez "
+               "nich a soubor zůstane ke kontrole";
+        QTest::newRow("a bad line of the feed")
+            << "feed"
+            << "Záchranná kopie je poškozená: %1 (2 řádků výpadků monitoru nelze přečíst); záznam "
+               "se obnoví bez nich a soubor zůstane ke kontrole";
+        QTest::newRow("a folder that is no copy")
+            << "folder"
+            << "%1 není záchranná kopie: její název neudává čas začátku záznamu; program ji "
+               "nechává, jak je";
+    }
+    void theOfferSaysWhatCannotBeRead()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, line);
+        auto copy = create(firstSamples(record, 6));
+        const QString path = copy->folder();
+        CopyFacts facts;
+        facts.events = {{"Indukce", "", {10, started.addSecs(10)}, std::nullopt}};
+        QVERIFY(copy->writeFacts(facts));
+        copy.reset();
+        QString named;
+        if (damage == "event") {
+            named = stateFiles(path).value(0);
+            QByteArray bytes = fileBytes(named);
+            QVERIFY(bytes.contains("\"Indukce\""));
+            QVERIFY(writeFile(named, bytes.replace("\"Indukce\"", "5")));
+        }
+        if (damage == "feed") {
+            named = QDir(path).filePath(RecoveryFiles::feed);
+            QVERIFY(writeFile(named, "1,missing\nxyz\n\n3,ok\n"));
+        }
+        if (damage == "folder") {
+            named = folder->filePath("recovery/notes");
+            QVERIFY(QDir().mkdir(named));
+        }
+
+        const RecoveryReview review = reviewRecoveryCopies(folder->filePath("recovery"));
+        QVERIFY(review.offer);
+        QCOMPARE(review.problems, QStringList(line.arg(QDir::toNativeSeparators(
+                                      QDir::current().relativeFilePath(named)))));
+        QVERIFY(QFileInfo::exists(named));
     }
 
     // Recovery tells how far the reading of samples.csv is, up to the whole file.
