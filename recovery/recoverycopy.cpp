@@ -63,11 +63,15 @@ qint64 stateNumberOf(const QString& path)
                                                                                          : 0;
 }
 
-// Removes the state files but the one of the given number.
-void removeStatesOtherThan(const QString& folder, qint64 number)
+// Removes the state files before the one of the given number, which is on the disk: those of
+// smaller numbers, and those past largestStateNumber, which a copy numbered afresh leaves behind
+// and its own writes never reach. A newer one, which may be on its way as this runs, stays.
+void removeStatesBefore(const QString& folder, qint64 number)
 {
     for (const QString& path : stateFiles(folder)) {
-        if (stateNumberOf(path) != number && !QFileInfo(path).isSymLink())
+        const qint64 other = stateNumberOf(path);
+        if ((other < number || (other > largestStateNumber && number <= largestStateNumber)) &&
+            !QFileInfo(path).isSymLink())
             QFile::remove(path);
     }
 }
@@ -769,7 +773,6 @@ void readState(const QString& folder, CopyContents& contents)
         }
         if (contents.state) {
             contents.stateFile = path;
-            contents.readStateNumber = stateNumberOf(path);
             return;
         }
         if (path == files.first())
@@ -1147,8 +1150,8 @@ bool RecoveryCopy::writeState()
     return writeState(stateNumber + 1);
 }
 
-// A new state file of the number, written whole before this returns; the others go once the new
-// one is on the disk.
+// A new state file of the number, written whole before this returns; the ones before it go once
+// the new one is on the disk.
 bool RecoveryCopy::writeState(qint64 number)
 {
     const QString path = QDir(folderPath).filePath(stateFileName(number));
@@ -1159,8 +1162,7 @@ bool RecoveryCopy::writeState(qint64 number)
     }
     stateNumber = number;
     stateWritten = true;
-    sync.requestFile(path,
-                     [folder = folderPath, number] { removeStatesOtherThan(folder, number); });
+    sync.requestFile(path, [folder = folderPath, number] { removeStatesBefore(folder, number); });
     return true;
 }
 
@@ -1170,7 +1172,10 @@ bool RecoveryCopy::writeState(qint64 number)
 // small number is free.
 bool RecoveryCopy::numberStatesAfresh(qint64 readNumber)
 {
-    removeStatesOtherThan(folderPath, readNumber);
+    for (const QString& path : stateFiles(folderPath)) {
+        if (stateNumberOf(path) != readNumber && !QFileInfo(path).isSymLink())
+            QFile::remove(path);
+    }
     return writeState(readNumber == 1 ? 2 : 1);
 }
 
@@ -1234,7 +1239,7 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
         for (const QString& file : stateFiles(path))
             QDir().rename(file, inspectionPath(file));
     } else if (contents.state->unreadableEvents > 0) {
-        // The events that can be read go on in the next state file; the one read is kept.
+        // The events that can be read go on in a new state file; the one read is kept.
         QString why;
         const std::optional<QByteArray> bytes = readCopyFile(contents.stateFile, why);
         if (!bytes || !writeNewFile(inspectionPath(contents.stateFile), *bytes, &why)) {
@@ -1266,9 +1271,10 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     copy->feedSamples = samples;
     copy->feedState = feedState;
     copy->feedLength = feedLines.size();
-    const bool stateKept = !contents.state ? copy->writeState()
-                           : copy->stateNumber > largestStateNumber
-                               ? copy->numberStatesAfresh(contents.readStateNumber)
+    const bool stateKept = copy->stateNumber > largestStateNumber
+                               ? copy->numberStatesAfresh(stateNumberOf(contents.stateFile))
+                           : !contents.state || contents.state->unreadableEvents > 0
+                               ? copy->writeState()
                                : true;
     if (!stateKept || !copy->openFiles()) {
         tell(reason, copy->errorString());

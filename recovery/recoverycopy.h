@@ -93,7 +93,6 @@ struct CopyContents
     qint64 fileLength = 0;     // and its whole length
     std::optional<CopyState> state; // from the newest state file that reads whole
     qint64 stateNumber = 0;         // the number of the newest state file, 0 when there is none
-    qint64 readStateNumber = 0;     // and of the one read
     QString stateFile;              // the one read, else the newest, or where it would be
     QString stateProblem;           // why no state file can be read
     // The failed-feed ranges of feed.csv's lines that can be read, and the number of the others.

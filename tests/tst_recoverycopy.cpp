@@ -628,38 +628,19 @@ private slots:
         QVERIFY(copy->appendSamples(firstSamples(record, 4)));
     }
 
-    void aLockLeftByAProgramThatIsGoneIsTakenOver()
-    {
-        auto copy = create(firstSamples(record, 3));
-        const QString path = copy->folder();
-        copy.reset();
-        // The lock as a program that has ended left it: the number of a process that does not
-        // run, this machine's name.
-        QLockFile probe(QDir(path).filePath("probe"));
-        QVERIFY(probe.tryLock());
-        QString host;
-        QString application;
-        QVERIFY(probe.getLockInfo(nullptr, &host, &application));
-        probe.unlock();
-        QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock),
-                          QString("%1\n%2\n%3\n").arg(0x7ffffff0).arg(application, host).toUtf8()));
-
-        QString reason;
-        const std::optional<RecoveredRecording> recovered =
-            recoverRecording(path, noSync, {}, &reason);
-        QVERIFY2(recovered, qPrintable(reason));
-    }
-
-    // Only a running program on this machine that holds the lock hides a copy. A lock that
-    // names none, or a process that runs but holds nothing (a number used again, this program's
-    // own), is taken over; one that names another machine, or anything but a file at its place,
-    // is told of and left as it is. ("{pid}", "{program}" and "{host}" stand for this process's.)
+    // Only a running program on this machine that holds the lock hides a copy. A lock left by a
+    // program that has ended, one that names none, or a process that runs but holds nothing (a
+    // number used again, this program's own), is taken over; one that names another machine, or
+    // anything but a file at its place, is told of and left as it is. ("{pid}", "{program}" and
+    // "{host}" stand for this process's.)
     void aBadLockHidesNoCopy_data()
     {
         QTest::addColumn<QByteArray>("lock");
         QTest::addColumn<QString>("told"); // in the problem line; empty when taken over
         QTest::newRow("empty") << QByteArray() << "";
         QTest::newRow("garbage") << QByteArray("\x01\xff garbage\n") << "";
+        QTest::newRow("a process that has ended")
+            << QByteArray("2147483632\n{program}\n{host}\n") << "";
         QTest::newRow("this program's own process")
             << QByteArray("{pid}\n{program}\n{host}\n") << "";
         QTest::newRow("a running process of another name")
