@@ -43,8 +43,9 @@ constexpr std::chrono::milliseconds samplesSyncGap(2000);
 
 // The settings header, the settings row and the samples header come before the first sample row.
 constexpr int headLines = 3;
-// A state file is written at most at every edit: numbers up to this one last for ever, and the
-// next number never overflows, whatever number a file found in the folder bears.
+// A state file is written at most at every edit: numbers up to this one last for ever. A copy
+// recovered with a larger one, which a program of its own never reaches, numbers its states
+// afresh, so that the next number never overflows.
 constexpr qint64 largestStateNumber = qint64(1) << 62;
 
 QString stateFileName(qint64 number)
@@ -58,17 +59,19 @@ qint64 stateNumberOf(const QString& path)
     const QString name = QFileInfo(path).fileName();
     bool isNumber = false;
     const qint64 number = name.mid(6, name.size() - 11).toLongLong(&isNumber);
-    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 &&
-                   number <= largestStateNumber
-               ? number
-               : 0;
+    return name.startsWith("state-") && name.endsWith(".json") && isNumber && number > 0 ? number
+                                                                                         : 0;
 }
 
-// Removes the state files before the one of the given number, which is on the disk.
+// Removes the state files before the one of the given number, which is on the disk: those of
+// smaller numbers, and those past largestStateNumber, which a copy numbered afresh leaves behind
+// and its own writes never reach. A newer one, which may be on its way as this runs, stays.
 void removeStatesBefore(const QString& folder, qint64 number)
 {
     for (const QString& path : stateFiles(folder)) {
-        if (stateNumberOf(path) < number && !QFileInfo(path).isSymLink())
+        const qint64 other = stateNumberOf(path);
+        if ((other < number || (other > largestStateNumber && number <= largestStateNumber)) &&
+            !QFileInfo(path).isSymLink())
             QFile::remove(path);
     }
 }
@@ -78,6 +81,16 @@ void tell(QString* reason, const QString& text)
 {
     if (reason)
         *reason = text;
+}
+
+// Where a damaged file of the copy is kept for inspection: beside it, as "<name>.unreadable", or
+// "<name>.unreadable-2", … when that is taken, so that nothing kept before is overwritten.
+QString inspectionPath(const QString& path)
+{
+    QString aside = path + ".unreadable";
+    for (int number = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++number)
+        aside = QString("%1.unreadable-%2").arg(path).arg(number);
+    return aside;
 }
 
 QString linkReason(const QString& link)
@@ -418,8 +431,9 @@ QByteArray stateBytes(const CopyState& state)
 }
 
 // Each part on its own: one that a copy written before the program kept it lacks, or that cannot
-// be read, is left empty, and the log still counts.
-CopyFacts parseFacts(const QJsonObject& object)
+// be read, is left empty, and the log still counts. Events are read one by one: one that cannot
+// be read is left out and counted, and the others count.
+CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents)
 {
     CopyFacts facts;
     const auto inOrder = [](const SupplementRun& a, const SupplementRun& b) {
@@ -431,8 +445,14 @@ CopyFacts parseFacts(const QJsonObject& object)
         facts.runs.clear();
     for (SupplementRun& run : facts.runs)
         run.firstSampleTime = run.firstSampleTime.toUTC();
-    if (!readSupplementEvents(object.value("events"), facts.events))
-        facts.events.clear();
+    for (const QJsonValue& element : object.value("events").toArray()) {
+        QVector<RecordEvent> event;
+        if (facts.events.size() < RecordSupplement::mostEvents &&
+            readSupplementEvents(QJsonArray{element}, event))
+            facts.events += event;
+        else
+            ++unreadableEvents;
+    }
     for (RecordEvent& event : facts.events) {
         event.stamp = inUtc(event.stamp);
         if (event.original)
@@ -470,7 +490,7 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
         readRowStamps(object.value("rowStamps"), tables);
         state.log = logOfTables(tables);
     }
-    state.facts = parseFacts(object);
+    state.facts = parseFacts(object, state.unreadableEvents);
     return state;
 }
 
@@ -542,23 +562,31 @@ QByteArray feedChanges(const QVector<FeedFailure>& ranges, int from, int to,
     return lines;
 }
 
-// The failed-feed ranges of the first `samples` samples, from the lines of feed.csv up to the
-// first one that is no such line, that names a sample past them, or that does not come after the
-// line before it without saying "again". Each line sets the state from its sample on.
-QVector<FeedFailure> readFeedChanges(const QByteArray& bytes, int samples)
+// The failed-feed ranges of the first `samples` samples, from the whole lines of feed.csv. Each
+// line sets the state from its sample on; one that names a sample past them is passed over, as a
+// crash kept that sample out of samples.csv. A line that is no such line, or that does not come
+// after the line before it without saying "again", is left out and counted: the lines around it
+// still mark their samples.
+QVector<FeedFailure> readFeedChanges(const QByteArray& bytes, int samples, qint64& unreadableLines)
 {
     QVector<FeedFailure> ranges; // the last one reaches to the last sample until a line ends it
     int previous = -1;
-    for (const QByteArray& line : bytes.left(bytes.lastIndexOf('\n') + 1).split('\n')) {
+    QList<QByteArray> lines = bytes.left(bytes.lastIndexOf('\n') + 1).split('\n');
+    lines.removeLast(); // what follows the last line break
+    for (const QByteArray& line : lines) {
         const QList<QByteArray> fields = line.split(',');
         bool isNumber = false;
         const int sample = fields[0].toInt(&isNumber);
         const bool again = fields.size() == 3 && fields[2] == "again";
         const QByteArray name = fields.value(1);
         const std::optional<FeedState> state = feedStateNamed(QString::fromLatin1(name));
+        if (isNumber && sample >= samples)
+            continue;
         if ((fields.size() != 2 && !again) || !isNumber || sample < 0 ||
-            (sample <= previous && !again) || sample >= samples || (!state && name != "ok"))
-            break;
+            (sample <= previous && !again) || (!state && name != "ok")) {
+            ++unreadableLines;
+            continue;
+        }
         while (!ranges.isEmpty() && ranges.last().first >= sample)
             ranges.removeLast();
         FeedFailure* before = ranges.isEmpty() ? nullptr : &ranges.last();
@@ -676,7 +704,12 @@ void readSamples(const QString& path, CopyContents& contents, const ReadProgress
     contents.readableLength = contents.wholeLines;
     QString refusal;
     std::optional<OperationRecord> read = readSampleLines(*bytes, &refusal);
-    const int badLine = read ? 0 : refusedLine(refusal);
+    // A row is either refused by its line or, a stray header among them, read as the end of the
+    // samples; either way it is the first that cannot be read.
+    const qint64 rows = bytes->count('\n') - headLines;
+    const int badLine = !read                       ? refusedLine(refusal)
+                        : sampleCount(*read) < rows ? headLines + sampleCount(*read) + 1
+                                                    : 0;
     if (badLine > headLines) {
         // The samples before the first row that cannot be read are given back; that row and those
         // after it are counted.
@@ -740,8 +773,10 @@ void readState(const QString& folder, CopyContents& contents)
             contents.state = parseState(*bytes);
             problem = "není to čitelný stav záznamu";
         }
-        if (contents.state)
+        if (contents.state) {
+            contents.stateFile = path;
             return;
+        }
         if (path == files.first())
             contents.stateProblem = problem;
     }
@@ -773,6 +808,12 @@ CopyContents readRecoveryCopy(const QString& folder, CopyReading reading,
     else
         outlineSamples(dir.filePath(RecoveryFiles::samples), contents);
     readState(folder, contents);
+    // A feed.csv that is missing or empty marks no sample as failed.
+    QString feedProblem;
+    contents.feedFailures = readFeedChanges(
+        readCopyFile(dir.filePath(RecoveryFiles::feed), feedProblem).value_or(QByteArray()),
+        int(std::min<qint64>(contents.samples, std::numeric_limits<int>::max())),
+        contents.unreadableFeedLines);
     return contents;
 }
 
@@ -794,10 +835,10 @@ QString linkInCopy(const QString& folder)
 
 QStringList stateFiles(const QString& folder)
 {
-    QMap<int, QString> byNumber;
+    QMap<qint64, QString> byNumber;
     const QDir dir(folder);
     for (const QString& name : dir.entryList({"state-*.json"}, QDir::AllEntries | QDir::Hidden)) {
-        if (const int number = stateNumberOf(name))
+        if (const qint64 number = stateNumberOf(name))
             byNumber.insert(number, dir.filePath(name));
     }
     QStringList newestFirst = byNumber.values();
@@ -832,34 +873,46 @@ std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reas
         tell(reason, linkReason(link));
         return nullptr;
     }
-    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(RecoveryFiles::lock));
+    const QString path = QDir(folder).filePath(RecoveryFiles::lock);
+    // Not opened at all: a pipe would hold the program up, and a folder no one would ever remove.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        tell(reason, info.isDir() ? "na místě zámku kopie je složka; program ji nechává, jak je"
+                                  : "zámek kopie není běžný soubor; program ho nechává, jak je");
+        return nullptr;
+    }
+    auto lock = std::make_unique<QLockFile>(path);
     // A recording holds its copy for hours; only a lock whose program is gone is stale.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0) && setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
+    const auto take = [&lock, &path] { return lock->tryLock(0) && setOwnFileMode(path); };
+    if (take())
         return lock;
     // The lock's lines: the process, the program and the machine that hold it.
     QFile lockFile;
-    const QStringList holder =
-        lock->error() == QLockFile::LockFailedError &&
-                openWithoutLinks(lockFile, QDir(folder).filePath(RecoveryFiles::lock),
-                                 QIODevice::ReadOnly)
-            ? QString::fromUtf8(lockFile.read(4096)).split('\n')
-            : QStringList();
+    const QStringList holder = lock->error() == QLockFile::LockFailedError &&
+                                       openWithoutLinks(lockFile, path, QIODevice::ReadOnly)
+                                   ? QString::fromUtf8(lockFile.read(4096)).split('\n')
+                                   : QStringList();
     lockFile.close();
     bool isProcess = false;
     if (holder.size() >= 3)
         holder[0].toLongLong(&isProcess);
-    if (lock->error() == QLockFile::LockFailedError && !isProcess) {
-        // The program writes its lock whole as it makes it; one that names no program was cut
-        // short by a crash, and no running program holds it.
-        if (lock->removeStaleLockFile() && lock->tryLock(0) &&
-            setOwnFileMode(QDir(folder).filePath(RecoveryFiles::lock)))
-            return lock;
-    } else if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
+    if (isProcess && !holder[2].isEmpty() && holder[2] != QSysInfo::machineHostName()) {
         tell(reason, QString("zámek kopie drží počítač %1; neběží-li tam program, smažte "
                              "soubor zámku a kopii nabídne příští start")
                          .arg(holder[2]));
         return nullptr;
+    }
+    // On this machine a program holds its lock open and locked by the system for as long as it
+    // runs, which no other program can undo; a lock that nothing holds so is stale, whatever
+    // process it names (one gone, a number used again, this program's own) or whether it names
+    // none (a crash cut it short as it was made). Two programs taking it over at once would each
+    // remove the other's new lock: Qt's own guard for that keeps them apart.
+    if (lock->error() == QLockFile::LockFailedError) {
+        QLockFile guard(path + ".rmlock");
+        if (guard.tryLock(0) && setOwnFileMode(path + ".rmlock") && lock->removeStaleLockFile() &&
+            take())
+            return lock;
     }
     if (heldByAnother)
         *heldByAnother = lock->error() == QLockFile::LockFailedError;
@@ -1094,11 +1147,15 @@ bool RecoveryCopy::resume(QString* reason)
     return true;
 }
 
-// A new state file of the next number, written whole before this returns; the one before it goes
-// once the new one is on the disk.
 bool RecoveryCopy::writeState()
 {
-    const qint64 number = stateNumber + 1;
+    return writeState(stateNumber + 1);
+}
+
+// A new state file of the number, written whole before this returns; the ones before it go once
+// the new one is on the disk.
+bool RecoveryCopy::writeState(qint64 number)
+{
     const QString path = QDir(folderPath).filePath(stateFileName(number));
     QString reason;
     if (!writeNewFile(path, stateBytes(state), &reason)) {
@@ -1109,6 +1166,19 @@ bool RecoveryCopy::writeState()
     stateWritten = true;
     sync.requestFile(path, [folder = folderPath, number] { removeStatesBefore(folder, number); });
     return true;
+}
+
+// The state read, from the file of readNumber, is written again under a small number. Until that
+// is on the disk the file read stays and, its number being larger, is the one a crash recovers:
+// the same state either way. Other state files, older or never read whole, go first, so that the
+// small number is free.
+bool RecoveryCopy::numberStatesAfresh(qint64 readNumber)
+{
+    for (const QString& path : stateFiles(folderPath)) {
+        if (stateNumberOf(path) != readNumber && !QFileInfo(path).isSymLink())
+            QFile::remove(path);
+    }
+    return writeState(readNumber == 1 ? 2 : 1);
 }
 
 QString RecoveryCopy::samplesPath() const
@@ -1169,30 +1239,46 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     if (!contents.state) {
         // What could not be read is kept for inspection; the copy gets a new state file.
         for (const QString& file : stateFiles(path))
-            QDir().rename(file, file + ".unreadable");
+            QDir().rename(file, inspectionPath(file));
+    } else if (contents.state->unreadableEvents > 0) {
+        // The events that can be read go on in a new state file; the one read is kept.
+        QString why;
+        const std::optional<QByteArray> bytes = readCopyFile(contents.stateFile, why);
+        if (!bytes || !writeNewFile(inspectionPath(contents.stateFile), *bytes, &why)) {
+            tell(reason, "poškozený stav záznamu nelze uschovat ke kontrole: " + why);
+            return std::nullopt;
+        }
     }
+    const QStringList states = stateFiles(path);
     CopyState state = contents.state.value_or(CopyState());
     const int samples = sampleCount(*contents.record);
     const qint64 lastElapsed = qint64(samples - 1) * refreshPeriod(*contents.record);
     state.facts = factsWithin(state.facts, samples, lastElapsed, contents.started);
     state.log = logWithin(state.log, lastElapsed);
     // feed.csv is written anew with the changes that fit the samples, so that the recording
-    // appends to whole lines.
+    // appends to whole lines; one with lines that cannot be read is kept for inspection.
     const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
-    QString feedProblem;
-    const QVector<FeedFailure> feedFailures =
-        readFeedChanges(readCopyFile(feedPath, feedProblem).value_or(QByteArray()), samples);
+    if (contents.unreadableFeedLines > 0 && !QFile::rename(feedPath, inspectionPath(feedPath))) {
+        tell(reason, "poškozený soubor feed.csv nelze uschovat ke kontrole");
+        return std::nullopt;
+    }
+    const QVector<FeedFailure>& feedFailures = contents.feedFailures;
     std::optional<FeedState> feedState;
     const QByteArray feedLines = feedChanges(feedFailures, 0, samples, feedState);
     if (!saveFileWhole(feedPath, feedLines, reason))
         return std::nullopt;
-    std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(path, std::move(lock), std::move(sync),
-                                                        state, contents.stateNumber, samples,
-                                                        contents.readableLength));
+    std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(
+        path, std::move(lock), std::move(sync), state,
+        states.isEmpty() ? 0 : stateNumberOf(states.first()), samples, contents.readableLength));
     copy->feedSamples = samples;
     copy->feedState = feedState;
     copy->feedLength = feedLines.size();
-    if ((!contents.state && !copy->writeState()) || !copy->openFiles()) {
+    const bool stateKept = copy->stateNumber > largestStateNumber
+                               ? copy->numberStatesAfresh(stateNumberOf(contents.stateFile))
+                           : !contents.state || contents.state->unreadableEvents > 0
+                               ? copy->writeState()
+                               : true;
+    if (!stateKept || !copy->openFiles()) {
         tell(reason, copy->errorString());
         return std::nullopt;
     }

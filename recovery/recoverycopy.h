@@ -39,8 +39,8 @@ struct RecoveredRecording;
 //   block whose first line "<sample>,<state>,again" says that it overrides what the lines before
 //   said from that sample on. The block goes in one write; should a crash tear it, its whole
 //   lines still mark every sample of it as failed;
-// - lock: a QLockFile held by the program that owns the copy; one left by a crash is stale and
-//   taken over, and so is one that names no program (a crash cut it short as it was made).
+// - lock: a QLockFile held open and locked by the program that owns the copy for as long as it
+//   owns it; one that no running program holds is stale and taken over, whatever it names.
 // Nothing in the copy, nor the copy's folder or those above it up to .velmora, is ever read,
 // written or removed through a symbolic link: a copy with one is left as it is.
 namespace RecoveryFiles {
@@ -70,6 +70,7 @@ struct CopyState
 {
     int exportedSamples = 0;           // the samples the last successful export wrote
     bool unchangedSinceExport = false; // neither the log nor an event changed since that export
+    int unreadableEvents = 0;          // events of the file that cannot be read, left out
     LogBook log;
     // Each part that a state file lacks (one written before the copy kept them) or that cannot be
     // read is left empty.
@@ -94,8 +95,11 @@ struct CopyContents
     qint64 fileLength = 0;     // and its whole length
     std::optional<CopyState> state; // from the newest state file that reads whole
     qint64 stateNumber = 0;         // the number of the newest state file, 0 when there is none
-    QString stateFile;              // that file, or where it would be
+    QString stateFile;              // the one read, else the newest, or where it would be
     QString stateProblem;           // why no state file can be read
+    // The failed-feed ranges of feed.csv's lines that can be read, and the number of the others.
+    QVector<FeedFailure> feedFailures;
+    qint64 unreadableFeedLines = 0;
 
     // Everything the copy holds is in an export.
     bool allExported() const;
@@ -122,10 +126,10 @@ QString linkInCopy(const QString& folder);
 // The start time a copy's folder name gives, invalid for any other name.
 QDateTime copyStartTime(const QString& folder);
 
-// Locks the copy in the folder for this program, taking over a lock its crashed owner left or one
-// that names no program; null, with the reason in Czech, when another running program on this
-// machine holds it (then heldByAnother is set), the lock names another machine, the copy has a
-// link in it, or the lock cannot be made.
+// Locks the copy in the folder for this program, taking over a lock that no running program holds;
+// null, with the reason in Czech, when another running program on this machine holds it (then
+// heldByAnother is set), the lock names another machine, something else than a file stands at
+// its name, the copy has a link in it, or the lock cannot be made.
 std::unique_ptr<QLockFile> lockRecoveryCopy(const QString& folder, QString* reason = nullptr,
                                             bool* heldByAnother = nullptr);
 
@@ -186,6 +190,8 @@ private:
     bool openFiles();
     bool appendWhole(QFile& file, const QString& path, const QByteArray& lines, qint64& length);
     bool writeState();
+    bool writeState(qint64 number);
+    bool numberStatesAfresh(qint64 readNumber);
     bool allExported() const;
     QString samplesPath() const;
     QString feedPath() const;

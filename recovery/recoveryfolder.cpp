@@ -17,6 +17,14 @@ QString shownPath(const QString& path)
     return QDir::toNativeSeparators(QDir::current().relativeFilePath(path));
 }
 
+// What a recovery leaves out of a damaged file of the copy offered, which it keeps for inspection.
+QString damagedCopyLine(const QString& path, const QString& lost)
+{
+    return QString("Záchranná kopie je poškozená: %1 (%2); záznam se obnoví bez nich a soubor "
+                   "zůstane ke kontrole")
+        .arg(shownPath(path), lost);
+}
+
 } // namespace
 
 QString recoveryFolderIn(const QString& workingDirectory)
@@ -52,8 +60,12 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
                            QDir::Name | QDir::Reversed);
     for (const QFileInfo& folder : folders) {
         const QString path = folder.absoluteFilePath();
-        if (!copyStartTime(path).isValid())
+        if (!copyStartTime(path).isValid()) {
+            review.problems << QString("%1 není záchranná kopie: její název neudává čas začátku "
+                                       "záznamu; program ji nechává, jak je")
+                                   .arg(shownPath(path));
             continue;
+        }
         const QString copyLink = linkInCopy(path);
         if (!copyLink.isEmpty()) {
             review.problems << linkLine(copyLink);
@@ -86,6 +98,14 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
             review.problems << QString("Infuze a léky záchranné kopie nelze přečíst: %1 (%2); "
                                        "záznam se obnoví bez nich")
                                    .arg(shownPath(contents.stateFile), contents.stateProblem);
+        else if (contents.state->unreadableEvents > 0)
+            review.problems << damagedCopyLine(
+                contents.stateFile,
+                QString("%1 událostí nelze přečíst").arg(contents.state->unreadableEvents));
+        if (contents.unreadableFeedLines > 0)
+            review.problems << damagedCopyLine(QDir(path).filePath(RecoveryFiles::feed),
+                                               QString("%1 řádků výpadků monitoru nelze přečíst")
+                                                   .arg(contents.unreadableFeedLines));
     }
     return review;
 }

@@ -140,7 +140,6 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::newRow("no recovery folder") << "";
         QTest::newRow("an exported copy") << "exported";
-        QTest::newRow("a folder that is no copy") << "other";
     }
     void withNothingToRecoverTheStartScreenIsAsItWas()
     {
@@ -152,8 +151,6 @@ private slots:
             copy = ui->recovery.copy()->folder();
             ui->recovery.suspend();
         }
-        if (folder == "other")
-            QVERIFY(QDir().mkpath(recoveryFolderIn(".") + "/notes"));
 
         openStartScreen();
         QVERIFY(!start->recover && !start->discard && !start->recoveryOffer);
@@ -165,8 +162,6 @@ private slots:
         QCOMPARE(QVector<int>({row, column, rowSpan, columnSpan}), QVector<int>({3, 1, 1, 1}));
         if (folder == "exported")
             QVERIFY(!QFileInfo::exists(copy));
-        if (folder == "other")
-            QVERIFY(QFileInfo::exists(recoveryFolderIn(".") + "/notes"));
     }
 
     void eachKindOfCopyHasItsOwnOutcome_data()

@@ -14,6 +14,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 #include <atomic>
 #include <thread>
 
@@ -313,6 +317,7 @@ private slots:
         QTest::addColumn<int>("events");
         QTest::addColumn<int>("rowStamps");
         QTest::addColumn<QByteArray>("feedAfter"); // feed.csv once recovered
+        QTest::addColumn<QString>("keptAside");    // the file kept for inspection
 
         const QByteArray runs = R"("runs": [{"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"},
                                             {"firstSample": 3, "clockTime": "2026-12-16T09:40:00Z"}])";
@@ -324,22 +329,30 @@ private slots:
                               "stamp": {"elapsedSeconds": 5, "clockTime": "2026-12-16T09:32:05Z"}}])";
         const QByteArray good = runs + ", " + events + ", " + stamps;
         QTest::newRow("all read") << good << QByteArray("2,missing\n4,ok\n") << 2 << 1 << 1
-                                  << QByteArray("2,missing\n4,ok\n");
+                                  << QByteArray("2,missing\n4,ok\n") << QString("");
         QTest::newRow("an older copy")
-            << QByteArray() << QByteArray() << 1 << 0 << 0 << QByteArray();
+            << QByteArray() << QByteArray() << 1 << 0 << 0 << QByteArray() << QString("");
         QTest::newRow("runs no list") << QByteArray(R"("runs": "x", )") + events + ", " + stamps
-                                      << QByteArray() << 1 << 1 << 1 << QByteArray();
+                                      << QByteArray() << 1 << 1 << 1 << QByteArray() << QString("");
         QTest::newRow("runs out of order")
             << QByteArray(R"("runs": [{"firstSample": 3, "clockTime": "2026-12-16T09:40:00Z"},
                                       {"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"}], )") +
                    events
-            << QByteArray() << 1 << 1 << 0 << QByteArray();
-        QTest::newRow("an event without a name") << runs + R"(, "events": [{"name": 5, "text": "",
+            << QByteArray() << 1 << 1 << 0 << QByteArray() << QString("");
+        QTest::newRow("an event without a name")
+            << runs + R"(, "events": [{"name": 5, "text": "",
                       "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T09:32:10Z"}}])"
-                                                 << QByteArray() << 2 << 0 << 0 << QByteArray();
-        QTest::newRow("a stamp of no table") << runs + R"(, "rowStamps": [{"table": 3, "row": 0,
+            << QByteArray() << 2 << 0 << 0 << QByteArray() << QString("state-7.json.unreadable");
+        QTest::newRow("a bad event among good ones")
+            << runs + R"(, "events": [{"name": "Indukce", "text": "",
+                      "stamp": {"elapsedSeconds": 10, "clockTime": "2026-12-16T09:32:10Z"}},
+                      {"name": 5}, {"name": "Intubace", "text": "",
+                      "stamp": {"elapsedSeconds": 20, "clockTime": "2026-12-16T09:32:20Z"}}])"
+            << QByteArray() << 2 << 2 << 0 << QByteArray() << QString("state-7.json.unreadable");
+        QTest::newRow("a stamp of no table")
+            << runs + R"(, "rowStamps": [{"table": 3, "row": 0,
                       "stamp": {"elapsedSeconds": 5, "clockTime": "2026-12-16T09:32:05Z"}}])"
-                                             << QByteArray() << 2 << 0 << 0 << QByteArray();
+            << QByteArray() << 2 << 0 << 0 << QByteArray() << QString("");
         QTest::newRow("facts past the samples")
             << QByteArray(R"("runs": [{"firstSample": 0, "clockTime": "2026-12-16T09:32:00Z"},
                                       {"firstSample": 40, "clockTime": "2026-12-16T09:40:00Z"}],
@@ -349,14 +362,18 @@ private slots:
                                  "stamp": {"elapsedSeconds": 25, "clockTime": "2026-12-16T09:32:25Z"},
                                  "original": {"elapsedSeconds": 99, "clockTime": "2026-12-16T09:33:39Z"}}])")
             << QByteArray("2,missing\n4,ok\n6,stale\n") << 1 << 0 << 0
-            << QByteArray("2,missing\n4,ok\n");
+            << QByteArray("2,missing\n4,ok\n") << QString("");
         QTest::newRow("a line of the feed that is none")
             << good << QByteArray("2,missing\nxyz\n4,stale\n") << 2 << 1 << 1
-            << QByteArray("2,missing\n");
+            << QByteArray("2,missing\n4,stale\n") << QString("feed.csv.unreadable");
+        QTest::newRow("lines of the feed that are none between spells")
+            << good << QByteArray("1,missing\n2,ok\n\x01garbage\n4,stale\n5,ok\n") << 2 << 1 << 1
+            << QByteArray("1,missing\n2,ok\n4,stale\n5,ok\n") << QString("feed.csv.unreadable");
         QTest::newRow("feed changes out of order")
-            << good << QByteArray("4,missing\n2,ok\n") << 2 << 1 << 1 << QByteArray("4,missing\n");
-        QTest::newRow("a torn feed line")
-            << good << QByteArray("2,missing\n4,o") << 2 << 1 << 1 << QByteArray("2,missing\n");
+            << good << QByteArray("4,missing\n2,ok\n") << 2 << 1 << 1 << QByteArray("4,missing\n")
+            << QString("feed.csv.unreadable");
+        QTest::newRow("a torn feed line") << good << QByteArray("2,missing\n4,o") << 2 << 1 << 1
+                                          << QByteArray("2,missing\n") << QString("");
     }
     void factsThatCannotBeReadAreLeftOut()
     {
@@ -366,6 +383,7 @@ private slots:
         QFETCH(int, events);
         QFETCH(int, rowStamps);
         QFETCH(QByteArray, feedAfter);
+        QFETCH(QString, keptAside);
         auto copy = create(firstSamples(record, 6));
         QVERIFY(copy);
         const QString path = copy->folder();
@@ -393,6 +411,11 @@ private slots:
         QCOMPARE(recovered->facts.events.size(), events);
         QCOMPARE(int(recovered->log.entries()[0].stampKnown()), rowStamps);
         QCOMPARE(fileBytes(feedPath), feedAfter);
+        // A file with an event or a line that cannot be read is kept for inspection as it was.
+        QCOMPARE(QDir(path).entryList({"*.unreadable"}, QDir::Files),
+                 keptAside.isEmpty() ? QStringList() : QStringList(keptAside));
+        if (keptAside == "feed.csv.unreadable")
+            QCOMPARE(fileBytes(feedPath + ".unreadable"), feed);
     }
 
     // The copy counts as exported only while the export holds every fact: an event or a stamp
@@ -605,74 +628,105 @@ private slots:
         QVERIFY(copy->appendSamples(firstSamples(record, 4)));
     }
 
-    void aLockLeftByAProgramThatIsGoneIsTakenOver()
-    {
-        auto copy = create(firstSamples(record, 3));
-        const QString path = copy->folder();
-        copy.reset();
-        // The lock as a program that has ended left it: the number of a process that does not
-        // run, this machine's name.
-        QLockFile probe(QDir(path).filePath("probe"));
-        QVERIFY(probe.tryLock());
-        QString host;
-        QString application;
-        QVERIFY(probe.getLockInfo(nullptr, &host, &application));
-        probe.unlock();
-        QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock),
-                          QString("%1\n%2\n%3\n").arg(0x7ffffff0).arg(application, host).toUtf8()));
-
-        QString reason;
-        const std::optional<RecoveredRecording> recovered =
-            recoverRecording(path, noSync, {}, &reason);
-        QVERIFY2(recovered, qPrintable(reason));
-    }
-
-    // Only a running program on this machine hides a copy; a lock that names none is taken over,
-    // one that names another machine is told of.
+    // Only a running program on this machine that holds the lock hides a copy. A lock left by a
+    // program that has ended, one that names none, or a process that runs but holds nothing (a
+    // number used again, this program's own), is taken over; one that names another machine, or
+    // anything but a file at its place, is told of and left as it is. ("{pid}", "{program}" and
+    // "{host}" stand for this process's.)
     void aBadLockHidesNoCopy_data()
     {
         QTest::addColumn<QByteArray>("lock");
-        QTest::addColumn<bool>("takenOver");
-        QTest::newRow("empty") << QByteArray() << true;
-        QTest::newRow("garbage") << QByteArray("\x01\xff garbage\n") << true;
-        QTest::newRow("another machine") << QByteArray("12345\nvelmora\njiny-pocitac\n") << false;
+        QTest::addColumn<QString>("told"); // in the problem line; empty when taken over
+        QTest::newRow("empty") << QByteArray() << "";
+        QTest::newRow("garbage") << QByteArray("\x01\xff garbage\n") << "";
+        QTest::newRow("a process that has ended")
+            << QByteArray("2147483632\n{program}\n{host}\n") << "";
+        QTest::newRow("this program's own process")
+            << QByteArray("{pid}\n{program}\n{host}\n") << "";
+        QTest::newRow("a running process of another name")
+            << QByteArray("1\n{program}\n{host}\n") << "";
+        QTest::newRow("another machine")
+            << QByteArray("12345\nvelmora\njiny-pocitac\n") << "jiny-pocitac";
+        QTest::newRow("a folder") << QByteArray("folder")
+                                  << "na místě zámku kopie je složka; program ji nechává, jak je";
+#ifdef Q_OS_UNIX
+        QTest::newRow("a pipe") << QByteArray("pipe")
+                                << "zámek kopie není běžný soubor; program ho nechává, jak je";
+#endif
     }
     void aBadLockHidesNoCopy()
     {
         QFETCH(QByteArray, lock);
-        QFETCH(bool, takenOver);
+        QFETCH(QString, told);
         auto copy = create(firstSamples(record, 3));
         const QString path = copy->folder();
         copy.reset();
-        QVERIFY(writeFile(QDir(path).filePath(RecoveryFiles::lock), lock));
+        const QString lockPath = QDir(path).filePath(RecoveryFiles::lock);
+        QLockFile probe(QDir(path).filePath("probe"));
+        QVERIFY(probe.tryLock());
+        QString host;
+        QString program;
+        QVERIFY(probe.getLockInfo(nullptr, &host, &program));
+        probe.unlock();
+        lock.replace("{pid}", QByteArray::number(QCoreApplication::applicationPid()))
+            .replace("{program}", program.toUtf8())
+            .replace("{host}", host.toUtf8());
+        if (lock == "folder")
+            QVERIFY(QDir().mkdir(lockPath));
+#ifdef Q_OS_UNIX
+        else if (lock == "pipe")
+            QCOMPARE(::mkfifo(QFile::encodeName(lockPath).constData(), 0600), 0);
+#endif
+        else
+            QVERIFY(writeFile(lockPath, lock));
 
         const RecoveryReview review = reviewRecoveryCopies(folder->filePath("recovery"));
-        QCOMPARE(review.offer.has_value(), takenOver);
-        if (!takenOver) {
+        QCOMPARE(review.offer.has_value(), told.isEmpty());
+        if (!told.isEmpty()) {
             QCOMPARE(review.problems.size(), 1);
-            QVERIFY2(review.problems[0].contains("jiny-pocitac"), qPrintable(review.problems[0]));
-            QCOMPARE(fileBytes(QDir(path).filePath(RecoveryFiles::lock)), lock);
+            QVERIFY2(review.problems[0].contains(told), qPrintable(review.problems[0]));
+            if (QFileInfo(lockPath).isFile())
+                QCOMPARE(fileBytes(lockPath), lock);
+            QVERIFY(QFileInfo::exists(lockPath));
             return;
         }
+        QVERIFY(review.problems.isEmpty());
         QString reason;
         const std::optional<RecoveredRecording> recovered =
             recoverRecording(path, noSync, {}, &reason);
         QVERIFY2(recovered, qPrintable(reason));
         QCOMPARE(recovered->record, firstSamples(record, 3));
+        // Taken over, it is held as any lock of this program is.
+        bool held = false;
+        QVERIFY(!lockRecoveryCopy(path, nullptr, &held));
+        QVERIFY(held);
     }
 
-    // A row that cannot be read in the middle: the samples before it come back, and the rows from
-    // it on are counted and kept for inspection.
+    // A row that cannot be read in the middle, or a stray header line read as the samples' end:
+    // the samples before it come back, and the rows from it on are counted and kept for
+    // inspection.
+    void aBadRowGivesBackEverySampleBeforeIt_data()
+    {
+        QTest::addColumn<QByteArray>("badRow");
+        QTest::newRow("a row of no numbers") << QByteArray("00:06,7x,1,2,3,4\r\n");
+        QTest::newRow("a stray samples header")
+            << QByteArray("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n");
+        // Read as where the log's section begins.
+        QByteArray tail;
+        appendRecordTail(tail, {}, {});
+        QTest::newRow("a stray infusions header") << tail.left(tail.indexOf('\n') + 1);
+    }
     void aBadRowGivesBackEverySampleBeforeIt()
     {
+        QFETCH(QByteArray, badRow);
         auto copy = create(firstSamples(record, 10));
         const QString path = copy->folder();
         copy.reset();
         const QString samples = QDir(path).filePath(RecoveryFiles::samples);
         QByteArray bytes = fileBytes(samples);
-        QByteArray badRow;
-        appendSampleRows(badRow, record, 6, 7);
-        bytes.replace(badRow, "00:06,7x,1,2,3,4\r\n");
+        QByteArray row;
+        appendSampleRows(row, record, 6, 7);
+        bytes.replace(row, badRow);
         QVERIFY(writeFile(samples, bytes));
 
         const CopyContents contents = readRecoveryCopy(path);
@@ -692,6 +746,57 @@ private slots:
         recovered->copy.reset();
         QCOMPARE(readRecoveryCopy(path).record.value_or(OperationRecord()),
                  firstSamples(record, 8));
+    }
+
+    // The offer names what a recovery would leave out, and a folder that is no copy.
+    void theOfferSaysWhatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("a bad event")
+            << "event"
+            << "Záchranná kopie je poškozená: %1 (1 událostí nelze přečíst); záznam se obnoví bez "
+               "nich a soubor zůstane ke kontrole";
+        QTest::newRow("a bad line of the feed")
+            << "feed"
+            << "Záchranná kopie je poškozená: %1 (2 řádků výpadků monitoru nelze přečíst); záznam "
+               "se obnoví bez nich a soubor zůstane ke kontrole";
+        QTest::newRow("a folder that is no copy")
+            << "folder"
+            << "%1 není záchranná kopie: její název neudává čas začátku záznamu; program ji "
+               "nechává, jak je";
+    }
+    void theOfferSaysWhatCannotBeRead()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, line);
+        auto copy = create(firstSamples(record, 6));
+        const QString path = copy->folder();
+        CopyFacts facts;
+        facts.events = {{"Indukce", "", {10, started.addSecs(10)}, std::nullopt}};
+        QVERIFY(copy->writeFacts(facts));
+        copy.reset();
+        QString named;
+        if (damage == "event") {
+            named = stateFiles(path).value(0);
+            QByteArray bytes = fileBytes(named);
+            QVERIFY(bytes.contains("\"Indukce\""));
+            QVERIFY(writeFile(named, bytes.replace("\"Indukce\"", "5")));
+        }
+        if (damage == "feed") {
+            named = QDir(path).filePath(RecoveryFiles::feed);
+            QVERIFY(writeFile(named, "1,missing\nxyz\n\n3,ok\n"));
+        }
+        if (damage == "folder") {
+            named = folder->filePath("recovery/notes");
+            QVERIFY(QDir().mkdir(named));
+        }
+
+        const RecoveryReview review = reviewRecoveryCopies(folder->filePath("recovery"));
+        QVERIFY(review.offer);
+        QCOMPARE(review.problems, QStringList(line.arg(QDir::toNativeSeparators(
+                                      QDir::current().relativeFilePath(named)))));
+        QVERIFY(QFileInfo::exists(named));
     }
 
     // Recovery tells how far the reading of samples.csv is, up to the whole file.
@@ -717,22 +822,71 @@ private slots:
         QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
     }
 
-    // State files numbered past 32 bits go on counting, and the newest is read back.
+    // State files numbered past 32 bits go on counting, and the newest is read back; one whose
+    // number cannot grow further numbers the states afresh, the newest kept throughout.
+    void stateNumbersGoOnPastThirtyTwoBits_data()
+    {
+        QTest::addColumn<qint64>("newest");
+        QTest::addColumn<qint64>("written"); // the number of the state file after one change
+        QTest::newRow("2^31 - 1") << qint64(2147483647) << qint64(2147483648);
+        QTest::newRow("2^31") << qint64(2147483648) << qint64(2147483649);
+        QTest::newRow("2^32") << qint64(4294967296) << qint64(4294967297);
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << qint64(2);
+    }
     void stateNumbersGoOnPastThirtyTwoBits()
+    {
+        QFETCH(qint64, newest);
+        QFETCH(qint64, written);
+        // The one before holds an older log.
+        auto copy = create(firstSamples(record, 3));
+        const QString path = copy->folder();
+        const QByteArray older = fileBytes(stateFiles(path).value(0));
+        QVERIFY(copy->writeLog(someLog()));
+        copy.reset();
+        const QString only = stateFiles(path).value(0);
+        const auto named = [&path](qint64 number) {
+            return QDir(path).filePath(QString("state-%1.json").arg(number));
+        };
+        QVERIFY(writeFile(named(newest - 1), older));
+        QVERIFY(QFile::rename(only, named(newest)));
+        QCOMPARE(stateFiles(path), QStringList({named(newest), named(newest - 1)}));
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, someLog());
+
+        QString reason;
+        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->log, someLog());
+        const LogBook changed = withChange(someLog(), LogChange::type(LogEntry::Drugs, 7, 2, "20"));
+        QVERIFY(recovered->copy->writeLog(changed));
+        recovered->copy.reset();
+        QCOMPARE(stateFiles(path), QStringList{named(written)});
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, changed);
+        recovered = recoverRecording(path, noSync, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        QCOMPARE(recovered->log, changed);
+    }
+
+    // Numbering afresh leaves the state read as the newest at every step: a crash once the new
+    // file is written, but before the other goes, recovers the same state.
+    void numberingAfreshNeverLosesTheNewestState()
     {
         auto copy = create(firstSamples(record, 3), someLog());
         const QString path = copy->folder();
         copy.reset();
-        const QString last = QDir(path).filePath("state-2147483647.json");
-        QVERIFY(QFile::rename(stateFiles(path).value(0), last));
-        QString reason;
-        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
-        QVERIFY2(recovered, qPrintable(reason));
-        const LogBook changed = withChange(someLog(), LogChange::type(LogEntry::Drugs, 7, 2, "20"));
-        QVERIFY(recovered->copy->writeLog(changed));
+        const QString largest =
+            QDir(path).filePath(QString("state-%1.json").arg(std::numeric_limits<qint64>::max()));
+        QVERIFY(QFile::rename(stateFiles(path).value(0), largest));
+        // An older file and one a crash cut short, numbered where the fresh one would go.
+        QVERIFY(writeFile(QDir(path).filePath("state-1.json"), "{\"format\": 2"));
+        // The sync that would let the file read go never comes: the crash.
+        auto recovered = recoverRecording(path, [](int) { return false; });
+        QVERIFY(recovered);
         recovered->copy.reset();
-        QCOMPARE(stateFiles(path), QStringList{QDir(path).filePath("state-2147483648.json")});
-        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, changed);
+        QCOMPARE(stateFiles(path).size(), 2);
+        QCOMPARE(stateFiles(path).value(0), largest);
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, someLog());
+        QVERIFY(QFile::remove(largest));
+        QCOMPARE(readRecoveryCopy(path).state.value_or(CopyState()).log, someLog());
     }
 
 #ifdef Q_OS_UNIX
