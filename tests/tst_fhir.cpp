@@ -51,6 +51,7 @@ Record exported(const OperationRecord& file, RecordSupplement facts)
 Record hoursAt10Seconds(int samples, int logRows = 1)
 {
     OperationRecord file = longRecord(samples, logRows);
+    file.ventilation[6] = "10";
     RecordSupplement facts;
     facts.refreshPeriodSeconds = 10;
     facts.utcOffsetSeconds = 3600;
@@ -79,6 +80,7 @@ Record hoursAt10Seconds(int samples, int logRows = 1)
 Record recordWithEverything()
 {
     OperationRecord file = longRecord(720, 0);
+    file.ventilation[6] = "10";
     for (int i = 0; i < file.timeLabels.size(); ++i)
         file.timeLabels[i] = timeLabel(qint64(i) * 10);
     file.HR[30] = 0; // the 5-minute mark at 0:05
