@@ -34,6 +34,9 @@ const QColor markBackground(255, 255, 255, 225);
 // Room inside a mark's box, and between two marks in a row, in pixels.
 constexpr double markPadding = 2;
 constexpr double markGap = 3;
+// The double line of a pause: its two lines this many pixels apart.
+constexpr double pauseLineGap = 3;
+const QColor pauseColour(60, 60, 60);
 // How near a click must be to an event's line, in pixels.
 constexpr double eventGrip = 4;
 
@@ -162,6 +165,44 @@ bool FeedFailureBands::eventFilter(QObject* watched, QEvent* event)
         return false;
     QToolTip::showText(help->globalPos(), text, mParentPlot);
     return true;
+}
+
+void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSeconds,
+               double keysPerSecond, const QFont& font)
+{
+    const QPen pen(pauseColour, 1);
+    QCPItemLine* first = nullptr;
+    for (int line = 0; line < 2; ++line) {
+        auto* item = new QCPItemLine(chart);
+        item->setPen(pen);
+        item->setSelectable(false);
+        for (QCPItemPosition* end : {item->start, item->end}) {
+            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            if (first) {
+                // The second line stands a few pixels right of the first at any scale.
+                end->setTypeX(QCPItemPosition::ptAbsolute);
+                end->setParentAnchorX(first->start);
+            }
+        }
+        const double x =
+            first ? pauseLineGap : (pause.seconds - periodSeconds / 2.0) * keysPerSecond;
+        item->start->setCoords(x, 0);
+        item->end->setCoords(x, 1);
+        if (!first)
+            first = item;
+    }
+    auto* label = new QCPItemText(chart);
+    label->setSelectable(false);
+    label->setText(pauseText(pause));
+    label->setFont(font);
+    label->setColor(pauseColour);
+    label->setBrush(Qt::white);
+    label->setPadding(QMargins(2, 1, 2, 1));
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->position->setTypeX(QCPItemPosition::ptAbsolute);
+    label->position->setParentAnchorX(first->start);
+    label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    label->position->setCoords(pauseLineGap + 2, 1);
 }
 
 QString eventLabel(const RecordEvent& event)

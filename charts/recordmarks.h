@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/drugmarks.h"
+#include "record/recordclock.h"
 #include "record/recordsupplement.h"
 
 #include <qcustomplot.h>
@@ -80,6 +81,12 @@ private:
     QVector<FeedFailure> shown;
     QVector<QRectF> layout;
 };
+
+// A pause between two runs, drawn between their samples: a double line over the plotting area and
+// its length ("pauza 12 min") in font at the foot, just above the time axis. Samples stand
+// periodSeconds apart and recording time t at key t × keysPerSecond. The chart owns the items.
+void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSeconds,
+               double keysPerSecond, const QFont& font);
 
 // The short label of an event on the charts: the moment's name, or what was typed for "Jiná…".
 QString eventLabel(const RecordEvent& event);

@@ -29,6 +29,8 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -237,6 +239,9 @@ void Ui_History::showSupplement()
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         (new FeedFailureBands(chart, 1))->show(shown.facts.feedFailures);
         (new EventMarkers(chart, 1.0 / shown.facts.refreshPeriodSeconds))->show(shown.facts.events);
+        for (const RecordingPause& pause : recordingPauses(shown.facts))
+            markPause(chart, pause, shown.facts.refreshPeriodSeconds,
+                      1.0 / shown.facts.refreshPeriodSeconds, chart->font());
         chart->replot();
     }
 }
@@ -247,8 +252,18 @@ void Ui_History::plot()
     xdict.clear();
     for (int i = 0; i < n; ++i)
         xdict.insert(xdict.cend(), i, time_short.at(i));
-    for (QCPAxis* axis : {stringaxis, stringaxis2})
-        axis->ticker().staticCast<QCPAxisTickerText>()->setTicks(xdict);
+    // The file's labels repeat every hour; the axis says the clock time where the supplement
+    // gives it and the recording time with its hours, so no two labels read the same.
+    const int period = shown.facts.refreshPeriodSeconds;
+    const auto clock =
+        shown.timesKnown ? std::make_shared<const RecordSupplement>(shown.facts) : nullptr;
+    for (QCPAxis* axis : {stringaxis, stringaxis2}) {
+        const auto ticker = axis->ticker().staticCast<FittingTextTicker>();
+        ticker->setTicks(xdict);
+        ticker->setLabels([clock, period](double tick) {
+            return timeAxisText(clock.get(), std::llround(tick) * period, true);
+        });
+    }
 
     // The range ends two samples short of the newest, so the newest lies beyond it.
     if (n > 15) {
