@@ -18,6 +18,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -237,8 +238,21 @@ QVector<double> columnWidths(const QVector<double>& shares, double width)
     return widths;
 }
 
-double rowHeight(const QStringList& cells, const QVector<double>& widths, const QFont& font)
+// The widths of a row's cells: the columns', except that the last cell of a row with fewer cells
+// than columns spans the columns left.
+QVector<double> cellWidths(const QStringList& cells, const QVector<double>& widths)
 {
+    if (cells.isEmpty() || cells.size() >= widths.size())
+        return widths;
+    QVector<double> spanned = widths.mid(0, cells.size());
+    for (int column = int(cells.size()); column < widths.size(); ++column)
+        spanned.last() += widths[column];
+    return spanned;
+}
+
+double rowHeight(const QStringList& cells, const QVector<double>& columns, const QFont& font)
+{
+    const QVector<double> widths = cellWidths(cells, columns);
     double height = 0;
     for (int column = 0; column < widths.size(); ++column)
         height = std::max(height,
@@ -338,9 +352,10 @@ QVector<QVector<TableSlice>> summaryLayout(const QVector<MeasuredTable>& tables,
     return flowIntoColumns(tables, highest);
 }
 
-void drawRow(QPainter& painter, const QStringList& cells, const QVector<double>& widths,
+void drawRow(QPainter& painter, const QStringList& cells, const QVector<double>& columns,
              const QFont& font, const QRectF& row, bool heading)
 {
+    const QVector<double> widths = cellWidths(cells, columns);
     if (heading)
         painter.fillRect(row, headingFill);
     painter.setPen(Qt::black);
@@ -460,6 +475,58 @@ private:
     QVector<FeedState> states;
 };
 
+// A pause between two runs or a spell of the monitor's failed feed, as the table of values and the
+// events list it among their rows: where it begins in recording time, when by the clock, and what
+// it was, its clock times first, so that they stay on the row's first line ("09:25–09:42 pauza
+// 17 min").
+struct RecordBreak
+{
+    qint64 seconds = 0;
+    QDateTime from;
+    QString text;
+};
+
+// The record's pauses and failed-feed spells in the order of their recording time, a pause before
+// a spell that begins with the run after it.
+QVector<RecordBreak> recordBreaks(const RecordSupplement& supplement)
+{
+    const int period = std::max(1, supplement.refreshPeriodSeconds);
+    const auto span = [&supplement](const QDateTime& from, const QDateTime& to) {
+        return clockText(from, supplement.utcOffsetSeconds) + "–" +
+               clockText(to, supplement.utcOffsetSeconds);
+    };
+    QVector<RecordBreak> breaks;
+    for (const RecordingPause& pause : recordingPauses(supplement)) {
+        const QDateTime resumed = clockTimeAt(supplement, pause.seconds);
+        const QDateTime stopped = resumed.addSecs(-pause.pauseSeconds);
+        breaks.append({pause.seconds, stopped, span(stopped, resumed) + ' ' + pauseText(pause)});
+    }
+    for (const FeedFailure& failure : supplement.feedFailures) {
+        const qint64 seconds = qint64(failure.first) * period;
+        const QDateTime from = clockTimeAt(supplement, seconds);
+        const QDateTime to = clockTimeAt(supplement, qint64(failure.last) * period).addSecs(period);
+        breaks.append({seconds, from, span(from, to) + ' ' + feedStateText(failure.state)});
+    }
+    std::stable_sort(breaks.begin(), breaks.end(), [](const RecordBreak& a, const RecordBreak& b) {
+        return a.seconds < b.seconds;
+    });
+    return breaks;
+}
+
+// Moves the breaks that begin at or before seconds into the table, after its rows so far: the
+// recording time as the table says it, the clock time, and what the break was over the remaining
+// columns.
+void appendBreaksUntil(QVector<QStringList>& rows, QVector<RecordBreak>& breaks, qint64 seconds,
+                       QString (*recordingTime)(qint64), int utcOffsetSeconds)
+{
+    while (!breaks.isEmpty() && breaks.first().seconds <= seconds) {
+        const RecordBreak& next = breaks.first();
+        rows.append(
+            {recordingTime(next.seconds), clockText(next.from, utcOffsetSeconds), next.text});
+        breaks.removeFirst();
+    }
+}
+
 // A row of the table of values: the recording time, with the supplement the clock time, then the
 // values, each followed by the mark of the feed's state when it had failed.
 QStringList valueCells(const VitalValues& values, const RecordSupplement* supplement,
@@ -501,8 +568,15 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
         table.columnShares = {0.11, 0.16, 0.11, 0.19, 0.15, 0.13, 0.15};
     }
     FeedFailureMarks marks;
-    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample))
+    QVector<RecordBreak> breaks = supplement ? recordBreaks(*supplement) : QVector<RecordBreak>();
+    const int offset = supplement ? supplement->utcOffsetSeconds : 0;
+    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample)) {
+        // A break that begins at a mark or before it goes before its row.
+        appendBreaksUntil(table.rows, breaks, values.seconds, recordingTimeText, offset);
         table.rows.append(valueCells(values, supplement, marks));
+    }
+    appendBreaksUntil(table.rows, breaks, std::numeric_limits<qint64>::max(), recordingTimeText,
+                      offset);
     table.note = marks.legend();
     return table;
 }
@@ -600,7 +674,8 @@ QStringList drugCells(const LogEntry& entry, const Record& record)
            entryStampCells(entry, record);
 }
 
-// The events in the order of their time, with hours and clock time.
+// The events in the order of their time, with hours and clock time, and among them the pauses and
+// the failed-feed spells.
 PrintedTable eventTable(const Record& record)
 {
     PrintedTable table;
@@ -611,8 +686,13 @@ PrintedTable eventTable(const Record& record)
     std::stable_sort(events.begin(), events.end(), [](const RecordEvent& a, const RecordEvent& b) {
         return a.stamp.elapsedSeconds < b.stamp.elapsedSeconds;
     });
-    for (const RecordEvent& event : events)
+    QVector<RecordBreak> breaks = recordBreaks(record.facts);
+    const int offset = record.facts.utcOffsetSeconds;
+    for (const RecordEvent& event : events) {
+        appendBreaksUntil(table.rows, breaks, event.stamp.elapsedSeconds, elapsedText, offset);
         table.rows.append(stampCells(event.stamp, record) + QStringList{event.name, event.text});
+    }
+    appendBreaksUntil(table.rows, breaks, std::numeric_limits<qint64>::max(), elapsedText, offset);
     return table;
 }
 

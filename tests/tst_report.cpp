@@ -162,7 +162,8 @@ private slots:
     void printsClockTimesEventsAndWhatTheRecordFileCannotHold()
     {
         // Two hours at 10 s, recorded in Prague from 23:40, with a pause of 12 minutes after the
-        // first hour, so the clock passes midnight and jumps.
+        // first hour, so the clock passes midnight and jumps, and a 3-minute spell without the
+        // monitor's file between two marks of five minutes.
         OperationRecord record = recording(720, 10, 0);
         record.infusions = {{"Ringer", "500 ml", "35:20"}};
         record.drugs = {{"%", "Ephedrin", "10", "15:00"}, {"mg", "Propofol", "150", "00:30"}};
@@ -179,7 +180,7 @@ private slots:
             return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 3600);
         };
         supplement.runs = {{0, prague(16, 23, 40)}, {360, prague(17, 0, 52)}};
-        supplement.feedFailures = {{30, 30, FeedState::Stale}};
+        supplement.feedFailures = {{30, 30, FeedState::Stale}, {380, 397, FeedState::Missing}};
         const auto stamp = [&supplement](qint64 elapsed) {
             return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
         };
@@ -221,12 +222,23 @@ private slots:
 
         // The values at every 5 minutes with their clock time; the stale one's are marked.
         const QString& values = pages[1];
-        QVERIFY(
-            hasLine(values, R"(^\s*0:05\s+23:45\s+\d+\*\s+\d+/\d+\*\s+\d+\*\s+\d+\*\s+\d+\*\s*$)"));
-        QVERIFY(hasLine(values, R"(^\s*0:10\s+23:50\s+\d+\s+\d+/\d+\s+\d+\s+\d+\s+\d+\s*$)"));
+        QVERIFY(hasLine(values,
+                        R"(^\s*0:05\s+23:45\s+\d+\*\s+\d+/\d+\*\s+\d+\*\s+\d+\*\s+\d+\*(\s|$))"));
+        QVERIFY(hasLine(values, R"(^\s*0:10\s+23:50\s+\d+\s+\d+/\d+\s+\d+\s+\d+\s+\d+(\s|$))"));
         QVERIFY(hasLine(values, R"(^\s*1:00\s+00:52\s+\d+\s)"));
         QVERIFY(
             hasLine(values, R"(^\s*\* Monitor neposílal nová data – opakuje se poslední hodnota)"));
+        // The pause and the spells among the marks, in the order of their time.
+        const QStringList valueOrder{
+            R"(^\s*0:00\s+23:40\s+\d)",
+            R"(^\s*0:05\s+23:45\s+23:45–23:45 Monitor neposílal nová data)",
+            R"(^\s*0:05\s+23:45\s+\d+\*)",
+            R"(^\s*0:55\s+00:35\s+\d)",
+            R"(^\s*1:00\s+00:40\s+00:40–00:52 pauza 12 min)",
+            R"(^\s*1:00\s+00:52\s+\d)",
+            R"(^\s*1:03\s+00:55\s+00:55–00:58 Soubor monitoru chyběl)",
+            R"(^\s*1:05\s+00:57\s+[–\d])"};
+        QVERIFY(inOrder(values, valueOrder));
 
         // The logs with hours and clock time, the rows the record file leaves out, the selectors
         // nobody operated, and the events in the order of their time.
@@ -248,6 +260,11 @@ private slots:
         const int turned =
             logs.indexOf(QRegularExpression(R"(1:40:00\s+01:32\s+Jiná…\s+Změna polohy)"));
         QVERIFY(induction >= 0 && turned > induction);
+        QVERIFY(inOrder(logs, {R"(0:02:00\s+23:42\s+Indukce)",
+                               R"(0:05:00\s+23:45\s+23:45–23:45 Monitor neposílal)",
+                               R"(1:00:00\s+00:40\s+00:40–00:52 pauza 12 min)",
+                               R"(1:03:20\s+00:55\s+00:55–00:58 Soubor monitoru)",
+                               R"(1:40:00\s+01:32\s+Jiná…\s+Změna polohy)"}));
     }
 
     void marksTheDosesAlongTheTopChart()
@@ -657,6 +674,22 @@ private slots:
     }
 
 private:
+    // Whether the text has lines matching the patterns, each after the one before.
+    static bool inOrder(const QString& text, const QStringList& patterns)
+    {
+        qsizetype from = 0;
+        for (const QString& pattern : patterns) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text, from);
+            if (!match.hasMatch()) {
+                qWarning() << "not found in order:" << pattern;
+                return false;
+            }
+            from = match.capturedEnd();
+        }
+        return true;
+    }
+
     // The record with the supplement given, as the recording hands it on.
     static Record withFacts(const OperationRecord& record, const RecordSupplement& supplement)
     {
