@@ -217,6 +217,9 @@ private slots:
         QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 3700},
                                                     {DrugMark::Drug, "Ephedrin 10 mg", 3700},
                                                     {DrugMark::Drug, "Propofol 150 mg", 3725}}));
+        // Shown, so that the chart has its width and the marks room beside their stamps.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         top->xAxis->setRange(730, 760);
         top->replot();
         const auto placed = marks->placed();

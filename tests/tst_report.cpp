@@ -6,6 +6,7 @@
 #include "record/recordreading.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
+#include "record/timelabels.h"
 #include "report/recordreport.h"
 #include "report/reportcharts.h"
 #include "report/reportpdf.h"
@@ -324,6 +325,82 @@ private slots:
                                     .arg(events->placed()[0].box.height())
                                     .arg(doses[0].box.height())));
         }
+    }
+
+    // A 6-h record on three pages of two hours: events crowded at the start, an event and a dose
+    // just before the first page's right edge, the handover at the last sample. Every label
+    // prints whole on one page and on no other, or shortened with "…", never cut; the events'
+    // list gives every text whole, that of "Jiná…" in place of the name.
+    void printsTheLabelsOfASixHourRecordWholeOnOnePage()
+    {
+        const OperationRecord base = recording(6 * 3600 / 5, 5, 0);
+        OperationRecord record = base;
+        record.drugs = {{"mg", "Ephedrin", "10", timeLabel(7195)}};
+        const QByteArray bytes = writeRecord(record);
+        const QString path = dir.filePath("sest.csv");
+        QVERIFY(writeFile(path, bytes));
+        RecordSupplement supplement;
+        supplement.recordFileName = "sest.csv";
+        supplement.recordSha256 = recordSha256Of(bytes);
+        supplement.refreshPeriodSeconds = 5;
+        supplement.utcOffsetSeconds = 3600;
+        supplement.runs = {
+            {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
+        const auto stamp = [&supplement](qint64 elapsed) {
+            return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
+        };
+        supplement.events = {{"Indukce", "", stamp(600), {}},
+                             {"Intubace", "", stamp(630), {}},
+                             {"Začátek výkonu", "", stamp(1800), {}},
+                             {"Jiná…", "Poznámka 6 – kontrola", stamp(7190), {}},
+                             {"Konec výkonu", "", stamp(20000), {}},
+                             {"Předání pacienta", "", stamp(21595), {}}};
+        LogEntry dose;
+        dose.id = 1;
+        dose.table = LogEntry::Drugs;
+        dose.fields = QStringList{"mg", "Ephedrin", "10"};
+        dose.inRecord = true;
+        dose.stamp = stamp(7195);
+        supplement.logEntries = {dose};
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+
+        const QStringList pages = printed(record, "sest.csv");
+        QVERIFY(pages.size() > 3);
+        const QStringList chartPages = pages.mid(0, 3);
+        // Both charts show the events, the top one the doses.
+        const QVector<std::pair<QString, int>> whole{
+            {"Intubace", 2},     {"Začátek výkonu", 2},   {"Poznámka 6 – kontrola", 2},
+            {"Konec výkonu", 2}, {"Předání pacienta", 2}, {"Ephedrin 10 mg", 1}};
+        for (const auto& [label, times] : whole) {
+            QStringList on;
+            for (int page = 0; page < chartPages.size(); ++page) {
+                if (chartPages[page].contains(label))
+                    on << QString::number(page);
+            }
+            QVERIFY2(on.size() == 1, qPrintable(label + " on pages " + on.join(", ")));
+            QCOMPARE(chartPages[on[0].toInt()].count(label), times);
+        }
+        QVERIFY(!chartPages.join('\f').contains("Jiná…"));
+        // Wherever a label begins, it goes on whole or ends in "…" after whole letters.
+        for (const QString& label :
+             QStringList{"Indukce", "Intubace", "Začátek výkonu", "Poznámka 6 – kontrola",
+                         "Konec výkonu", "Předání pacienta", "Ephedrin 10 mg"}) {
+            for (const QString& page : chartPages) {
+                for (qsizetype at = page.indexOf(label.left(3)); at >= 0;
+                     at = page.indexOf(label.left(3), at + 1)) {
+                    const QString from = page.mid(at, label.size() + 1);
+                    const qsizetype ellipsis = from.indexOf("…");
+                    QVERIFY2(from.startsWith(label) ||
+                                 (ellipsis > 0 && label.startsWith(from.left(ellipsis))),
+                             qPrintable(from));
+                }
+            }
+        }
+        const QString lists = pages.mid(3).join('\f');
+        for (const QString& label : QStringList{"Indukce", "Intubace", "Začátek výkonu",
+                                                "Konec výkonu", "Předání pacienta"})
+            QVERIFY2(hasLine(lists, QString(R"(\s%1\s*$)").arg(label)), qPrintable(label));
+        QVERIFY(hasLine(lists, R"(1:59:50\s+09:59\s+Jiná…\s+Poznámka 6 – kontrola)"));
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()
