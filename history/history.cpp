@@ -36,6 +36,8 @@ namespace {
 
 // Marks the amount cell of a committed row that the record file left out for want of an amount.
 constexpr int noAmountRole = Qt::UserRole + 1;
+// Marks the amount cell of a drug row whose unit nobody chose.
+constexpr int unitNotChosenRole = Qt::UserRole + 2;
 
 // Fills a log table with the record's entries of one log in the window's order: their fields,
 // the entries the file left out marked as having no amount, and each stamp as the clock time
@@ -74,6 +76,13 @@ void fillLogTable(QTableWidget* table, const Record& record, LogEntry::Table log
             notes << inferredTimesNote();
         stamp->setToolTip(notes.join("; "));
         table->setItem(row, stampColumn, stamp);
+        // The dose says what of it nobody chose, the tooltip whole where the cell is too narrow.
+        const QString unchosen = log == LogEntry::Drugs ? unchosenText(entry) : QString();
+        QTableWidgetItem* dose = table->item(row, amountColumn);
+        if (entry.inRecord && dose && !unchosen.isEmpty()) {
+            dose->setData(unitNotChosenRole, entry.unitNeverChosen);
+            dose->setToolTip(drugDoseText(entry));
+        }
         if (entry.inRecord)
             continue;
         QTableWidgetItem* amount = table->item(row, amountColumn);
@@ -164,6 +173,8 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
         const QTableWidgetItem* amount = Table_2->item(row, 2);
         if (amount && amount->data(noAmountRole).toBool())
             return QString();
+        if (amount && amount->data(unitNotChosenRole).toBool())
+            return QString("(jednotka nevybrána)");
         return unit ? unit->text() : QString();
     });
 

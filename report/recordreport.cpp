@@ -5,6 +5,7 @@
 
 #include "charts/recordmarks.h"
 #include "record/dosetotals.h"
+#include "record/drugmarks.h"
 #include "record/recordclock.h"
 #include "record/recordreading.h"
 #include "record/recordsummary.h"
@@ -618,11 +619,20 @@ PrintedTable totalTable(const Record& record, LogEntry::Table log, const QString
     table.columnShares = {0.3, 0.22, 0.15, 0.33};
     const QVector<LogEntry> entries = heldEntries(record, log);
     QVector<QStringList> fields;
-    for (const LogEntry& entry : entries)
-        fields.append(entry.fields);
+    QVector<bool> unchosen;
+    for (const LogEntry& entry : entries) {
+        // A drug or unit nobody chose is a total of its own, which sums nothing.
+        QStringList named = entry.fields;
+        if (entry.unitNeverChosen)
+            named[0] = "jednotka nevybrána";
+        if (entry.drugNeverChosen)
+            named[1] += " (lék nevybrán)";
+        fields.append(named);
+        unchosen.append(entry.unitNeverChosen || entry.drugNeverChosen);
+    }
     const int amountColumn = LogEntry::fieldCount(log) - 1;
     for (const DoseTotal& total :
-         log == LogEntry::Drugs ? drugTotals(fields) : infusionTotals(fields)) {
+         log == LogEntry::Drugs ? drugTotals(fields, unchosen) : infusionTotals(fields)) {
         const QString sum = total.summed > 0 ? amountText(total.sum) : QString("–");
         table.rows.append(
             QStringList{total.name, sum + ' ' + total.unit, QString::number(total.summed),
@@ -662,13 +672,9 @@ QStringList drugCells(const LogEntry& entry, const Record& record)
 {
     const QString unit = entry.fields.value(0);
     QString drug = entry.fields.value(1);
-    QStringList unchosen;
-    if (entry.drugNeverChosen)
-        unchosen << "lék nevybrán";
-    if (entry.unitNeverChosen)
-        unchosen << "jednotka nevybrána";
+    const QString unchosen = unchosenText(entry);
     if (!unchosen.isEmpty())
-        drug += "\n(" + unchosen.join(", ") + ')';
+        drug += "\n(" + unchosen + ')';
     return QStringList{unit, drug,
                        entry.inRecord ? doseText(entry.fields.value(2), unit) : noAmount} +
            entryStampCells(entry, record);

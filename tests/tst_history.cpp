@@ -234,6 +234,39 @@ private slots:
         }
     }
 
+    // A dose whose unit or drug nobody chose says so in its cell or tooltip and on its mark.
+    void aDoseNobodyChoseTheUnitOfSaysSo()
+    {
+        Record record;
+        record.file = longRecord(30, 0);
+        record.file.drugs = {{"%", "Propofol", "150", "00:10"}, {"mg", "Ephedrin", "10", "00:20"}};
+        record.facts.refreshPeriodSeconds = 5;
+        record.timesKnown = true;
+        for (int row = 0; row < 2; ++row) {
+            LogEntry entry;
+            entry.id = row + 1;
+            entry.table = LogEntry::Drugs;
+            entry.row = row;
+            entry.fields = record.file.drugs[row].mid(0, 3);
+            entry.inRecord = true;
+            entry.stamp.elapsedSeconds = 10 * (row + 1);
+            entry.unitNeverChosen = row == 0;
+            entry.drugNeverChosen = row == 1;
+            record.facts.logEntries.append(entry);
+        }
+        window = std::make_unique<QMainWindow>();
+        history = std::make_unique<Ui_History>();
+        history->setupUi(window.get(), dir.filePath("zaznam.csv"), record);
+        QTableWidget* drugs = table("Table_2");
+        QCOMPARE(shownDose(drugs, 0), QString("150 (jednotka nevybrána)"));
+        QCOMPARE(drugs->item(0, 2)->toolTip(), QString("150 (jednotka nevybrána)"));
+        QCOMPARE(shownDose(drugs, 1), QString("10 mg"));
+        QCOMPARE(drugs->item(1, 2)->toolTip(), QString("10 mg (lék nevybrán)"));
+        QCOMPARE(history->drugMarkers->marks(),
+                 QVector<DrugMark>({{DrugMark::Drug, "Propofol 150 (jednotka nevybrána)", 10},
+                                    {DrugMark::Drug, "Ephedrin 10 mg (lék nevybrán)", 20}}));
+    }
+
     void clockSpanNamesTheDateOnceOrTwice_data()
     {
         QTest::addColumn<QTime>("start");

@@ -167,7 +167,9 @@ private slots:
         // monitor's file between two marks of five minutes.
         OperationRecord record = recording(720, 10, 0);
         record.infusions = {{"Ringer", "500 ml", "35:20"}};
-        record.drugs = {{"%", "Ephedrin", "10", "15:00"}, {"mg", "Propofol", "150", "00:30"}};
+        record.drugs = {{"%", "Ephedrin", "10", "15:00"},
+                        {"mg", "Propofol", "150", "00:30"},
+                        {"mg", "Propofol", "50", "20:00"}};
         const QByteArray bytes = writeRecord(record);
         const QString path = dir.filePath("noc.csv");
         QVERIFY(writeFile(path, bytes));
@@ -203,8 +205,10 @@ private slots:
                                  logRow(LogEntry::Infusions, 0, {"Ringer", "500 ml"}, true, 5720),
                                  logRow(LogEntry::Drugs, 0, {"%", "Ephedrin", "10"}, true, 900),
                                  logRow(LogEntry::Drugs, 1, {"mg", "Propofol", "150"}, true, 30),
-                                 logRow(LogEntry::Drugs, 2, {"mg", "Ketamin", ""}, false, 60)};
+                                 logRow(LogEntry::Drugs, 2, {"mg", "Ketamin", ""}, false, 60),
+                                 logRow(LogEntry::Drugs, 3, {"mg", "Propofol", "50"}, true, 1200)};
         supplement.logEntries[2].unitNeverChosen = supplement.logEntries[2].drugNeverChosen = true;
+        supplement.logEntries[5].unitNeverChosen = true;
         QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
 
         const QStringList pages = printed(record, "noc.csv");
@@ -229,6 +233,11 @@ private slots:
         QVERIFY(hasLine(values, R"(^\s*1:00\s+00:52\s+\d+\s)"));
         QVERIFY(
             hasLine(values, R"(^\s*\* Monitor neposílal nová data – opakuje se poslední hodnota)"));
+        // A dose whose unit nobody chose is a total of its own, never summed with the others.
+        QVERIFY(hasLine(values, R"(\sPropofol\s+150 mg\s+1\s*$)"));
+        QVERIFY(hasLine(values, R"(\sPropofol\s+– jednotka\s+0\s+50 \(0:20:00,)"));
+        QVERIFY(hasLine(values, R"(\sEphedrin \(lék\s+– jednotka\s+0\s+10 \(0:15:00,)"));
+        QCOMPARE(values.count(QRegularExpression(R"(\snevybrána)")), 2);
         // The pause and the spells among the marks, in the order of their time.
         const QStringList valueOrder{
             R"(^\s*0:00\s+23:40\s+\d)",
@@ -253,7 +262,7 @@ private slots:
         QVERIFY(hasLine(logs, R"(^Glukóza\s+bez množství\s+1:06:40\s+00:58\s)"));
         QVERIFY(logs.contains(QRegularExpression(
             R"(Ephedrin\s+10 ?%.*\n.*\(lék nevybrán,\s+jednotka\s+nevybrána\))")));
-        QCOMPARE(logs.count("nevybrán"), 2);
+        QCOMPARE(logs.count("nevybrán"), 3);
         QVERIFY(hasLine(logs, R"(\smg\s+Propofol\s+150 mg\s+0:00:30\s+23:40\s*$)"));
         QVERIFY(hasLine(logs, R"(\smg\s+Ketamin\s+bez množství\s+0:01:00\s+23:41\s*$)"));
         QVERIFY(hasLine(logs, R"(Čas\s+Hodiny\s+Událost\s+Text)"));
