@@ -566,7 +566,7 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
     if (supplement) {
         table.headers[0] = "Čas";
         table.headers.insert(1, "Hodiny");
-        table.columnShares = {0.11, 0.16, 0.11, 0.19, 0.15, 0.13, 0.15};
+        table.columnShares = {0.13, 0.16, 0.12, 0.19, 0.11, 0.13, 0.16};
     }
     FeedFailureMarks marks;
     QVector<RecordBreak> breaks = supplement ? recordBreaks(*supplement) : QVector<RecordBreak>();
@@ -771,8 +771,28 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
 
 RecordReport::~RecordReport() = default;
 
+// Moves the last row of one page (or a table without rows, whole) to the start of the next.
+void moveLastRow(QVector<TableSlice>& page, QVector<TableSlice>& next)
+{
+    TableSlice& last = page.last();
+    if (last.end == last.first) {
+        next.prepend(last);
+        page.removeLast();
+        return;
+    }
+    --last.end;
+    if (!next.isEmpty() && next.first().table == last.table && next.first().first == last.end + 1)
+        next.first().first = last.end;
+    else
+        next.prepend({last.table, last.end, last.end + 1});
+    if (last.end == last.first)
+        page.removeLast();
+}
+
 // Each log column on pages of its own. The last page keeps room for the signature at its foot:
-// the rows of a column that would stand there go on to one more page.
+// the rows of a column that would stand there go on to one more page. A column's last page never
+// holds a row or two alone over the signature: it takes rows from the page before until it holds
+// a quarter of a page, so the signature stands under a part of the record, not under a lone line.
 void RecordReport::layOutLogs()
 {
     const QRectF column = bodyColumn(0, 2);
@@ -790,23 +810,21 @@ void RecordReport::layOutLogs()
         QVector<TableSlice>& page = logs[i].pages.last();
         QVector<TableSlice> moved;
         while (!page.isEmpty() &&
-               slicesHeight(measured[i], page) > column.height() - signatureHeight) {
-            TableSlice& last = page.last();
-            if (last.end == last.first) { // a table without rows moves whole
-                moved.prepend(last);
-                page.removeLast();
-                continue;
-            }
-            --last.end;
-            if (!moved.isEmpty() && moved.first().table == last.table)
-                moved.first().first = last.end;
-            else
-                moved.prepend({last.table, last.end, last.end + 1});
-            if (last.end == last.first)
-                page.removeLast();
-        }
+               slicesHeight(measured[i], page) > column.height() - signatureHeight)
+            moveLastRow(page, moved);
         if (!moved.isEmpty())
             logs[i].pages.append(moved);
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVector<QVector<TableSlice>>& columnPages = logs[i].pages;
+        while (columnPages.size() >= 2 &&
+               slicesHeight(measured[i], columnPages.last()) < column.height() / 4) {
+            QVector<TableSlice>& before = columnPages[columnPages.size() - 2];
+            // The page before keeps a row at least.
+            if (before.size() == 1 && before[0].end - before[0].first <= 1)
+                break;
+            moveLastRow(before, columnPages.last());
+        }
     }
 }
 

@@ -32,6 +32,17 @@ OperationRecord recording(int samples, int periodSeconds, int logRows)
     return record;
 }
 
+// A short record with the given numbers of infusions and drugs logged, each named apart.
+OperationRecord logged(int infusions, int drugs)
+{
+    OperationRecord record = recording(10, 5, 0);
+    for (int row = 0; row < infusions; ++row)
+        record.infusions << QStringList{QString("Infuze %1").arg(row), "500 ml", "00:10"};
+    for (int row = 0; row < drugs; ++row)
+        record.drugs << QStringList{"mg", QString("Lék %1").arg(row), "1", "00:20"};
+    return record;
+}
+
 // A page drawn into an image at twice the report's 96 to the inch.
 QImage pageImage(RecordReport& report, int page)
 {
@@ -623,6 +634,79 @@ private slots:
         }
         QCOMPARE(printedRows, 45);
         QVERIFY(hasLine(logPages[1], R"(Propofol\s+44 mg\s+≈0:02:00)"));
+    }
+
+    // Every logged row prints once, wherever the pages break: the counts of rows cross each
+    // count at which the logs take one more page, whether the rows overflow a page or only the
+    // signature's room. The last page holds more than a lone row over the signature.
+    void printsEveryLoggedRowOnceWherePagesBreak_data()
+    {
+        QTest::addColumn<int>("infusions");
+        QTest::addColumn<int>("drugs");
+        const auto pagesFor = [](int infusions, int drugs) {
+            return RecordReport(recordOf(logged(infusions, drugs), std::nullopt), "zaznam.csv")
+                .pageCount();
+        };
+        for (const auto& [perInfusion, perDrug] : {std::pair(1, 0), {0, 1}, {1, 1}, {2, 1}}) {
+            int pages = pagesFor(0, 0);
+            for (int n = 1; n <= 100; ++n) {
+                const int now = pagesFor(n * perInfusion, n * perDrug);
+                if (now == pages)
+                    continue;
+                pages = now;
+                for (const int count : {n - 1, n, n + 1})
+                    QTest::addRow("%d infusions, %d drugs", count * perInfusion, count * perDrug)
+                        << count * perInfusion << count * perDrug;
+            }
+        }
+    }
+    void printsEveryLoggedRowOnceWherePagesBreak()
+    {
+        QFETCH(int, infusions);
+        QFETCH(int, drugs);
+        const QStringList pages = printed(logged(infusions, drugs), "zaznam.csv");
+        QVERIFY(!pages.isEmpty());
+        // The totals name every row as well: only the log pages count.
+        QStringList logPages;
+        for (const QString& page : pages) {
+            if (page.contains("Anesteziologický záznam: infuze a léky"))
+                logPages << page;
+        }
+        const QString logs = logPages.join('\f');
+        const auto count = [&logs](const QString& pattern) {
+            return logs.count(QRegularExpression(pattern, QRegularExpression::MultilineOption));
+        };
+        for (int row = 0; row < infusions; ++row)
+            QVERIFY2(count(QString(R"(^Infuze %1\s)").arg(row)) == 1,
+                     qPrintable(QString::number(row)));
+        for (int row = 0; row < drugs; ++row)
+            QVERIFY2(count(QString(R"(\sLék %1\s)").arg(row)) == 1,
+                     qPrintable(QString::number(row)));
+        QVERIFY(!logPages.isEmpty());
+        if (logPages.size() > 1) {
+            const QString& last = logPages.last();
+            const int rows = last.count(QRegularExpression(R"((^Infuze|\sLék) \d+\s)",
+                                                           QRegularExpression::MultilineOption));
+            QVERIFY2(rows >= 3, qPrintable(QString("%1 rows on the last page").arg(rows)));
+        }
+    }
+
+    // A day's times in the table of values never wrap in their narrow columns.
+    void printsTheTimesOfADayUnwrapped()
+    {
+        const OperationRecord record = recording(24 * 60, 60, 0);
+        RecordSupplement supplement;
+        supplement.refreshPeriodSeconds = 60;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), QTime(7, 0), Qt::UTC)}};
+        const QString pdf = dir.filePath("den.pdf");
+        QString reason;
+        QVERIFY2(writeReportPdf(withFacts(record, supplement), "den.csv", pdf, &reason),
+                 qPrintable(reason));
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        QVERIFY(pages);
+        const QString text = pages->join('\f');
+        for (const QString& row : {QString("11:45\\s+18:45"), QString("23:55\\s+06:55")})
+            QVERIFY2(hasLine(text, R"((^|\s))" + row + R"(\s+\d+\s+\d+/\d+\s)"), qPrintable(row));
     }
 
     void printsTextsAsTyped()
