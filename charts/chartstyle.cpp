@@ -178,6 +178,13 @@ QVector<double> FittingTextTicker::createTickVector(double, const QCPRange& rang
     return drawn;
 }
 
+void keepValueMargins(QCPAxis* valueAxis)
+{
+    const QCPRange range = valueAxis->range();
+    const double margin = range.size() * valueMargin;
+    valueAxis->setRange(range.lower - margin, range.upper + margin);
+}
+
 void ValueRangeFit::include(double value)
 {
     if (std::isnan(value))
@@ -193,6 +200,7 @@ void ValueRangeFit::apply(QCPAxis* valueAxis) const
         return;
     if (lowest < highest) {
         valueAxis->setRange(lowest, highest);
+        keepValueMargins(valueAxis);
         return;
     }
     // A flat series keeps the axis' span, centred on the one value.

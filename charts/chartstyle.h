@@ -64,13 +64,19 @@ private:
     std::function<QString(double)> labelAt;
 };
 
+// Widens a fitted value range by valueMargin of its span above and below, so that no point sits on
+// the plotting area's frame nor on an axis line, where its symbol would be cut or hidden.
+constexpr double valueMargin = 0.05;
+void keepValueMargins(QCPAxis* valueAxis);
+
 // Fits a chart's vertical range to all values of its curves from running minima and maxima, so a
 // new sample costs the same however long the recording is. Missing values (NaN) are passed over.
 class ValueRangeFit
 {
 public:
     void include(double value);
-    // Sets the range of the axis to the values included so far, as the chart's own rescale would.
+    // Sets the range of the axis to the values included so far, as the chart's own rescale would,
+    // with the margins of keepValueMargins.
     void apply(QCPAxis* valueAxis) const;
 
 private:

@@ -292,6 +292,7 @@ void Ui_History::plot()
         if (n <= 15)
             chart->xAxis->rescale();
         chart->yAxis->rescale();
+        keepValueMargins(chart->yAxis);
         chart->replot();
     }
 }

@@ -498,7 +498,7 @@ private slots:
                     QCOMPARE(data->at(i)->value, double(recorded));
             }
         }
-        QCOMPARE(plot->yAxis->range(), QCPRange(60, 130));
+        QCOMPARE(plot->yAxis->range(), QCPRange(56.5, 133.5));
     }
 
     void showsExportedTextsAsTyped()
