@@ -160,10 +160,10 @@ ReportCharts::ReportCharts(const Record& shown)
     for (const VitalSignInfo& sign : vitalSigns())
         addCurve(charts[sign.chart].get(), sign.sign, record.*sign.series, sampleSeconds,
                  ranges[sign.chart]);
-    // One vertical range for the whole record, with a little room so no symbol sits on the frame.
+    // One vertical range for the whole record, with the windows' room so no symbol sits on the
+    // frame.
     for (int chart = 0; chart < 2; ++chart) {
         ranges[chart].apply(charts[chart]->yAxis);
-        charts[chart]->yAxis->scaleRange(1.1);
         if (supplement) {
             (new FeedFailureBands(charts[chart].get(), sampleSeconds))
                 ->show(supplement->feedFailures);

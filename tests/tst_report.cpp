@@ -132,7 +132,7 @@ private slots:
                     QCOMPARE(data->at(i)->value, double(recorded));
             }
         }
-        // 35 to 99, widened by a tenth about its centre.
+        // 35 to 99, widened by a twentieth of it above and below.
         QCOMPARE(bottom.yAxis->range().lower, 31.8);
         QCOMPARE(bottom.yAxis->range().upper, 102.2);
     }
@@ -181,15 +181,10 @@ private slots:
         record.drugs = {{"%", "Ephedrin", "10", "15:00"},
                         {"mg", "Propofol", "150", "00:30"},
                         {"mg", "Propofol", "50", "20:00"}};
-        const QByteArray bytes = writeRecord(record);
         const QString path = dir.filePath("noc.csv");
-        QVERIFY(writeFile(path, bytes));
-
-        RecordSupplement supplement;
-        supplement.recordFileName = "noc.csv";
-        supplement.recordSha256 = recordSha256Of(bytes);
-        supplement.refreshPeriodSeconds = 10;
-        supplement.utcOffsetSeconds = 3600;
+        std::optional<RecordSupplement> written = writtenWithSupplement(record, "noc.csv", 10);
+        QVERIFY(written);
+        RecordSupplement& supplement = *written;
         const auto prague = [](int day, int hour, int minute) {
             return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 3600);
         };
@@ -353,17 +348,12 @@ private slots:
     // list gives every text whole, that of "Jiná…" in place of the name.
     void printsTheLabelsOfASixHourRecordWholeOnOnePage()
     {
-        const OperationRecord base = recording(6 * 3600 / 5, 5, 0);
-        OperationRecord record = base;
+        OperationRecord record = recording(6 * 3600 / 5, 5, 0);
         record.drugs = {{"mg", "Ephedrin", "10", timeLabel(7195)}};
-        const QByteArray bytes = writeRecord(record);
         const QString path = dir.filePath("sest.csv");
-        QVERIFY(writeFile(path, bytes));
-        RecordSupplement supplement;
-        supplement.recordFileName = "sest.csv";
-        supplement.recordSha256 = recordSha256Of(bytes);
-        supplement.refreshPeriodSeconds = 5;
-        supplement.utcOffsetSeconds = 3600;
+        std::optional<RecordSupplement> written = writtenWithSupplement(record, "sest.csv", 5);
+        QVERIFY(written);
+        RecordSupplement& supplement = *written;
         supplement.runs = {
             {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
         const auto stamp = [&supplement](qint64 elapsed) {
@@ -844,6 +834,22 @@ private slots:
     }
 
 private:
+    // Writes the record to the file of that name and gives the start of a supplement that belongs
+    // to it: the file's name and hash, the refresh period and Prague's winter offset from UTC.
+    std::optional<RecordSupplement> writtenWithSupplement(const OperationRecord& record,
+                                                          const QString& fileName, int period)
+    {
+        const QByteArray bytes = writeRecord(record);
+        if (!writeFile(dir.filePath(fileName), bytes))
+            return std::nullopt;
+        RecordSupplement supplement;
+        supplement.recordFileName = fileName;
+        supplement.recordSha256 = recordSha256Of(bytes);
+        supplement.refreshPeriodSeconds = period;
+        supplement.utcOffsetSeconds = 3600;
+        return supplement;
+    }
+
     // Whether the text has lines matching the patterns, each after the one before.
     static bool inOrder(const QString& text, const QStringList& patterns)
     {
