@@ -298,9 +298,10 @@ void renderScreens(const Camera& camera)
     longHistory.setupUi(&longWindow, longRecord.filePath(), *record);
     longWindow.show();
     check(QTest::qWaitForWindowExposed(&longWindow), "the long record's history was not shown");
-    // A double-click shows the whole recording.
-    QTest::mouseDClick(longHistory.Graph_1, Qt::LeftButton, {},
-                       longHistory.Graph_1->axisRect()->center());
+    // Shown whole, as a double-click shows it; both charts follow the first.
+    longHistory.Graph_1->xAxis->setRange(0, longHistory.count - 1);
+    for (QCustomPlot* chart : {longHistory.Graph_1, longHistory.Graph_2})
+        chart->replot();
     camera.shoot(&longWindow, "history-window-long.png");
     RecordReport report(*record, longRecord.filePath());
     const auto savePage = [&](int page, const QString& name) {
