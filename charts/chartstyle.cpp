@@ -126,6 +126,18 @@ void keepSymbolsSparse(QCustomPlot* chart)
 
 FittingTextTicker::FittingTextTicker(QCPAxis* measuredAxis) : measuredAxis(measuredAxis) {}
 
+void FittingTextTicker::setLabels(std::function<QString(double)> labels)
+{
+    labelAt = std::move(labels);
+}
+
+QString FittingTextTicker::getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                                        int precision)
+{
+    return labelAt ? labelAt(tick)
+                   : QCPAxisTickerText::getTickLabel(tick, locale, formatChar, precision);
+}
+
 // The lookups go through a const view: QCPAxisTickerText's own detach a map the history window
 // shares between its axes, copying tens of thousands of labels on each axis's first redraw.
 QVector<double> FittingTextTicker::createTickVector(double, const QCPRange& range)
@@ -136,7 +148,10 @@ QVector<double> FittingTextTicker::createTickVector(double, const QCPRange& rang
     double step = 0;
     if (measuredAxis && first != last) {
         const QFontMetricsF metrics(measuredAxis->tickLabelFont());
-        const double labelWidth = metrics.horizontalAdvance(first.value()) * (1 + labelGap);
+        double widest = 0;
+        for (const QString& line : getTickLabel(first.key(), QLocale(), QChar(), 0).split('\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        const double labelWidth = widest * (1 + labelGap);
         const double fitting = std::max(1.0, measuredAxis->axisRect()->width() / labelWidth);
         // Counting the ticks in range would cost as much as drawing them; the range's width in
         // positions is the count when ticks stand one apart, as samples do.
@@ -163,6 +178,13 @@ QVector<double> FittingTextTicker::createTickVector(double, const QCPRange& rang
     return drawn;
 }
 
+void keepValueMargins(QCPAxis* valueAxis)
+{
+    const QCPRange range = valueAxis->range();
+    const double margin = range.size() * valueMargin;
+    valueAxis->setRange(range.lower - margin, range.upper + margin);
+}
+
 void ValueRangeFit::include(double value)
 {
     if (std::isnan(value))
@@ -178,6 +200,7 @@ void ValueRangeFit::apply(QCPAxis* valueAxis) const
         return;
     if (lowest < highest) {
         valueAxis->setRange(lowest, highest);
+        keepValueMargins(valueAxis);
         return;
     }
     // A flat series keeps the axis' span, centred on the one value.

@@ -7,6 +7,8 @@
 
 #include <qcustomplot.h>
 
+#include <functional>
+
 // The look of the vital-sign charts, shared by the recording and the history windows and the
 // printed record.
 
@@ -42,18 +44,30 @@ void keepSymbolsSparse(QCustomPlot* chart);
 // A text ticker that keeps every (position, label) pair but draws only as many labels as fit the
 // axis, so a zoomed-out day of samples stays readable and quick to draw. Positions are expected one
 // apart, as sample indexes are. One ticker may serve several axes of the same length; it measures
-// the axis it is made for.
+// the axis it is made for. A label may have several lines; the widest is measured.
 class FittingTextTicker : public QCPAxisTickerText
 {
 public:
     explicit FittingTextTicker(QCPAxis* measuredAxis);
 
+    // What a tick's label says in place of the text paired with its position. It is asked only
+    // for the ticks drawn, so a day of samples costs no more than the few labels in view.
+    void setLabels(std::function<QString(double position)> labelAt);
+
 protected:
     QVector<double> createTickVector(double tickStep, const QCPRange& range) override;
+    QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                         int precision) override;
 
 private:
     QPointer<QCPAxis> measuredAxis;
+    std::function<QString(double)> labelAt;
 };
+
+// Widens a fitted value range by valueMargin of its span above and below, so that no point sits on
+// the plotting area's frame nor on an axis line, where its symbol would be cut or hidden.
+constexpr double valueMargin = 0.05;
+void keepValueMargins(QCPAxis* valueAxis);
 
 // Fits a chart's vertical range to all values of its curves from running minima and maxima, so a
 // new sample costs the same however long the recording is. Missing values (NaN) are passed over.
@@ -61,7 +75,8 @@ class ValueRangeFit
 {
 public:
     void include(double value);
-    // Sets the range of the axis to the values included so far, as the chart's own rescale would.
+    // Sets the range of the axis to the values included so far, as the chart's own rescale would,
+    // with the margins of keepValueMargins.
     void apply(QCPAxis* valueAxis) const;
 
 private:

@@ -36,6 +36,9 @@ const QColor markBackground(255, 255, 255, 225);
 // Room inside a mark's box, and between two marks in a row, in pixels.
 constexpr double markPadding = 2;
 constexpr double markGap = 3;
+// The double line of a pause: its two lines this many pixels apart.
+constexpr double pauseLineGap = 3;
+const QColor pauseColour(60, 60, 60);
 // How near a click must be to an event's line, in pixels.
 constexpr double eventGrip = 4;
 
@@ -149,6 +152,44 @@ bool FeedFailureBands::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSeconds,
+               double keysPerSecond, const QFont& font)
+{
+    const QPen pen(pauseColour, 1);
+    QCPItemLine* first = nullptr;
+    for (int line = 0; line < 2; ++line) {
+        auto* item = new QCPItemLine(chart);
+        item->setPen(pen);
+        item->setSelectable(false);
+        for (QCPItemPosition* end : {item->start, item->end}) {
+            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            if (first) {
+                // The second line stands a few pixels right of the first at any scale.
+                end->setTypeX(QCPItemPosition::ptAbsolute);
+                end->setParentAnchorX(first->start);
+            }
+        }
+        const double x =
+            first ? pauseLineGap : (pause.seconds - periodSeconds / 2.0) * keysPerSecond;
+        item->start->setCoords(x, 0);
+        item->end->setCoords(x, 1);
+        if (!first)
+            first = item;
+    }
+    auto* label = new QCPItemText(chart);
+    label->setSelectable(false);
+    label->setText(pauseText(pause));
+    label->setFont(font);
+    label->setColor(pauseColour);
+    label->setBrush(Qt::white);
+    label->setPadding(QMargins(2, 1, 2, 1));
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->position->setTypeX(QCPItemPosition::ptAbsolute);
+    label->position->setParentAnchorX(first->start);
+    label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
+    label->position->setCoords(pauseLineGap + 2, 1);
+}
+
 QString eventLabel(const RecordEvent& event)
 {
     const QString label = event.text.isEmpty() ? event.name : event.text;
@@ -199,7 +240,7 @@ int EventMarkers::eventAt(const QPoint& pos) const
         return -1;
     // The newest first: its label lies over older ones.
     for (auto placed = layout.rbegin(); placed != layout.rend(); ++placed) {
-        if (std::abs(pos.x() - placed->box.left()) <= eventGrip || placed->box.contains(pos))
+        if (std::abs(pos.x() - placed->lineX) <= eventGrip || placed->box.contains(pos))
             return placed->event;
     }
     return -1;
@@ -216,21 +257,57 @@ void EventMarkers::draw(QCPPainter* painter)
     const double width = snap ? 2 : lineWidth;
     const QRect area = mParentPlot->axisRect()->rect();
     const QCPAxis* timeAxis = mParentPlot->xAxis;
+    // Only the lines in view, left to right. A line on the right edge of one page of the print
+    // stands on the left edge of the next, and is drawn there alone.
+    QVector<std::pair<double, int>> inView;
     for (int i = 0; i < shown.size(); ++i) {
         const double x = timeAxis->coordToPixel(shown[i].stamp.elapsedSeconds * keysPerSecond);
-        const QRectF box(QPointF(x, area.top()), boxSizes.sizes[i]);
-        // Out of view, though a label may reach in from the left.
-        if (x - eventGrip > area.right() || box.right() + eventGrip < area.left())
-            continue;
-        layout.append({i, box});
+        if (x >= area.left() && x < area.left() + area.width())
+            inView.append({x, i});
+    }
+    std::stable_sort(inView.begin(), inView.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const QFontMetricsF metrics(labelFont, painter->device());
+    double labelsEnd = area.left();
+    for (int k = 0; k < inView.size(); ++k) {
+        const auto [x, i] = inView[k];
         const double lineX = snap ? std::round(x) : x;
         painter->fillRect(QRectF(lineX - width / 2, area.top(), width, area.height()), eventColour);
-        // The label's box covers the line's right half.
-        const QRectF drawnBox(QPointF(lineX, box.top()), box.size());
-        painter->fillRect(drawnBox, eventBackground);
+        // A label stands right of its line, up to the next line or the edge; the last one in
+        // view, when it has no room there, left of its line; any other is shortened with "…",
+        // whole letters only, or left out where not even a letter fits. The events' list in the
+        // print gives every text whole, the markers' menu on the screen.
+        const double room =
+            (k + 1 < inView.size() ? inView[k + 1].first : area.left() + area.width()) - x;
+        const QSizeF size = boxSizes.sizes[i];
+        QString label = texts[i].text();
+        QRectF box(QPointF(x, area.top()), size);
+        if (size.width() > room) {
+            if (k + 1 == inView.size() && x - size.width() >= labelsEnd) {
+                box.moveRight(x);
+            } else {
+                label =
+                    metrics.elidedText(label, Qt::ElideRight, room - 2 * eventPadding.width() - 1);
+                if (label.size() < 2)
+                    label.clear();
+                box.setWidth(label.isEmpty()
+                                 ? 0
+                                 : metrics.horizontalAdvance(label) + 2 * eventPadding.width());
+            }
+        }
+        layout.append({i, box, x, label});
+        if (label.isEmpty())
+            continue;
+        labelsEnd = box.right();
+        // The box covers the drawn line's half on its side.
+        const QRectF drawn = box.translated(lineX - x, 0);
+        painter->fillRect(drawn, eventBackground);
         painter->setPen(eventColour);
-        painter->drawStaticText(
-            drawnBox.topLeft() + QPointF(eventPadding.width(), eventPadding.height()), texts[i]);
+        const QPointF at = drawn.topLeft() + QPointF(eventPadding.width(), eventPadding.height());
+        if (label == texts[i].text())
+            painter->drawStaticText(at, texts[i]);
+        else
+            painter->drawText(QRectF(at, drawn.size()), Qt::AlignLeft | Qt::AlignTop, label);
     }
 }
 
@@ -272,11 +349,20 @@ void DrugMarkers::draw(QCPPainter* painter)
     const double rowHeight = metrics.height() + 2 * markPadding;
     const double symbol = metrics.ascent() * 0.6;
     const QCPAxis* timeAxis = mParentPlot->xAxis;
+    const QRectF plotArea = mParentPlot->axisRect()->rect();
+    // A mark's stamp stands on one page of the print alone (on the right edge of one page, on the
+    // left of the next), and its mark is drawn whole there: one that would reach over the right
+    // edge ends at it.
+    QVector<bool> inView;
     const QVector<MarkSpan> spans = [&] {
         QVector<MarkSpan> spans;
         for (int i = 0; i < shown.size(); ++i) {
-            const double left = timeAxis->coordToPixel(shown[i].elapsedSeconds * keysPerSecond);
+            const double stamp = timeAxis->coordToPixel(shown[i].elapsedSeconds * keysPerSecond);
             const double width = symbol + labelSizes.sizes[i].width() + 3 * markPadding + 1;
+            const double right = plotArea.left() + plotArea.width();
+            inView.append(stamp >= plotArea.left() && stamp < right);
+            const double left =
+                inView.last() ? std::max(plotArea.left(), std::min(stamp, right - width)) : stamp;
             spans.append({left, left + width + markGap});
         }
         return spans;
@@ -284,17 +370,16 @@ void DrugMarkers::draw(QCPPainter* painter)
     const QVector<int> levels = stackLevels(spans);
     // The row under the events' labels, which stand at the very top.
     const double top = mParentPlot->axisRect()->top() + rowHeight + 1;
-    const QRectF plotArea = mParentPlot->axisRect()->rect();
     for (int i = 0; i < shown.size(); ++i) {
         const DrugMark& mark = shown[i];
         const QColor colour = mark.kind == DrugMark::Drug ? drugColour : infusionColour;
         const QRectF box(spans[i].left, top + levels[i] * rowHeight,
                          spans[i].right - spans[i].left - markGap, rowHeight - 1);
         layout.append({box, levels[i]});
-        // Only a mark that lies in the plotting area, and whole in its height, is drawn: a PDF
-        // keeps the text it clips, and a reader of it would find marks of other pages or below
-        // the chart.
-        if (!plotArea.intersects(box) || box.bottom() > plotArea.bottom())
+        // Only a mark whose stamp is in view, and whole in the plotting area's height, is drawn:
+        // a PDF keeps the text it clips, and a reader of it would find marks of other pages or
+        // below the chart.
+        if (!inView[i] || box.bottom() > plotArea.bottom())
             continue;
         painter->setPen(
             QPen(colour, 1, mark.kind == DrugMark::Drug ? Qt::SolidLine : Qt::DashLine));

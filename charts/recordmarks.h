@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/drugmarks.h"
+#include "record/recordclock.h"
 #include "record/recordsupplement.h"
 
 #include <qcustomplot.h>
@@ -78,14 +79,20 @@ private:
     QVector<QRectF> layout;
 };
 
+// A pause between two runs, drawn between their samples: a double line over the plotting area and
+// its length ("pauza 12 min") in font at the foot, just above the time axis. Samples stand
+// periodSeconds apart and recording time t at key t × keysPerSecond. The chart owns the items.
+void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSeconds,
+               double keysPerSecond, const QFont& font);
+
 // The short label of an event on the charts: the moment's name, or what was typed for "Jiná…",
 // and the amount of a loss ("Krevní ztráta 350 ml").
 QString eventLabel(const RecordEvent& event);
 
-// The events on a chart: a vertical line each, with its label at the top of the plotting area. An
-// event at recording time t stands at key t × keysPerSecond. The chart owns it; it draws only the
-// events in view, and lays out each label's text once per show(), so a replot costs little
-// however many events a whole day holds.
+// The events on a chart: a vertical line each, with its label at the top of the plotting area,
+// never cut by the area's edge nor covering the next label. An event at recording time t stands at
+// key t × keysPerSecond. The chart owns it; it draws only the events in view, and lays out each
+// label's text once per show(), so a replot costs little however many events a whole day holds.
 class EventMarkers : public PlotAreaLayerable
 {
     Q_OBJECT
@@ -101,12 +108,17 @@ public:
     // them, or -1.
     int eventAt(const QPoint& pos) const;
 
-    // What the last replot drew, in the order of events(): the event's index and its label's box
-    // on the chart, in pixels, the left edge on the event's line.
+    // What the last replot drew, left to right: the event's index, its label's box on the chart,
+    // in pixels, the line's place, and the label's text as drawn (shortened with "…" where it had
+    // no room, empty and the box of no width where not even a letter fit). The box stands right of
+    // the line, its left edge on it, or, for the last label in view that has no room there, left
+    // of it, its right edge on it.
     struct Placed
     {
         int event = -1;
         QRectF box;
+        double lineX = 0;
+        QString label;
     };
     const QVector<Placed>& placed() const { return layout; }
 
@@ -127,11 +139,12 @@ private:
 };
 
 // What was given, along the top of a chart: a labelled mark per dose at its stamp, its left edge
-// at that time, a triangle for a drug and a square for an infusion, hollow when its time was
-// inferred. The first row stays free for the events' labels; marks that would overlap go into the
-// rows below (stackLevels), laid out afresh at every replot, so they never hide each other however
-// the chart is zoomed or slid. The chart owns it; it is drawn over the legend, which would
-// otherwise cover marks at the left.
+// at that time (or, where the mark would reach over the plotting area's right edge, ending at that
+// edge; only marks whose stamp is in view are drawn), a triangle for a drug and a square for an
+// infusion, hollow when its time was inferred. The first row stays free for the events' labels;
+// marks that would overlap go into the rows below (stackLevels), laid out afresh at every replot,
+// so they never hide each other however the chart is zoomed or slid. The chart owns it; it is drawn
+// over the legend, which would otherwise cover marks at the left.
 class DrugMarkers : public PlotAreaLayerable
 {
     Q_OBJECT

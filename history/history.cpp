@@ -34,11 +34,15 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace {
 
 // Marks the amount cell of a committed row that the record file left out for want of an amount.
 constexpr int noAmountRole = Qt::UserRole + 1;
+// Marks the amount cell of a drug row whose unit nobody chose.
+constexpr int unitNotChosenRole = Qt::UserRole + 2;
 
 // Fills a log table with the record's entries of one log in the window's order: their fields,
 // the entries the file left out marked as having no amount, and each stamp as the clock time
@@ -77,6 +81,13 @@ void fillLogTable(QTableWidget* table, const Record& record, LogEntry::Table log
             notes << inferredTimesNote();
         stamp->setToolTip(notes.join("; "));
         table->setItem(row, stampColumn, stamp);
+        // The dose says what of it nobody chose, the tooltip whole where the cell is too narrow.
+        const QString unchosen = log == LogEntry::Drugs ? unchosenText(entry) : QString();
+        QTableWidgetItem* dose = table->item(row, amountColumn);
+        if (entry.inRecord && dose && !unchosen.isEmpty()) {
+            dose->setData(unitNotChosenRole, entry.unitNeverChosen);
+            dose->setToolTip(drugDoseText(entry));
+        }
         if (entry.inRecord)
             continue;
         QTableWidgetItem* amount = table->item(row, amountColumn);
@@ -177,6 +188,8 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
         const QTableWidgetItem* amount = Table_2->item(row, 2);
         if (amount && amount->data(noAmountRole).toBool())
             return QString();
+        if (amount && amount->data(unitNotChosenRole).toBool())
+            return QString("(jednotka nevybrána)");
         return unit ? unit->text() : QString();
     });
 
@@ -277,6 +290,9 @@ void Ui_History::showSupplement()
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         (new FeedFailureBands(chart, 1))->show(shown.facts.feedFailures);
         (new EventMarkers(chart, 1.0 / shown.facts.refreshPeriodSeconds))->show(shown.facts.events);
+        for (const RecordingPause& pause : recordingPauses(shown.facts))
+            markPause(chart, pause, shown.facts.refreshPeriodSeconds,
+                      1.0 / shown.facts.refreshPeriodSeconds, chart->font());
         chart->replot();
     }
 }
@@ -287,8 +303,18 @@ void Ui_History::plot()
     xdict.clear();
     for (int i = 0; i < n; ++i)
         xdict.insert(xdict.cend(), i, time_short.at(i));
-    for (QCPAxis* axis : {stringaxis, stringaxis2})
-        axis->ticker().staticCast<QCPAxisTickerText>()->setTicks(xdict);
+    // The file's labels repeat every hour; the axis says the clock time where the supplement
+    // gives it and the recording time with its hours, so no two labels read the same.
+    const int period = shown.facts.refreshPeriodSeconds;
+    const auto clock =
+        shown.timesKnown ? std::make_shared<const RecordSupplement>(shown.facts) : nullptr;
+    for (QCPAxis* axis : {stringaxis, stringaxis2}) {
+        const auto ticker = axis->ticker().staticCast<FittingTextTicker>();
+        ticker->setTicks(xdict);
+        ticker->setLabels([clock, period](double tick) {
+            return timeAxisText(clock.get(), std::llround(tick) * period, true);
+        });
+    }
 
     // The range ends two samples short of the newest, so the newest lies beyond it.
     if (n > 15) {
@@ -306,6 +332,7 @@ void Ui_History::plot()
         if (n <= 15)
             chart->xAxis->rescale();
         chart->yAxis->rescale();
+        keepValueMargins(chart->yAxis);
         chart->replot();
     }
 }

@@ -68,14 +68,14 @@ std::optional<double> volumeMillilitres(const QString& typed)
     return match.captured(2).size() == 1 ? *amount * 1000 : *amount;
 }
 
-QVector<DoseTotal> drugTotals(const QVector<QStringList>& drugs)
+QVector<DoseTotal> drugTotals(const QVector<QStringList>& drugs, const QVector<bool>& neverChosen)
 {
     QVector<DoseTotal> totals;
     for (int row = 0; row < drugs.size(); ++row) {
         const QString unit = drugs[row].value(0);
         DoseTotal& total = totalOf(totals, drugs[row].value(1), unit);
-        const bool concentration = unit == "%";
-        add(total, concentration ? std::nullopt : doseAmount(drugs[row].value(2), unit), row);
+        const bool unsummable = unit == "%" || neverChosen.value(row);
+        add(total, unsummable ? std::nullopt : doseAmount(drugs[row].value(2), unit), row);
     }
     return totals;
 }

@@ -30,8 +30,10 @@ std::optional<double> doseAmount(const QString& typed, const QString& unit);
 std::optional<double> volumeMillilitres(const QString& typed);
 
 // Per drug and unit, in the order they first appear in the drug log (Unit, Drug, Dosage, …).
-// A concentration ("%") is not an amount and is never summed: its rows are all unsummed.
-QVector<DoseTotal> drugTotals(const QVector<QStringList>& drugs);
+// A concentration ("%") is not an amount and is never summed: its rows are all unsummed, and so
+// are the rows neverChosen marks, whose drug or unit nobody chose.
+QVector<DoseTotal> drugTotals(const QVector<QStringList>& drugs,
+                              const QVector<bool>& neverChosen = {});
 
 // Per infusion (its name trimmed), in the order they first appear in the infusion log (Infusion,
 // Dosage, …): the volume in ml of the amounts that are volumes.

@@ -19,13 +19,12 @@ std::optional<DrugMark> infusionMark(const QString& name, const QString& amount,
                     seconds};
 }
 
-std::optional<DrugMark> drugMark(const QString& unit, const QString& drug, const QString& amount,
-                                 qint64 seconds)
+std::optional<DrugMark> drugMark(const LogEntry& row)
 {
-    if (amount.trimmed().isEmpty())
+    if (row.fields.value(2).trimmed().isEmpty())
         return std::nullopt;
-    return DrugMark{DrugMark::Drug, drug.trimmed() + ' ' + doseText(amount.trimmed(), unit),
-                    seconds};
+    return DrugMark{DrugMark::Drug, row.fields.value(1).trimmed() + ' ' + drugDoseText(row),
+                    row.stamp.elapsedSeconds};
 }
 
 void sortByTime(QVector<DrugMark>& marks)
@@ -36,6 +35,26 @@ void sortByTime(QVector<DrugMark>& marks)
 }
 
 } // namespace
+
+QString unchosenText(const LogEntry& entry)
+{
+    QStringList unchosen;
+    if (entry.drugNeverChosen)
+        unchosen << "lék nevybrán";
+    if (entry.unitNeverChosen)
+        unchosen << "jednotka nevybrána";
+    return unchosen.join(", ");
+}
+
+QString drugDoseText(const LogEntry& entry)
+{
+    const QString amount = entry.fields.value(2).trimmed();
+    QString dose = entry.unitNeverChosen ? amount + " (jednotka nevybrána)"
+                                         : doseText(amount, entry.fields.value(0));
+    if (entry.drugNeverChosen)
+        dose += " (lék nevybrán)";
+    return dose;
+}
 
 bool DrugMark::operator==(const DrugMark& other) const
 {
@@ -53,12 +72,10 @@ QVector<DrugMark> drugMarks(const QVector<LogEntry>& rows)
     for (const LogEntry& row : ordered) {
         if (row.stamp.elapsedSeconds < 0)
             continue;
-        const QStringList& fields = row.fields;
-        const qint64 seconds = row.stamp.elapsedSeconds;
         const std::optional<DrugMark> mark =
             row.table == LogEntry::Infusions
-                ? infusionMark(fields.value(0), fields.value(1), seconds)
-                : drugMark(fields.value(0), fields.value(1), fields.value(2), seconds);
+                ? infusionMark(row.fields.value(0), row.fields.value(1), row.stamp.elapsedSeconds)
+                : drugMark(row);
         if (mark)
             marks.append(*mark);
     }

@@ -12,6 +12,15 @@
 // What was given, on the charts' time axis: every drug row with a dose and every infusion row
 // with an amount becomes a labelled mark at its stamp; a row without one gives none.
 
+// What of a drug entry nobody chose: "lék nevybrán", "jednotka nevybrána", both with ", " between,
+// or empty when both were chosen.
+QString unchosenText(const LogEntry& entry);
+
+// A drug entry's dose as the charts and the history window show it: with its unit ("150 mg"), or,
+// where nobody chose the unit, as typed and "(jednotka nevybrána)", so that a unit the selector
+// merely showed is never read with the dose; "(lék nevybrán)" after it where nobody chose the drug.
+QString drugDoseText(const LogEntry& entry);
+
 struct DrugMark
 {
     enum Kind
@@ -21,7 +30,7 @@ struct DrugMark
     };
 
     Kind kind = Drug;
-    // "Propofol 150 mg": the drug and its dose with the unit; "Ringer 500 ml": the infusion and
+    // "Propofol 150 mg": the drug and its dose (drugDoseText); "Ringer 500 ml": the infusion and
     // its amount as typed.
     QString label;
     qint64 elapsedSeconds = 0;

@@ -89,6 +89,13 @@ QVector<RecordingPause> recordingPauses(const RecordSupplement& supplement)
     return pauses;
 }
 
+QString timeAxisText(const RecordSupplement* clock, qint64 seconds, bool withSeconds)
+{
+    const QString recording = withSeconds ? elapsedText(seconds) : recordingTimeText(seconds);
+    const QDateTime time = clock ? clockTimeAt(*clock, seconds) : QDateTime();
+    return time.isValid() ? clockText(time, clock->utcOffsetSeconds) + '\n' + recording : recording;
+}
+
 QString pauseText(const RecordingPause& pause)
 {
     const qint64 seconds = pause.pauseSeconds;

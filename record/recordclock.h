@@ -60,6 +60,13 @@ struct RecordingPause
 // runs is no pause and is left out.
 QVector<RecordingPause> recordingPauses(const RecordSupplement& supplement);
 
+// A label of a chart's time axis at the given recording time: where the supplement gives the clock
+// time there, the clock time (hh:mm) with the recording time beneath; else the recording time
+// alone. The recording time reads "1:05" (recordingTimeText) where labels stand minutes apart, as
+// on paper, or "1:05:20" (elapsedText) where a window may be zoomed in to single samples: with
+// the hours, no two labels of a record read the same.
+QString timeAxisText(const RecordSupplement* clock, qint64 seconds, bool withSeconds);
+
 // "pauza 12 min": a pause as the time axis names it, to the minute from a minute up.
 QString pauseText(const RecordingPause& pause);
 

@@ -5,6 +5,7 @@
 
 #include "charts/recordmarks.h"
 #include "record/dosetotals.h"
+#include "record/drugmarks.h"
 #include "record/fluidbalance.h"
 #include "record/recordclock.h"
 #include "record/recordreading.h"
@@ -19,6 +20,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -244,8 +246,21 @@ QVector<double> columnWidths(const QVector<double>& shares, double width)
     return widths;
 }
 
-double rowHeight(const QStringList& cells, const QVector<double>& widths, const QFont& font)
+// The widths of a row's cells: the columns', except that the last cell of a row with fewer cells
+// than columns spans the columns left.
+QVector<double> cellWidths(const QStringList& cells, const QVector<double>& widths)
 {
+    if (cells.isEmpty() || cells.size() >= widths.size())
+        return widths;
+    QVector<double> spanned = widths.mid(0, cells.size());
+    for (int column = int(cells.size()); column < widths.size(); ++column)
+        spanned.last() += widths[column];
+    return spanned;
+}
+
+double rowHeight(const QStringList& cells, const QVector<double>& columns, const QFont& font)
+{
+    const QVector<double> widths = cellWidths(cells, columns);
     double height = 0;
     for (int column = 0; column < widths.size(); ++column)
         height = std::max(height,
@@ -345,9 +360,10 @@ QVector<QVector<TableSlice>> summaryLayout(const QVector<MeasuredTable>& tables,
     return flowIntoColumns(tables, highest);
 }
 
-void drawRow(QPainter& painter, const QStringList& cells, const QVector<double>& widths,
+void drawRow(QPainter& painter, const QStringList& cells, const QVector<double>& columns,
              const QFont& font, const QRectF& row, bool heading)
 {
+    const QVector<double> widths = cellWidths(cells, columns);
     if (heading)
         painter.fillRect(row, headingFill);
     painter.setPen(Qt::black);
@@ -467,6 +483,58 @@ private:
     QVector<FeedState> states;
 };
 
+// A pause between two runs or a spell of the monitor's failed feed, as the table of values and the
+// events list it among their rows: where it begins in recording time, when by the clock, and what
+// it was, its clock times first, so that they stay on the row's first line ("09:25–09:42 pauza
+// 17 min").
+struct RecordBreak
+{
+    qint64 seconds = 0;
+    QDateTime from;
+    QString text;
+};
+
+// The record's pauses and failed-feed spells in the order of their recording time, a pause before
+// a spell that begins with the run after it.
+QVector<RecordBreak> recordBreaks(const RecordSupplement& supplement)
+{
+    const int period = std::max(1, supplement.refreshPeriodSeconds);
+    const auto span = [&supplement](const QDateTime& from, const QDateTime& to) {
+        return clockText(from, supplement.utcOffsetSeconds) + "–" +
+               clockText(to, supplement.utcOffsetSeconds);
+    };
+    QVector<RecordBreak> breaks;
+    for (const RecordingPause& pause : recordingPauses(supplement)) {
+        const QDateTime resumed = clockTimeAt(supplement, pause.seconds);
+        const QDateTime stopped = resumed.addSecs(-pause.pauseSeconds);
+        breaks.append({pause.seconds, stopped, span(stopped, resumed) + ' ' + pauseText(pause)});
+    }
+    for (const FeedFailure& failure : supplement.feedFailures) {
+        const qint64 seconds = qint64(failure.first) * period;
+        const QDateTime from = clockTimeAt(supplement, seconds);
+        const QDateTime to = clockTimeAt(supplement, qint64(failure.last) * period).addSecs(period);
+        breaks.append({seconds, from, span(from, to) + ' ' + feedStateText(failure.state)});
+    }
+    std::stable_sort(breaks.begin(), breaks.end(), [](const RecordBreak& a, const RecordBreak& b) {
+        return a.seconds < b.seconds;
+    });
+    return breaks;
+}
+
+// Moves the breaks that begin at or before seconds into the table, after its rows so far: the
+// recording time as the table says it, the clock time, and what the break was over the remaining
+// columns.
+void appendBreaksUntil(QVector<QStringList>& rows, QVector<RecordBreak>& breaks, qint64 seconds,
+                       QString (*recordingTime)(qint64), int utcOffsetSeconds)
+{
+    while (!breaks.isEmpty() && breaks.first().seconds <= seconds) {
+        const RecordBreak& next = breaks.first();
+        rows.append(
+            {recordingTime(next.seconds), clockText(next.from, utcOffsetSeconds), next.text});
+        breaks.removeFirst();
+    }
+}
+
 // A row of the table of values: the recording time, with the supplement the clock time, then the
 // values, each followed by the mark of the feed's state when it had failed.
 QStringList valueCells(const VitalValues& values, const RecordSupplement* supplement,
@@ -505,11 +573,18 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
     if (supplement) {
         table.headers[0] = "Čas";
         table.headers.insert(1, "Hodiny");
-        table.columnShares = {0.11, 0.16, 0.11, 0.19, 0.15, 0.13, 0.15};
+        table.columnShares = {0.13, 0.16, 0.12, 0.19, 0.11, 0.13, 0.16};
     }
     FeedFailureMarks marks;
-    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample))
+    QVector<RecordBreak> breaks = supplement ? recordBreaks(*supplement) : QVector<RecordBreak>();
+    const int offset = supplement ? supplement->utcOffsetSeconds : 0;
+    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample)) {
+        // A break that begins at a mark or before it goes before its row.
+        appendBreaksUntil(table.rows, breaks, values.seconds, recordingTimeText, offset);
         table.rows.append(valueCells(values, supplement, marks));
+    }
+    appendBreaksUntil(table.rows, breaks, std::numeric_limits<qint64>::max(), recordingTimeText,
+                      offset);
     table.note = marks.legend();
     return table;
 }
@@ -551,11 +626,20 @@ PrintedTable totalTable(const Record& record, LogEntry::Table log, const QString
     table.columnShares = {0.3, 0.22, 0.15, 0.33};
     const QVector<LogEntry> entries = heldEntries(record, log);
     QVector<QStringList> fields;
-    for (const LogEntry& entry : entries)
-        fields.append(entry.fields);
+    QVector<bool> unchosen;
+    for (const LogEntry& entry : entries) {
+        // A drug or unit nobody chose is a total of its own, which sums nothing.
+        QStringList named = entry.fields;
+        if (entry.unitNeverChosen)
+            named[0] = "jednotka nevybrána";
+        if (entry.drugNeverChosen)
+            named[1] += " (lék nevybrán)";
+        fields.append(named);
+        unchosen.append(entry.unitNeverChosen || entry.drugNeverChosen);
+    }
     const int amountColumn = LogEntry::fieldCount(log) - 1;
     for (const DoseTotal& total :
-         log == LogEntry::Drugs ? drugTotals(fields) : infusionTotals(fields)) {
+         log == LogEntry::Drugs ? drugTotals(fields, unchosen) : infusionTotals(fields)) {
         const QString sum = total.summed > 0 ? amountText(total.sum) : QString("–");
         table.rows.append(
             QStringList{total.name, sum + ' ' + total.unit, QString::number(total.summed),
@@ -595,19 +679,14 @@ QStringList drugCells(const LogEntry& entry, const Record& record)
 {
     const QString unit = entry.fields.value(0);
     QString drug = entry.fields.value(1);
-    QStringList unchosen;
-    if (entry.drugNeverChosen)
-        unchosen << "lék nevybrán";
-    if (entry.unitNeverChosen)
-        unchosen << "jednotka nevybrána";
+    const QString unchosen = unchosenText(entry);
     if (!unchosen.isEmpty())
-        drug += "\n(" + unchosen.join(", ") + ')';
+        drug += "\n(" + unchosen + ')';
     return QStringList{unit, drug,
                        entry.inRecord ? doseText(entry.fields.value(2), unit) : noAmount} +
            entryStampCells(entry, record);
 }
 
-// The events in the order of their time, with hours and clock time.
 // What went in and out, the difference, and as its note what could not be summed.
 PrintedTable balanceTable(const Record& record)
 {
@@ -660,6 +739,8 @@ PrintedTable caseTable(const CaseFacts& known)
     return table;
 }
 
+// The events in the order of their time, with hours and clock time, and among them the pauses and
+// the failed-feed spells.
 PrintedTable eventTable(const Record& record)
 {
     PrintedTable table;
@@ -670,12 +751,16 @@ PrintedTable eventTable(const Record& record)
     std::stable_sort(events.begin(), events.end(), [](const RecordEvent& a, const RecordEvent& b) {
         return a.stamp.elapsedSeconds < b.stamp.elapsedSeconds;
     });
+    QVector<RecordBreak> breaks = recordBreaks(record.facts);
+    const int offset = record.facts.utcOffsetSeconds;
     for (const RecordEvent& event : events) {
+        appendBreaksUntil(table.rows, breaks, event.stamp.elapsedSeconds, elapsedText, offset);
         const QString amount = event.amountMl ? millilitresText(*event.amountMl) : QString();
         table.rows.append(
             stampCells(event.stamp, record) +
             QStringList{event.name, QStringList{event.text, amount}.join(' ').trimmed()});
     }
+    appendBreaksUntil(table.rows, breaks, std::numeric_limits<qint64>::max(), elapsedText, offset);
     return table;
 }
 
@@ -764,8 +849,28 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
 
 RecordReport::~RecordReport() = default;
 
+// Moves the last row of one page (or a table without rows, whole) to the start of the next.
+void moveLastRow(QVector<TableSlice>& page, QVector<TableSlice>& next)
+{
+    TableSlice& last = page.last();
+    if (last.end == last.first) {
+        next.prepend(last);
+        page.removeLast();
+        return;
+    }
+    --last.end;
+    if (!next.isEmpty() && next.first().table == last.table && next.first().first == last.end + 1)
+        next.first().first = last.end;
+    else
+        next.prepend({last.table, last.end, last.end + 1});
+    if (last.end == last.first)
+        page.removeLast();
+}
+
 // Each log column on pages of its own. The last page keeps room for the signature at its foot:
-// the rows of a column that would stand there go on to one more page.
+// the rows of a column that would stand there go on to one more page. A column's last page never
+// holds a row or two alone over the signature: it takes rows from the page before until it holds
+// a quarter of a page, so the signature stands under a part of the record, not under a lone line.
 void RecordReport::layOutLogs()
 {
     const QRectF column = bodyColumn(0, 2);
@@ -783,23 +888,21 @@ void RecordReport::layOutLogs()
         QVector<TableSlice>& page = logs[i].pages.last();
         QVector<TableSlice> moved;
         while (!page.isEmpty() &&
-               slicesHeight(measured[i], page) > column.height() - signatureHeight) {
-            TableSlice& last = page.last();
-            if (last.end == last.first) { // a table without rows moves whole
-                moved.prepend(last);
-                page.removeLast();
-                continue;
-            }
-            --last.end;
-            if (!moved.isEmpty() && moved.first().table == last.table)
-                moved.first().first = last.end;
-            else
-                moved.prepend({last.table, last.end, last.end + 1});
-            if (last.end == last.first)
-                page.removeLast();
-        }
+               slicesHeight(measured[i], page) > column.height() - signatureHeight)
+            moveLastRow(page, moved);
         if (!moved.isEmpty())
             logs[i].pages.append(moved);
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVector<QVector<TableSlice>>& columnPages = logs[i].pages;
+        while (columnPages.size() >= 2 &&
+               slicesHeight(measured[i], columnPages.last()) < column.height() / 4) {
+            QVector<TableSlice>& before = columnPages[columnPages.size() - 2];
+            // The page before keeps a row at least.
+            if (before.size() == 1 && before[0].end - before[0].first <= 1)
+                break;
+            moveLastRow(before, columnPages.last());
+        }
     }
 }
 

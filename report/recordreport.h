@@ -67,13 +67,15 @@ struct LogColumn
 //   the same place on every page;
 // - summary pages: in three columns, the case as far as it is known, which the chart pages' head
 //   has no room for, then the vital signs at every mark of valueMarkSeconds with the mean
-//   arterial pressure (valuesAtMarks), then the totals of the drugs and of the infusions
-//   (drugTotals, infusionTotals), and the fluid balance (in, out, the difference, and what could
-//   not be summed). More than one page share the rows evenly;
+//   arterial pressure (valuesAtMarks) and, when the times are known, the pauses and the
+//   failed-feed spells among them in the order of their time, then the totals of the drugs and of
+//   the infusions (drugTotals, infusionTotals; a drug or unit nobody chose is a total of its own
+//   that sums nothing), and the fluid balance (in, out, the difference, and what could not be
+//   summed). More than one page share the rows evenly;
 // - log pages: the infusions and the drugs side by side, every row of the record in its order,
 //   long texts wrapped, each dose followed by its unit. The rows follow the charts rather than the
 //   page of their time. The last page ends with the lines for the signature (Anesteziolog, Podpis,
-//   Datum).
+//   Datum), under a quarter of a page of rows at least where the logs take more than one page.
 // Texts print as typed; a line break inside one starts a new line.
 //
 // A record file's stamps give minutes and seconds only and repeat every hour. When the record's

@@ -51,9 +51,6 @@ constexpr int tickLabelPixels = 10;
 constexpr int chartGap = 8;
 // Room between the plotting area and the legend at its right.
 constexpr int legendGap = 8;
-// The double line of a pause: its two lines this many pixels apart.
-constexpr double pauseLineGap = 3;
-const QColor pauseColour(60, 60, 60);
 
 // The y axes' captions: what the curves of each chart measure, in what unit. The monitor's export
 // gives ETCO2 without a unit; its values (35 to 45 in a ventilated adult) are millimetres of
@@ -76,11 +73,7 @@ protected:
     int getSubTickCount(double) override { return steps.linesBetweenLabels; }
     QString getTickLabel(double tick, const QLocale&, QChar, int) override
     {
-        const qint64 seconds = std::llround(tick);
-        const QDateTime clock = supplement ? clockTimeAt(*supplement, seconds) : QDateTime();
-        return clock.isValid() ? clockText(clock, supplement->utcOffsetSeconds) + '\n' +
-                                     recordingTimeText(seconds)
-                               : recordingTimeText(seconds);
+        return timeAxisText(supplement.get(), std::llround(tick), false);
     }
 
 private:
@@ -133,44 +126,6 @@ void addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series, in
     curve->setScatterStyle(symbol);
 }
 
-// A pause between two runs, between their samples: a double line over the plotting area and its
-// length at the foot, just above the time axis.
-void markPause(QCustomPlot* chart, const RecordingPause& pause, int sampleSeconds)
-{
-    const QPen pen(pauseColour, 1);
-    QCPItemLine* first = nullptr;
-    for (int line = 0; line < 2; ++line) {
-        auto* item = new QCPItemLine(chart);
-        item->setPen(pen);
-        item->setSelectable(false);
-        for (QCPItemPosition* end : {item->start, item->end}) {
-            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            if (first) {
-                // The second line stands a few pixels right of the first at any scale.
-                end->setTypeX(QCPItemPosition::ptAbsolute);
-                end->setParentAnchorX(first->start);
-            }
-        }
-        const double x = first ? pauseLineGap : pause.seconds - sampleSeconds / 2.0;
-        item->start->setCoords(x, 0);
-        item->end->setCoords(x, 1);
-        if (!first)
-            first = item;
-    }
-    auto* label = new QCPItemText(chart);
-    label->setSelectable(false);
-    label->setText(pauseText(pause));
-    label->setFont(reportFont(tickLabelPixels));
-    label->setColor(pauseColour);
-    label->setBrush(Qt::white);
-    label->setPadding(QMargins(2, 1, 2, 1));
-    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    label->position->setTypeX(QCPItemPosition::ptAbsolute);
-    label->position->setParentAnchorX(first->start);
-    label->position->setTypeY(QCPItemPosition::ptAxisRectRatio);
-    label->position->setCoords(pauseLineGap + 2, 1);
-}
-
 } // namespace
 
 qint64 chartPageSeconds(qint64 recordingSeconds)
@@ -205,10 +160,10 @@ ReportCharts::ReportCharts(const Record& shown)
     for (const VitalSignInfo& sign : vitalSigns())
         addCurve(charts[sign.chart].get(), sign.sign, record.*sign.series, sampleSeconds,
                  ranges[sign.chart]);
-    // One vertical range for the whole record, with a little room so no symbol sits on the frame.
+    // One vertical range for the whole record, with the windows' room so no symbol sits on the
+    // frame.
     for (int chart = 0; chart < 2; ++chart) {
         ranges[chart].apply(charts[chart]->yAxis);
-        charts[chart]->yAxis->scaleRange(1.1);
         if (supplement) {
             (new FeedFailureBands(charts[chart].get(), sampleSeconds))
                 ->show(supplement->feedFailures);
@@ -216,7 +171,8 @@ ReportCharts::ReportCharts(const Record& shown)
             events->setFont(reportFont(tickLabelPixels));
             events->show(supplement->events);
             for (const RecordingPause& pause : recordingPauses(*supplement))
-                markPause(charts[chart].get(), pause, sampleSeconds);
+                markPause(charts[chart].get(), pause, sampleSeconds, 1,
+                          reportFont(tickLabelPixels));
         }
     }
     auto* doses = new DrugMarkers(charts[0].get(), 1);

@@ -139,7 +139,8 @@ void Ui_Table::retranslateUi(QMainWindow* MainWindow)
 void Ui_Table::Next_clicked(QMainWindow* MainWindow)
 {
     bool missing = false;
-    for (QLineEdit* required : {Rezim, PIP, V1, IE, PEEP, renew}) {
+    // Every setting is asked for: an empty rate would go into the record as a setting nobody gave.
+    for (QLineEdit* required : {Rezim, PIP, V1, rr, IE, PEEP, renew}) {
         if (required->text().isEmpty()) {
             markField(required, "Vyplňte toto pole", false);
             missing = true;

@@ -176,7 +176,7 @@ private slots:
         for (double value : {120.0, 0.0, 95.0})
             fit.include(value);
         fit.apply(chart->yAxis);
-        QCOMPARE(chart->yAxis->range(), QCPRange(0, 120));
+        QCOMPARE(chart->yAxis->range(), QCPRange(-6, 126));
     }
 
     // A whole day at 1 s puts about a hundred samples on a pixel: a single failed sample is still

@@ -51,6 +51,19 @@ private slots:
                                  logRow(drugs, 1, {"mg", "Ephedrin", "  "}, 10),
                                  logRow(infusions, 0, {"Ringer", ""}, 15)}
             << QVector<DrugMark>();
+        // A selector nobody chose is said, and its unit never read with the dose.
+        LogEntry unitShown = logRow(drugs, 0, {"%", "Propofol", "150"}, 20);
+        unitShown.unitNeverChosen = true;
+        LogEntry drugShown = logRow(drugs, 1, {"mg", "Propofol", "10"}, 30);
+        drugShown.drugNeverChosen = true;
+        LogEntry neither = logRow(drugs, 2, {"mg", "Propofol", "5 mg"}, 40);
+        neither.unitNeverChosen = neither.drugNeverChosen = true;
+        QTest::newRow("unit or drug nobody chose")
+            << QVector<LogEntry>{unitShown, drugShown, neither}
+            << QVector<DrugMark>{DrugMark{DrugMark::Drug, "Propofol 150 (jednotka nevybrána)", 20},
+                                 DrugMark{DrugMark::Drug, "Propofol 10 mg (lék nevybrán)", 30},
+                                 DrugMark{DrugMark::Drug,
+                                          "Propofol 5 mg (jednotka nevybrána) (lék nevybrán)", 40}};
         QTest::newRow("by time, then infusions before drugs, then by row")
             << QVector<LogEntry>{logRow(drugs, 1, {"%", "Serofluran", "2"}, 3700),
                                  logRow(drugs, 0, {"mg", "Propofol", "150"}, 3700),

@@ -220,6 +220,9 @@ private slots:
         QCOMPARE(marks->marks(), QVector<DrugMark>({{DrugMark::Infusion, "Ringer 500 ml", 3700},
                                                     {DrugMark::Drug, "Ephedrin 10 mg", 3700},
                                                     {DrugMark::Drug, "Propofol 150 mg", 3725}}));
+        // Shown, so that the chart has its width and the marks room beside their stamps.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         top->xAxis->setRange(730, 760);
         top->replot();
         const auto placed = marks->placed();
@@ -232,6 +235,39 @@ private slots:
             for (int b = a + 1; b < placed.size(); ++b)
                 QVERIFY(!placed[a].box.intersects(placed[b].box));
         }
+    }
+
+    // A dose whose unit or drug nobody chose says so in its cell or tooltip and on its mark.
+    void aDoseNobodyChoseTheUnitOfSaysSo()
+    {
+        Record record;
+        record.file = longRecord(30, 0);
+        record.file.drugs = {{"%", "Propofol", "150", "00:10"}, {"mg", "Ephedrin", "10", "00:20"}};
+        record.facts.refreshPeriodSeconds = 5;
+        record.timesKnown = true;
+        for (int row = 0; row < 2; ++row) {
+            LogEntry entry;
+            entry.id = row + 1;
+            entry.table = LogEntry::Drugs;
+            entry.row = row;
+            entry.fields = record.file.drugs[row].mid(0, 3);
+            entry.inRecord = true;
+            entry.stamp.elapsedSeconds = 10 * (row + 1);
+            entry.unitNeverChosen = row == 0;
+            entry.drugNeverChosen = row == 1;
+            record.facts.logEntries.append(entry);
+        }
+        window = std::make_unique<QMainWindow>();
+        history = std::make_unique<Ui_History>();
+        history->setupUi(window.get(), dir.filePath("zaznam.csv"), record);
+        QTableWidget* drugs = table("Table_2");
+        QCOMPARE(shownDose(drugs, 0), QString("150 (jednotka nevybrána)"));
+        QCOMPARE(drugs->item(0, 2)->toolTip(), QString("150 (jednotka nevybrána)"));
+        QCOMPARE(shownDose(drugs, 1), QString("10 mg"));
+        QCOMPARE(drugs->item(1, 2)->toolTip(), QString("10 mg (lék nevybrán)"));
+        QCOMPARE(history->drugMarkers->marks(),
+                 QVector<DrugMark>({{DrugMark::Drug, "Propofol 150 (jednotka nevybrána)", 10},
+                                    {DrugMark::Drug, "Ephedrin 10 mg (lék nevybrán)", 20}}));
     }
 
     void clockSpanNamesTheDateOnceOrTwice_data()
@@ -329,6 +365,66 @@ private slots:
         }
     }
 
+    // A 6-h record's time axis: with the supplement each label gives the clock time in the
+    // record's offset above the recording time, without it the recording time with its hours.
+    // Whole, zoomed in across an hour's turn (where the file's labels repeat) and around the
+    // pause, no text stands at two places.
+    void aSixHourRecordsAxisLabelsNeverRepeat_data()
+    {
+        QTest::addColumn<bool>("timesKnown");
+        QTest::newRow("with supplement") << true;
+        QTest::newRow("without supplement") << false;
+    }
+    void aSixHourRecordsAxisLabelsNeverRepeat()
+    {
+        QFETCH(bool, timesKnown);
+        const int samples = 6 * 3600 / 5;
+        const int secondRun = 3 * 3600 / 5;
+        Record record;
+        record.file = longRecord(samples, 0);
+        record.facts.refreshPeriodSeconds = 5;
+        record.timesKnown = timesKnown;
+        if (timesKnown) {
+            // Begun at 08:10 UTC in Prague's winter offset; after three hours a 17-minute pause.
+            const QDateTime begun(QDate(2026, 12, 16), QTime(8, 10), Qt::UTC);
+            record.facts.utcOffsetSeconds = 3600;
+            record.facts.runs = {{0, begun}, {secondRun, begun.addSecs(3 * 3600 + 17 * 60)}};
+        }
+        window = std::make_unique<QMainWindow>();
+        history = std::make_unique<Ui_History>();
+        history->setupUi(window.get(), dir.filePath("zaznam.csv"), record);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        const QVector<QCPRange> views{{0, samples - 1.0},
+                                      {3600 / 5 - 6, 3600 / 5 + 6},
+                                      {secondRun - 40.0, secondRun + 40.0},
+                                      history->stringaxis->range()};
+        for (const char* name : {"Graph_1", "Graph_2"}) {
+            QCustomPlot* plot = chart(name);
+            QHash<QString, double> placeOf;
+            for (const QCPRange& view : views) {
+                plot->xAxis->setRange(view);
+                plot->replot();
+                const QVector<double> ticks = plot->xAxis->tickVector();
+                const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+                QVERIFY(ticks.size() >= 3);
+                for (int i = 0; i < ticks.size(); ++i) {
+                    QVERIFY2(placeOf.value(labels[i], ticks[i]) == ticks[i], qPrintable(labels[i]));
+                    placeOf.insert(labels[i], ticks[i]);
+                }
+            }
+            const QString atHour = timesKnown ? "10:10\n1:00:00" : "1:00:00";
+            const QString afterPause = timesKnown ? "12:27\n3:00:00" : "3:00:00";
+            QCOMPARE(placeOf.value(atHour, -1), 3600 / 5.0);
+            QCOMPARE(placeOf.value(afterPause, -1), double(secondRun));
+            QStringList pauses;
+            for (QCPItemText* text : plot->findChildren<QCPItemText*>())
+                pauses << text->text();
+            QCOMPARE(pauses, timesKnown ? QStringList{"pauza 17 min"} : QStringList());
+        }
+    }
+
     void drawsTheCurvesInOrderWithTheRecordingStyles_data()
     {
         QTest::addColumn<QString>("chartName");
@@ -405,7 +501,7 @@ private slots:
                     QCOMPARE(data->at(i)->value, double(recorded));
             }
         }
-        QCOMPARE(plot->yAxis->range(), QCPRange(60, 130));
+        QCOMPARE(plot->yAxis->range(), QCPRange(56.5, 133.5));
     }
 
     void showsExportedTextsAsTyped()

@@ -155,6 +155,8 @@ private:
             const QString path = dir.filePath("20261216-013302.csv");
             OperationRecord record = longRecord(samples, 0);
             record.HR.fill(120);
+            // The second chart's labels, with the range's margin, stay below 100.
+            record.SpO2.fill(90);
             QVERIFY(writeFile(path, writeRecord(record)));
             historyWindow = std::make_unique<QMainWindow>();
             history = std::make_unique<Ui_History>();
@@ -170,7 +172,7 @@ private:
         QVERIFY(recording->open("5"));
         QFile file(recording->monitorFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(monitorExport(98));
+        file.write(monitorExport(90));
         file.close();
         QTest::mouseClick(recording->window->findChild<QPushButton*>("Start"), Qt::LeftButton);
         while (recording->ui->time_short.size() < samples)

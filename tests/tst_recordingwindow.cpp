@@ -210,8 +210,28 @@ private slots:
         QCOMPARE(curveValues(ui->DIA_line), ui->DIA_data);
         QCOMPARE(held(), QVector<int>({74, 122, 82, 96, 37}));
         // The first sample's zeros are missing values, which the range does not reach down to.
-        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(72, 121));
-        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(69.55, 123.45));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(31.85, 101.15));
+        // The lowest and the highest values' symbols stand whole inside the plotting area, on
+        // neither its frame nor an axis line; the grab shows the symbol's colour there.
+        for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2}) {
+            const QImage grab = chart->grab().toImage();
+            const QRect area = chart->axisRect()->rect();
+            for (int curve = 0; curve < chart->graphCount(); ++curve) {
+                const QCPGraph* graph = chart->graph(curve);
+                const double radius = graph->scatterStyle().size() / 2;
+                for (auto point = graph->data()->constBegin(); point != graph->data()->constEnd();
+                     ++point) {
+                    if (std::isnan(point->value))
+                        continue;
+                    const QPointF at(chart->xAxis->coordToPixel(point->key),
+                                     chart->yAxis->coordToPixel(point->value));
+                    QVERIFY(at.y() - radius > area.top() && at.y() + radius < area.bottom());
+                    QCOMPARE(grab.pixelColor(at.toPoint()).rgb(),
+                             graph->scatterStyle().brush().color().rgb());
+                }
+            }
+        }
     }
 
     void headerOnlyAtFirstStartStillStarts()
@@ -332,8 +352,8 @@ private slots:
         QCOMPARE(ui->DIA_line->data()->at(2)->value, 80.0);
         QVERIFY(std::isnan(ui->DIA_line->data()->at(3)->value));
         QVERIFY(std::isnan(ui->HR_line->data()->at(0)->value));
-        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(72, 125));
-        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(35, 98));
+        QCOMPARE(ui->Graph_1->yAxis->range(), QCPRange(69.35, 127.65));
+        QCOMPARE(ui->Graph_2->yAxis->range(), QCPRange(31.85, 101.15));
     }
 
     void samplesOfAFailedFeedAreBandedWithTheirState()

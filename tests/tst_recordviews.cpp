@@ -180,8 +180,8 @@ private slots:
             R"(mg\s+Atropin\s+0,5 mg\s+1:15:00\s+08:45)", R"(\(lék nevybrán,\s+jednotka)",
             // The column is narrow: the clock time goes on under it.
             R"(Propofol\s+– mg\s+0\s+bolus \(1:10:10,\s+08:40\)\s*$)",
-            R"(Serofluran\s+– ?%\s+0\s+2 \(0:08:00, 07:38\)\s*$)", R"(Atropin\s+0,5 mg\s+1\s*$)",
-            R"(Gelaspan\s+500 ml\s+1\s*$)"};
+            R"(Serofluran\s+– ?%\s+0\s+2 \(0:08:00, 07:38\)\s*$)",
+            R"(Atropin \(lék\s+– jednotka\s+0\s+0,5 \(1:15:00,)", R"(Gelaspan\s+500 ml\s+1\s*$)"};
         for (const int version : {2, 1})
             QTest::addRow("supplement version %d", version)
                 << version << infusions << drugs << gelaspanTip << propofolTip << printed;

@@ -6,6 +6,7 @@
 #include "record/recordreading.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
+#include "record/timelabels.h"
 #include "report/recordreport.h"
 #include "report/reportcharts.h"
 #include "report/reportpdf.h"
@@ -28,6 +29,17 @@ OperationRecord recording(int samples, int periodSeconds, int logRows)
 {
     OperationRecord record = longRecord(samples, logRows);
     record.ventilation[6] = QString::number(periodSeconds);
+    return record;
+}
+
+// A short record with the given numbers of infusions and drugs logged, each named apart.
+OperationRecord logged(int infusions, int drugs)
+{
+    OperationRecord record = recording(10, 5, 0);
+    for (int row = 0; row < infusions; ++row)
+        record.infusions << QStringList{QString("Infuze %1").arg(row), "500 ml", "00:10"};
+    for (int row = 0; row < drugs; ++row)
+        record.drugs << QStringList{"mg", QString("Lék %1").arg(row), "1", "00:20"};
     return record;
 }
 
@@ -120,7 +132,7 @@ private slots:
                     QCOMPARE(data->at(i)->value, double(recorded));
             }
         }
-        // 35 to 99, widened by a tenth about its centre.
+        // 35 to 99, widened by a twentieth of it above and below.
         QCOMPARE(bottom.yAxis->range().lower, 31.8);
         QCOMPARE(bottom.yAxis->range().upper, 102.2);
     }
@@ -162,24 +174,22 @@ private slots:
     void printsClockTimesEventsAndWhatTheRecordFileCannotHold()
     {
         // Two hours at 10 s, recorded in Prague from 23:40, with a pause of 12 minutes after the
-        // first hour, so the clock passes midnight and jumps.
+        // first hour, so the clock passes midnight and jumps, and a 3-minute spell without the
+        // monitor's file between two marks of five minutes.
         OperationRecord record = recording(720, 10, 0);
         record.infusions = {{"Ringer", "500 ml", "35:20"}};
-        record.drugs = {{"%", "Ephedrin", "10", "15:00"}, {"mg", "Propofol", "150", "00:30"}};
-        const QByteArray bytes = writeRecord(record);
+        record.drugs = {{"%", "Ephedrin", "10", "15:00"},
+                        {"mg", "Propofol", "150", "00:30"},
+                        {"mg", "Propofol", "50", "20:00"}};
         const QString path = dir.filePath("noc.csv");
-        QVERIFY(writeFile(path, bytes));
-
-        RecordSupplement supplement;
-        supplement.recordFileName = "noc.csv";
-        supplement.recordSha256 = recordSha256Of(bytes);
-        supplement.refreshPeriodSeconds = 10;
-        supplement.utcOffsetSeconds = 3600;
+        std::optional<RecordSupplement> written = writtenWithSupplement(record, "noc.csv", 10);
+        QVERIFY(written);
+        RecordSupplement& supplement = *written;
         const auto prague = [](int day, int hour, int minute) {
             return QDateTime(QDate(2026, 12, day), QTime(hour, minute), Qt::OffsetFromUTC, 3600);
         };
         supplement.runs = {{0, prague(16, 23, 40)}, {360, prague(17, 0, 52)}};
-        supplement.feedFailures = {{30, 30, FeedState::Stale}};
+        supplement.feedFailures = {{30, 30, FeedState::Stale}, {380, 397, FeedState::Missing}};
         const auto stamp = [&supplement](qint64 elapsed) {
             return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
         };
@@ -201,8 +211,10 @@ private slots:
                                  logRow(LogEntry::Infusions, 0, {"Ringer", "500 ml"}, true, 5720),
                                  logRow(LogEntry::Drugs, 0, {"%", "Ephedrin", "10"}, true, 900),
                                  logRow(LogEntry::Drugs, 1, {"mg", "Propofol", "150"}, true, 30),
-                                 logRow(LogEntry::Drugs, 2, {"mg", "Ketamin", ""}, false, 60)};
+                                 logRow(LogEntry::Drugs, 2, {"mg", "Ketamin", ""}, false, 60),
+                                 logRow(LogEntry::Drugs, 3, {"mg", "Propofol", "50"}, true, 1200)};
         supplement.logEntries[2].unitNeverChosen = supplement.logEntries[2].drugNeverChosen = true;
+        supplement.logEntries[5].unitNeverChosen = true;
         QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
 
         const QStringList pages = printed(record, "noc.csv");
@@ -221,12 +233,28 @@ private slots:
 
         // The values at every 5 minutes with their clock time; the stale one's are marked.
         const QString& values = pages[1];
-        QVERIFY(
-            hasLine(values, R"(^\s*0:05\s+23:45\s+\d+\*\s+\d+/\d+\*\s+\d+\*\s+\d+\*\s+\d+\*\s*$)"));
-        QVERIFY(hasLine(values, R"(^\s*0:10\s+23:50\s+\d+\s+\d+/\d+\s+\d+\s+\d+\s+\d+\s*$)"));
+        QVERIFY(hasLine(values,
+                        R"(^\s*0:05\s+23:45\s+\d+\*\s+\d+/\d+\*\s+\d+\*\s+\d+\*\s+\d+\*(\s|$))"));
+        QVERIFY(hasLine(values, R"(^\s*0:10\s+23:50\s+\d+\s+\d+/\d+\s+\d+\s+\d+\s+\d+(\s|$))"));
         QVERIFY(hasLine(values, R"(^\s*1:00\s+00:52\s+\d+\s)"));
         QVERIFY(
             hasLine(values, R"(^\s*\* Monitor neposílal nová data – opakuje se poslední hodnota)"));
+        // A dose whose unit nobody chose is a total of its own, never summed with the others.
+        QVERIFY(hasLine(values, R"(\sPropofol\s+150 mg\s+1\s*$)"));
+        QVERIFY(hasLine(values, R"(\sPropofol\s+– jednotka\s+0\s+50 \(0:20:00,)"));
+        QVERIFY(hasLine(values, R"(\sEphedrin \(lék\s+– jednotka\s+0\s+10 \(0:15:00,)"));
+        QCOMPARE(values.count(QRegularExpression(R"(\snevybrána)")), 2);
+        // The pause and the spells among the marks, in the order of their time.
+        const QStringList valueOrder{
+            R"(^\s*0:00\s+23:40\s+\d)",
+            R"(^\s*0:05\s+23:45\s+23:45–23:45 Monitor neposílal nová data)",
+            R"(^\s*0:05\s+23:45\s+\d+\*)",
+            R"(^\s*0:55\s+00:35\s+\d)",
+            R"(^\s*1:00\s+00:40\s+00:40–00:52 pauza 12 min)",
+            R"(^\s*1:00\s+00:52\s+\d)",
+            R"(^\s*1:03\s+00:55\s+00:55–00:58 Soubor monitoru chyběl)",
+            R"(^\s*1:05\s+00:57\s+[–\d])"};
+        QVERIFY(inOrder(values, valueOrder));
 
         // The logs with hours and clock time, the rows the record file leaves out, the selectors
         // nobody operated, and the events in the order of their time.
@@ -240,7 +268,7 @@ private slots:
         QVERIFY(hasLine(logs, R"(^Glukóza\s+bez množství\s+1:06:40\s+00:58\s)"));
         QVERIFY(logs.contains(QRegularExpression(
             R"(Ephedrin\s+10 ?%.*\n.*\(lék nevybrán,\s+jednotka\s+nevybrána\))")));
-        QCOMPARE(logs.count("nevybrán"), 2);
+        QCOMPARE(logs.count("nevybrán"), 3);
         QVERIFY(hasLine(logs, R"(\smg\s+Propofol\s+150 mg\s+0:00:30\s+23:40\s*$)"));
         QVERIFY(hasLine(logs, R"(\smg\s+Ketamin\s+bez množství\s+0:01:00\s+23:41\s*$)"));
         QVERIFY(hasLine(logs, R"(Čas\s+Hodiny\s+Událost\s+Text)"));
@@ -248,6 +276,11 @@ private slots:
         const int turned =
             logs.indexOf(QRegularExpression(R"(1:40:00\s+01:32\s+Jiná…\s+Změna polohy)"));
         QVERIFY(induction >= 0 && turned > induction);
+        QVERIFY(inOrder(logs, {R"(0:02:00\s+23:42\s+Indukce)",
+                               R"(0:05:00\s+23:45\s+23:45–23:45 Monitor neposílal)",
+                               R"(1:00:00\s+00:40\s+00:40–00:52 pauza 12 min)",
+                               R"(1:03:20\s+00:55\s+00:55–00:58 Soubor monitoru)",
+                               R"(1:40:00\s+01:32\s+Jiná…\s+Změna polohy)"}));
     }
 
     void marksTheDosesAlongTheTopChart()
@@ -307,6 +340,77 @@ private slots:
                                     .arg(events->placed()[0].box.height())
                                     .arg(doses[0].box.height())));
         }
+    }
+
+    // A 6-h record on three pages of two hours: events crowded at the start, an event and a dose
+    // just before the first page's right edge, the handover at the last sample. Every label
+    // prints whole on one page and on no other, or shortened with "…", never cut; the events'
+    // list gives every text whole, that of "Jiná…" in place of the name.
+    void printsTheLabelsOfASixHourRecordWholeOnOnePage()
+    {
+        OperationRecord record = recording(6 * 3600 / 5, 5, 0);
+        record.drugs = {{"mg", "Ephedrin", "10", timeLabel(7195)}};
+        const QString path = dir.filePath("sest.csv");
+        std::optional<RecordSupplement> written = writtenWithSupplement(record, "sest.csv", 5);
+        QVERIFY(written);
+        RecordSupplement& supplement = *written;
+        supplement.runs = {
+            {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
+        const auto stamp = [&supplement](qint64 elapsed) {
+            return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
+        };
+        supplement.events = {{"Indukce", "", stamp(600), {}},
+                             {"Intubace", "", stamp(630), {}},
+                             {"Začátek výkonu", "", stamp(1800), {}},
+                             {"Jiná…", "Poznámka 6 – kontrola", stamp(7190), {}},
+                             {"Konec výkonu", "", stamp(20000), {}},
+                             {"Předání pacienta", "", stamp(21595), {}}};
+        LogEntry dose;
+        dose.id = 1;
+        dose.table = LogEntry::Drugs;
+        dose.fields = QStringList{"mg", "Ephedrin", "10"};
+        dose.inRecord = true;
+        dose.stamp = stamp(7195);
+        supplement.logEntries = {dose};
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+
+        const QStringList pages = printed(record, "sest.csv");
+        QVERIFY(pages.size() > 3);
+        const QStringList chartPages = pages.mid(0, 3);
+        // Both charts show the events, the top one the doses.
+        const QVector<std::pair<QString, int>> whole{
+            {"Intubace", 2},     {"Začátek výkonu", 2},   {"Poznámka 6 – kontrola", 2},
+            {"Konec výkonu", 2}, {"Předání pacienta", 2}, {"Ephedrin 10 mg", 1}};
+        for (const auto& [label, times] : whole) {
+            QStringList on;
+            for (int page = 0; page < chartPages.size(); ++page) {
+                if (chartPages[page].contains(label))
+                    on << QString::number(page);
+            }
+            QVERIFY2(on.size() == 1, qPrintable(label + " on pages " + on.join(", ")));
+            QCOMPARE(chartPages[on[0].toInt()].count(label), times);
+        }
+        QVERIFY(!chartPages.join('\f').contains("Jiná…"));
+        // Wherever a label begins, it goes on whole or ends in "…" after whole letters.
+        for (const QString& label :
+             QStringList{"Indukce", "Intubace", "Začátek výkonu", "Poznámka 6 – kontrola",
+                         "Konec výkonu", "Předání pacienta", "Ephedrin 10 mg"}) {
+            for (const QString& page : chartPages) {
+                for (qsizetype at = page.indexOf(label.left(3)); at >= 0;
+                     at = page.indexOf(label.left(3), at + 1)) {
+                    const QString from = page.mid(at, label.size() + 1);
+                    const qsizetype ellipsis = from.indexOf("…");
+                    QVERIFY2(from.startsWith(label) ||
+                                 (ellipsis > 0 && label.startsWith(from.left(ellipsis))),
+                             qPrintable(from));
+                }
+            }
+        }
+        const QString lists = pages.mid(3).join('\f');
+        for (const QString& label : QStringList{"Indukce", "Intubace", "Začátek výkonu",
+                                                "Konec výkonu", "Předání pacienta"})
+            QVERIFY2(hasLine(lists, QString(R"(\s%1\s*$)").arg(label)), qPrintable(label));
+        QVERIFY(hasLine(lists, R"(1:59:50\s+09:59\s+Jiná…\s+Poznámka 6 – kontrola)"));
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()
@@ -522,6 +626,79 @@ private slots:
         QVERIFY(hasLine(logPages[1], R"(Propofol\s+44 mg\s+≈0:02:00)"));
     }
 
+    // Every logged row prints once, wherever the pages break: the counts of rows cross each
+    // count at which the logs take one more page, whether the rows overflow a page or only the
+    // signature's room. The last page holds more than a lone row over the signature.
+    void printsEveryLoggedRowOnceWherePagesBreak_data()
+    {
+        QTest::addColumn<int>("infusions");
+        QTest::addColumn<int>("drugs");
+        const auto pagesFor = [](int infusions, int drugs) {
+            return RecordReport(recordOf(logged(infusions, drugs), std::nullopt), "zaznam.csv")
+                .pageCount();
+        };
+        for (const auto& [perInfusion, perDrug] : {std::pair(1, 0), {0, 1}, {1, 1}, {2, 1}}) {
+            int pages = pagesFor(0, 0);
+            for (int n = 1; n <= 100; ++n) {
+                const int now = pagesFor(n * perInfusion, n * perDrug);
+                if (now == pages)
+                    continue;
+                pages = now;
+                for (const int count : {n - 1, n, n + 1})
+                    QTest::addRow("%d infusions, %d drugs", count * perInfusion, count * perDrug)
+                        << count * perInfusion << count * perDrug;
+            }
+        }
+    }
+    void printsEveryLoggedRowOnceWherePagesBreak()
+    {
+        QFETCH(int, infusions);
+        QFETCH(int, drugs);
+        const QStringList pages = printed(logged(infusions, drugs), "zaznam.csv");
+        QVERIFY(!pages.isEmpty());
+        // The totals name every row as well: only the log pages count.
+        QStringList logPages;
+        for (const QString& page : pages) {
+            if (page.contains("Anesteziologický záznam: infuze a léky"))
+                logPages << page;
+        }
+        const QString logs = logPages.join('\f');
+        const auto count = [&logs](const QString& pattern) {
+            return logs.count(QRegularExpression(pattern, QRegularExpression::MultilineOption));
+        };
+        for (int row = 0; row < infusions; ++row)
+            QVERIFY2(count(QString(R"(^Infuze %1\s)").arg(row)) == 1,
+                     qPrintable(QString::number(row)));
+        for (int row = 0; row < drugs; ++row)
+            QVERIFY2(count(QString(R"(\sLék %1\s)").arg(row)) == 1,
+                     qPrintable(QString::number(row)));
+        QVERIFY(!logPages.isEmpty());
+        if (logPages.size() > 1) {
+            const QString& last = logPages.last();
+            const int rows = last.count(QRegularExpression(R"((^Infuze|\sLék) \d+\s)",
+                                                           QRegularExpression::MultilineOption));
+            QVERIFY2(rows >= 3, qPrintable(QString("%1 rows on the last page").arg(rows)));
+        }
+    }
+
+    // A day's times in the table of values never wrap in their narrow columns.
+    void printsTheTimesOfADayUnwrapped()
+    {
+        const OperationRecord record = recording(24 * 60, 60, 0);
+        RecordSupplement supplement;
+        supplement.refreshPeriodSeconds = 60;
+        supplement.runs = {{0, QDateTime(QDate(2026, 12, 16), QTime(7, 0), Qt::UTC)}};
+        const QString pdf = dir.filePath("den.pdf");
+        QString reason;
+        QVERIFY2(writeReportPdf(withFacts(record, supplement), "den.csv", pdf, &reason),
+                 qPrintable(reason));
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        QVERIFY(pages);
+        const QString text = pages->join('\f');
+        for (const QString& row : {QString("11:45\\s+18:45"), QString("23:55\\s+06:55")})
+            QVERIFY2(hasLine(text, R"((^|\s))" + row + R"(\s+\d+\s+\d+/\d+\s)"), qPrintable(row));
+    }
+
     void printsTextsAsTyped()
     {
         OperationRecord record = exampleRecord();
@@ -657,6 +834,38 @@ private slots:
     }
 
 private:
+    // Writes the record to the file of that name and gives the start of a supplement that belongs
+    // to it: the file's name and hash, the refresh period and Prague's winter offset from UTC.
+    std::optional<RecordSupplement> writtenWithSupplement(const OperationRecord& record,
+                                                          const QString& fileName, int period)
+    {
+        const QByteArray bytes = writeRecord(record);
+        if (!writeFile(dir.filePath(fileName), bytes))
+            return std::nullopt;
+        RecordSupplement supplement;
+        supplement.recordFileName = fileName;
+        supplement.recordSha256 = recordSha256Of(bytes);
+        supplement.refreshPeriodSeconds = period;
+        supplement.utcOffsetSeconds = 3600;
+        return supplement;
+    }
+
+    // Whether the text has lines matching the patterns, each after the one before.
+    static bool inOrder(const QString& text, const QStringList& patterns)
+    {
+        qsizetype from = 0;
+        for (const QString& pattern : patterns) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text, from);
+            if (!match.hasMatch()) {
+                qWarning() << "not found in order:" << pattern;
+                return false;
+            }
+            from = match.capturedEnd();
+        }
+        return true;
+    }
+
     // The record with the supplement given, as the recording hands it on.
     static Record withFacts(const OperationRecord& record, const RecordSupplement& supplement)
     {

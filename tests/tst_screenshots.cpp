@@ -31,6 +31,7 @@ private slots:
         QTest::newRow("recording, warning") << "recording-window-warning.png" << QSize(1300, 600);
         QTest::newRow("start, recovery offered") << "start-screen-recovery.png" << QSize(500, 300);
         QTest::newRow("history") << "history-window.png" << QSize(1300, 600);
+        QTest::newRow("history, six hours") << "history-window-long.png" << QSize(1300, 600);
         QTest::newRow("printed record") << "report-page.png" << QSize(1169, 827);
         QTest::newRow("printed record, values and totals")
             << "report-values-page.png" << QSize(1169, 827);

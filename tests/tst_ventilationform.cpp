@@ -48,7 +48,7 @@ private slots:
     void refusesAnEmptyRequiredField_data()
     {
         QTest::addColumn<QString>("emptyField");
-        for (const QString& name : QStringList{"Rezim", "PIP", "V1", "IE", "PEEP", "renew"})
+        for (const QString& name : fieldNames)
             QTest::newRow(qPrintable(name)) << name;
     }
     void refusesAnEmptyRequiredField()
@@ -62,6 +62,8 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(!form->MainWindow && !form->ui);
         QCOMPARE(field("PIP")->text(), emptyField == "PIP" ? QString() : QString("25"));
+        for (const QString& name : fieldNames)
+            QCOMPARE(marked(name), name == emptyField);
     }
 
     void allEmptyIsRefused()
@@ -75,7 +77,6 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed");
         QTest::newRow("all filled") << QStringList{"SIMV", "25", "450", "12", "1:2", "5", "5"};
-        QTest::newRow("rr empty") << QStringList{"PCV", "20", "400", "", "1:2", "6", "10"};
         QTest::newRow("spaces count as filled") << QStringList{" ", " ", " ", " ", " ", " ", " 5"};
         QTest::newRow("period with zero and spaces")
             << QStringList{"SIMV", "25", "450", "12", "1:2", "5", "05 "};
@@ -168,18 +169,21 @@ private slots:
         QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
         QVERIFY(!form->MainWindow);
         for (const QString& name : fieldNames)
-            QCOMPARE(marked(name), name == "PIP" || name == "PEEP");
+            QCOMPARE(marked(name), name == "PIP" || name == "rr" || name == "PEEP");
 
         QTest::keyClicks(field("PIP"), "25");
         QVERIFY(!marked("PIP"));
         QVERIFY(marked("PEEP"));
+        QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
+        QTest::keyClicks(field("rr"), "12");
+        QVERIFY(!marked("rr"));
         QCOMPARE(label("error")->text(), QString("Něco si nevyplnil"));
         QTest::keyClicks(field("PEEP"), "5");
         QVERIFY(!marked("PEEP"));
         QVERIFY(label("error")->text().isEmpty());
 
         QTest::keyClick(field("PEEP"), Qt::Key_Return);
-        QCOMPARE(form->vent, QStringList({"SIMV", "25", "450", "", "1:2", "5", "5"}));
+        QCOMPARE(form->vent, QStringList({"SIMV", "25", "450", "12", "1:2", "5", "5"}));
     }
 
     void badPeriodIsMarkedUntilMended()

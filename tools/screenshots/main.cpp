@@ -27,6 +27,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QtTest>
+#include <qcustomplot.h>
 
 #include <functional>
 #include <map>
@@ -331,11 +332,10 @@ void renderScreens(const Camera& camera)
     screenIn<Ui_History>(again.ui, "history window");
     camera.shoot(again.MainWindow.get(), "history-window.png");
 
-    // Three more hours of the same recording, exported again, and the first page and the page of
-    // values and totals of its printed record: A4 at 100 dots an inch, the page's margins of 10 mm
-    // left white.
-    // A blood loss an hour in, for the fluid balance.
-    for (int tick = 0; tick < 3 * 3600 / period.toInt(); ++tick) {
+    // Six more hours of the same recording, exported again, its history window shown whole, and
+    // the first page and the page of values and totals of its printed record: A4 at 100 dots an
+    // inch, the page's margins of 10 mm left white. A blood loss an hour in, for the fluid balance.
+    for (int tick = 0; tick < 6 * 3600 / period.toInt(); ++tick) {
         monitor.measure();
         recording->update_plot_data();
         if (tick == 3600 / period.toInt())
@@ -348,6 +348,16 @@ void renderScreens(const Camera& camera)
     // With the supplement the export wrote beside it, as the history window reads it for "Tisk".
     const std::optional<Record> record = readRecordAt(longRecord.filePath());
     check(record.has_value(), "the second export cannot be read back");
+    QMainWindow longWindow;
+    Ui_History longHistory;
+    longHistory.setupUi(&longWindow, longRecord.filePath(), *record);
+    longWindow.show();
+    check(QTest::qWaitForWindowExposed(&longWindow), "the long record's history was not shown");
+    // Shown whole, as a double-click shows it; both charts follow the first.
+    longHistory.Graph_1->xAxis->setRange(0, longHistory.count - 1);
+    for (QCustomPlot* chart : {longHistory.Graph_1, longHistory.Graph_2})
+        chart->replot();
+    camera.shoot(&longWindow, "history-window-long.png");
     RecordReport report(*record, longRecord.filePath());
     const auto savePage = [&](int page, const QString& name) {
         QImage sheet(1169, 827, QImage::Format_RGB32);
@@ -378,8 +388,8 @@ int main(int argc, char** argv)
         "ticks with infusions and drugs logged, an event marked, a value missing and a spell "
         "without the monitor's export, the same window paused by the monitor starting a "
         "new export file, the start screen offering that recording back, the history window of "
-        "the record it exported, and the first page and the page of values and totals of the "
-        "printed record of that recording three hours later.");
+        "the record it exported, and the history window (shown whole) and the first page and the "
+        "page of values and totals of the printed record of that recording six hours later.");
     parser.addHelpOption();
     parser.addPositionalArgument("folder", "Where the PNG files go; made when missing.");
     parser.process(app);
