@@ -50,7 +50,7 @@ private slots:
 
     void writesNothingElse()
     {
-        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 9);
+        QCOMPARE(QDir(folder.filePath("docs")).entryList(QDir::Files).size(), 10);
     }
 
     void failsClearlyWhereNoFolderCanBeMade()
