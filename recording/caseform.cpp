@@ -108,33 +108,33 @@ CaseForm::CaseForm(QWidget* window, RecordingSession& session) : QDialog(window)
     setWindowTitle("Pacient a výkon");
     auto* form = new QFormLayout(this);
     const CaseFacts& kept = session.caseFacts();
-    for (const CaseField& spec : caseFields()) {
+    for (const CaseField& entry : caseFields()) {
         QWidget* field = nullptr;
-        if (spec.choices.isEmpty()) {
-            auto* edit = new QLineEdit(kept.*spec.fact, this);
+        if (entry.choices.isEmpty()) {
+            auto* edit = new QLineEdit(kept.*entry.fact, this);
             connect(edit, &QLineEdit::textChanged, this, &CaseForm::showMarks);
             field = edit;
         } else {
             auto* selector = new QComboBox(this);
-            selector->addItems(spec.choices);
-            selector->setEditable(spec.editable);
+            selector->addItems(entry.choices);
+            selector->setEditable(entry.editable);
             // A value kept that the choices do not hold (from a file) is shown as it is.
-            if (!spec.choices.contains(kept.*spec.fact))
-                selector->addItem(kept.*spec.fact);
-            selector->setCurrentText(kept.*spec.fact);
+            if (!entry.choices.contains(kept.*entry.fact))
+                selector->addItem(kept.*entry.fact);
+            selector->setCurrentText(kept.*entry.fact);
             connect(selector, &QComboBox::currentTextChanged, this, &CaseForm::showMarks);
             field = selector;
         }
-        field->setObjectName(spec.name);
+        field->setObjectName(entry.name);
         // Room for a name, a procedure or a drug with its dose at a glance.
         field->setMinimumWidth(fieldWidth);
         reserveRoomForEntryMark(field);
-        form->addRow(QString(spec.caption) + ':', field);
-        if (spec.fact == &CaseFacts::birthNumber) {
+        form->addRow(QString(entry.caption) + ':', field);
+        if (entry.fact == &CaseFacts::birthNumber) {
             birthNumberFacts = new QLabel(this);
             birthNumberFacts->setObjectName("BirthNumberFacts");
             form->addRow(QString(), birthNumberFacts);
-        } else if (spec.fact == &CaseFacts::height) {
+        } else if (entry.fact == &CaseFacts::height) {
             bodyMassIndex = new QLabel(this);
             bodyMassIndex->setObjectName("BodyMassIndex");
             form->addRow("BMI:", bodyMassIndex);
@@ -152,21 +152,21 @@ CaseForm::CaseForm(QWidget* window, RecordingSession& session) : QDialog(window)
 CaseFacts CaseForm::facts() const
 {
     CaseFacts typed;
-    for (const CaseField& spec : caseFields())
-        typed.*spec.fact = fieldText(findChild<QWidget*>(spec.name));
+    for (const CaseField& entry : caseFields())
+        typed.*entry.fact = fieldText(findChild<QWidget*>(entry.name));
     return typed;
 }
 
 void CaseForm::showMarks()
 {
     const QDate today = session.now().toOffsetFromUtc(session.utcOffsetSeconds()).date();
-    for (const CaseField& spec : caseFields()) {
-        auto* field = findChild<QWidget*>(spec.name);
+    for (const CaseField& entry : caseFields()) {
+        auto* field = findChild<QWidget*>(entry.name);
         const QString typed = fieldText(field);
         QString textReason;
-        const QString kept = cleanCaseText(typed, spec.longest, &textReason);
+        const QString kept = cleanCaseText(typed, entry.longest, &textReason);
         QString checkReason;
-        const bool plausible = !spec.check || spec.check(kept, today, &checkReason);
+        const bool plausible = !entry.check || entry.check(kept, today, &checkReason);
         QStringList reasons;
         for (const QString& reason : {textReason, plausible ? QString() : checkReason}) {
             if (!reason.isEmpty())
