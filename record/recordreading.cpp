@@ -3,6 +3,7 @@
 
 #include "record/recordreading.h"
 
+#include "files/filewriting.h"
 #include "record/recordreader.h"
 #include "record/recordsummary.h"
 
@@ -126,4 +127,22 @@ std::optional<Record> readRecordAt(const QString& path, QString* refusal)
     std::optional<RecordSupplement> supplement =
         readSupplementFor(path, *bytes, file->timeLabels.size(), &reason);
     return recordOf(std::move(*file), std::move(supplement), reason);
+}
+
+bool saveSupplementBeside(const QString& path, const Record& record, QString* reason)
+{
+    if (!record.timesKnown) {
+        if (reason)
+            *reason = QStringLiteral("Záznam nemá platný doplněk, změnu nelze uložit.");
+        return false;
+    }
+    const std::optional<QByteArray> bytes = readRecordBytes(path, reason);
+    if (!bytes)
+        return false;
+    if (recordSha256Of(*bytes) != record.facts.recordSha256) {
+        if (reason)
+            *reason = QString::fromUtf8(recordChangedReason);
+        return false;
+    }
+    return saveFileWhole(supplementPathFor(path), writeSupplement(record.facts), reason);
 }

@@ -42,3 +42,10 @@ QVector<LogEntry> logInTableOrder(const QVector<LogEntry>& entries, LogEntry::Ta
 // cause in Czech in *refusal, when the file cannot be read or is no record; a supplement that
 // cannot be used only leaves its reason in Record::supplementRefusal.
 std::optional<Record> readRecordAt(const QString& path, QString* refusal = nullptr);
+
+// Keeps what changed in a record after its export (an artefact marked, a sign-off) in the
+// supplement beside the record file at path, which it replaces whole (saveFileWhole); the record
+// file itself is never written. Refused, with the reason in Czech, for a record read without its
+// supplement (its facts are inferred, not kept) and when the record file's bytes are no longer
+// those record.facts names: nothing is then written.
+bool saveSupplementBeside(const QString& path, const Record& record, QString* reason = nullptr);
