@@ -190,12 +190,6 @@ void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSecond
     label->position->setCoords(pauseLineGap + 2, 1);
 }
 
-QString eventLabel(const RecordEvent& event)
-{
-    const QString label = event.text.isEmpty() ? event.name : event.text;
-    return event.amountMl ? label + ' ' + millilitresText(*event.amountMl) : label;
-}
-
 EventMarkers::EventMarkers(QCustomPlot* chart, double keysPerSecond)
     : PlotAreaLayerable(chart, eventLayer, "main", QCustomPlot::limAbove),
       keysPerSecond(keysPerSecond), labelFont(chart->font())

@@ -85,10 +85,6 @@ private:
 void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSeconds,
                double keysPerSecond, const QFont& font);
 
-// The short label of an event on the charts: the moment's name, or what was typed for "Jiná…",
-// and the amount of a loss ("Krevní ztráta 350 ml").
-QString eventLabel(const RecordEvent& event);
-
 // The events on a chart: a vertical line each, with its label at the top of the plotting area,
 // never cut by the area's edge nor covering the next label. An event at recording time t stands at
 // key t × keysPerSecond. The chart owns it; it draws only the events in view, and lays out each

@@ -21,16 +21,20 @@
 #include "report/reportpdf.h"
 #include "session/clock.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -160,6 +164,11 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     Send->setMinimumHeight(40);
     gridLayout->addWidget(Send, 0, 3);
 
+    Changes = new QPushButton(centralwidget);
+    Changes->setObjectName("Changes");
+    Changes->setMinimumHeight(40);
+    gridLayout->addWidget(Changes, 0, 5);
+
     Graph_1 = new QCustomPlot(centralwidget);
     Graph_1->setObjectName("Graph_1");
     styleChart(Graph_1);
@@ -198,6 +207,7 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     QObject::connect(Print, &QPushButton::clicked, MainWindow, [this] { Print_clicked(); });
     QObject::connect(Fhir, &QPushButton::clicked, MainWindow, [this] { Fhir_clicked(); });
     QObject::connect(Send, &QPushButton::clicked, MainWindow, [this] { Send_clicked(); });
+    QObject::connect(Changes, &QPushButton::clicked, MainWindow, [this] { Changes_clicked(); });
     askForPrinter = [MainWindow](QPrinter* printer) {
         return QPrintDialog(printer, MainWindow).exec() == QDialog::Accepted;
     };
@@ -283,6 +293,37 @@ void Ui_History::show(Record record)
     plot();
     if (shown.timesKnown)
         showSupplement();
+    showChanges();
+}
+
+void Ui_History::showChanges()
+{
+    const QVector<RecordChange>& changes = shown.facts.changes;
+    Changes->setText(QString("Změny záznamu (%1)").arg(changes.size()));
+    Changes->setEnabled(!changes.isEmpty());
+    QStringList lines;
+    for (const RecordChange& change : changesInClockOrder(changes))
+        lines << recordChangeLine(change, shown.facts.utcOffsetSeconds);
+    Changes->setToolTip(lines.join('\n'));
+}
+
+void Ui_History::Changes_clicked()
+{
+    auto* dialog = new QDialog(Changes->window());
+    dialog->setObjectName("ChangesDialog");
+    dialog->setWindowTitle("Změny záznamu");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName("ChangeList");
+    for (const RecordChange& change : changesInClockOrder(shown.facts.changes))
+        list->addItem(recordChangeLine(change, shown.facts.utcOffsetSeconds));
+    list->setMinimumWidth(720);
+    layout->addWidget(list);
+    auto* close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QObject::connect(close, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(close);
+    dialog->open();
 }
 
 void Ui_History::showSupplement()

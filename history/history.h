@@ -50,6 +50,9 @@ public:
     QPushButton* Fhir = nullptr;
     // "Odeslat": sends the record to the hospital's FHIR server, on a thread of its own.
     QPushButton* Send = nullptr;
+    // "Změny záznamu (N)": the record's audit trail, in clock order, in its tooltip and, pressed,
+    // in a list; disabled while there is none.
+    QPushButton* Changes = nullptr;
     QCustomPlot* Graph_1 = nullptr;
     QCustomPlot* Graph_2 = nullptr;
     QCPAxis* stringaxis = nullptr;
@@ -84,12 +87,14 @@ public:
     void Print_clicked();
     void Fhir_clicked();
     void Send_clicked();
+    void Changes_clicked();
 
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;
 
 private:
     void showSupplement();
+    void showChanges();
     void build(QMainWindow* MainWindow, const QString& filename);
     void show(Record record);
     void linkShownCharts();

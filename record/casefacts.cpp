@@ -9,34 +9,27 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
-// The facts under their names in the files, with the longest text each keeps.
-struct CaseField
-{
-    const char* name;
-    QString CaseFacts::*fact;
-    int longest;
-};
-
-const CaseField caseFields[] = {
-    {"patientName", &CaseFacts::patientName, CaseFacts::longestShortText},
-    {"birthNumber", &CaseFacts::birthNumber, CaseFacts::longestShortText},
-    {"birthDate", &CaseFacts::birthDate, CaseFacts::longestShortText},
-    {"weightKg", &CaseFacts::weight, CaseFacts::longestShortText},
-    {"heightCm", &CaseFacts::height, CaseFacts::longestShortText},
-    {"asa", &CaseFacts::asa, CaseFacts::longestShortText},
-    {"allergies", &CaseFacts::allergies, CaseFacts::longestText},
-    {"procedure", &CaseFacts::procedure, CaseFacts::longestText},
-    {"surgeon", &CaseFacts::surgeon, CaseFacts::longestShortText},
-    {"anaesthetist", &CaseFacts::anaesthetist, CaseFacts::longestShortText},
-    {"nurse", &CaseFacts::nurse, CaseFacts::longestShortText},
-    {"anaesthesiaType", &CaseFacts::anaesthesiaType, CaseFacts::longestShortText},
-    {"airway", &CaseFacts::airway, CaseFacts::longestShortText},
-    {"tubeSize", &CaseFacts::tubeSize, CaseFacts::longestShortText},
-    {"cormackLehane", &CaseFacts::cormackLehane, CaseFacts::longestShortText},
-    {"premedication", &CaseFacts::premedication, CaseFacts::longestText}};
+const CaseFactField caseFields[] = {
+    {"patientName", &CaseFacts::patientName, CaseFacts::longestShortText, "Příjmení a jméno"},
+    {"birthNumber", &CaseFacts::birthNumber, CaseFacts::longestShortText, "Rodné číslo"},
+    {"birthDate", &CaseFacts::birthDate, CaseFacts::longestShortText, "Datum narození"},
+    {"weightKg", &CaseFacts::weight, CaseFacts::longestShortText, "Hmotnost (kg)"},
+    {"heightCm", &CaseFacts::height, CaseFacts::longestShortText, "Výška (cm)"},
+    {"asa", &CaseFacts::asa, CaseFacts::longestShortText, "ASA"},
+    {"allergies", &CaseFacts::allergies, CaseFacts::longestText, "Alergie"},
+    {"procedure", &CaseFacts::procedure, CaseFacts::longestText, "Výkon"},
+    {"surgeon", &CaseFacts::surgeon, CaseFacts::longestShortText, "Operatér"},
+    {"anaesthetist", &CaseFacts::anaesthetist, CaseFacts::longestShortText, "Anesteziolog"},
+    {"nurse", &CaseFacts::nurse, CaseFacts::longestShortText, "Anesteziologická sestra"},
+    {"anaesthesiaType", &CaseFacts::anaesthesiaType, CaseFacts::longestShortText, "Typ anestezie"},
+    {"airway", &CaseFacts::airway, CaseFacts::longestShortText, "Zajištění dýchacích cest"},
+    {"tubeSize", &CaseFacts::tubeSize, CaseFacts::longestShortText, "Velikost rourky (mm)"},
+    {"cormackLehane", &CaseFacts::cormackLehane, CaseFacts::longestShortText, "Cormack–Lehane"},
+    {"premedication", &CaseFacts::premedication, CaseFacts::longestText, "Premedikace"}};
 
 // The plausible range of a measure, and what is said of a value outside it.
 bool plausibleMeasure(const QString& typed, const QString& unit, double lowest, double highest,
@@ -92,7 +85,7 @@ QStringList CaseFacts::cormackLehaneGrades()
 
 bool CaseFacts::operator==(const CaseFacts& other) const
 {
-    for (const CaseField& field : caseFields) {
+    for (const CaseFactField& field : caseFields) {
         if (this->*field.fact != other.*field.fact)
             return false;
     }
@@ -102,7 +95,7 @@ bool CaseFacts::operator==(const CaseFacts& other) const
 QJsonObject caseFactsJson(const CaseFacts& facts)
 {
     QJsonObject object;
-    for (const CaseField& field : caseFields) {
+    for (const CaseFactField& field : caseFields) {
         if (!(facts.*field.fact).isEmpty())
             object.insert(field.name, facts.*field.fact);
     }
@@ -113,14 +106,14 @@ CaseFacts readCaseFacts(const QJsonValue& value)
 {
     CaseFacts facts;
     const QJsonObject object = value.toObject();
-    for (const CaseField& field : caseFields)
+    for (const CaseFactField& field : caseFields)
         facts.*field.fact = object.value(field.name).toString();
     return cleanCaseFacts(facts);
 }
 
 CaseFacts cleanCaseFacts(CaseFacts facts)
 {
-    for (const CaseField& field : caseFields)
+    for (const CaseFactField& field : caseFields)
         facts.*field.fact = cleanCaseText(facts.*field.fact, field.longest);
     return facts;
 }
@@ -211,4 +204,19 @@ QString casePatientLine(const CaseFacts& facts)
     else if (!facts.birthDate.isEmpty())
         parts << "nar. " + facts.birthDate;
     return parts.join(", ");
+}
+
+const QVector<CaseFactField>& caseFactFields()
+{
+    static const QVector<CaseFactField> fields(std::begin(caseFields), std::end(caseFields));
+    return fields;
+}
+
+QString caseFactCaption(QString CaseFacts::*fact)
+{
+    for (const CaseFactField& field : caseFields) {
+        if (field.fact == fact)
+            return QString::fromUtf8(field.caption);
+    }
+    return QString();
 }

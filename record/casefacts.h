@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <optional>
 
@@ -50,6 +51,19 @@ struct CaseFacts
     bool operator==(const CaseFacts& other) const;
     bool operator!=(const CaseFacts& other) const { return !(*this == other); }
 };
+
+// Every fact of the case, in the form's order: its name in the files, the longest text it keeps,
+// and its caption, as the form shows it and the audit trail names a change of it.
+struct CaseFactField
+{
+    const char* name;
+    QString CaseFacts::*fact;
+    int longest;
+    const char* caption;
+};
+const QVector<CaseFactField>& caseFactFields();
+// The caption of a fact ("Hmotnost (kg)").
+QString caseFactCaption(QString CaseFacts::*fact);
 
 // The facts under their names in the supplement and the recovery copy ("patientName", …,
 // "premedication"); an empty fact is left out.

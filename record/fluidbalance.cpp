@@ -52,3 +52,9 @@ QString fluidBalanceText(const FluidBalance& balance)
         text += "; nesečteno: " + balance.notSummed.join(", ");
     return text;
 }
+
+QString eventLabel(const RecordEvent& event)
+{
+    const QString label = event.text.isEmpty() ? event.name : event.text;
+    return event.amountMl ? label + ' ' + millilitresText(*event.amountMl) : label;
+}

@@ -38,4 +38,8 @@ QString fluidBalanceText(const FluidBalance& balance);
 
 // An amount of ml as the record shows it ("350 ml"), and a difference with its sign ("+1150 ml").
 QString millilitresText(double amount);
+
+// The short label of an event, as the charts and the audit trail name it: the moment's name, or
+// what was typed for "Jiná…", and the amount of a loss ("Krevní ztráta 350 ml").
+QString eventLabel(const RecordEvent& event);
 QString signedMillilitresText(double amount);

@@ -234,6 +234,14 @@ bool readArray(const QJsonObject& object, const char* key, QVector<Item>& items,
     return true;
 }
 
+// As readArray, for an array a supplement leaves out while it is empty.
+template <typename Item, typename ReadItem>
+bool readArrayIfAny(const QJsonObject& object, const char* key, QVector<Item>& items,
+                    ReadItem readItem, QString& where)
+{
+    return object.value(key).isUndefined() || readArray(object, key, items, readItem, where);
+}
+
 // The log of either version. Version 1 kept one row per row of each table and no ids: its rows
 // are given ids in the order of the file, so that its rows read as version 2's entries do.
 bool readLog(const QJsonObject& object, int version, QVector<LogEntry>& entries, QString& where)
@@ -367,7 +375,8 @@ bool RecordSupplement::operator==(const RecordSupplement& other) const
            utcOffsetSeconds == other.utcOffsetSeconds &&
            refreshPeriodSeconds == other.refreshPeriodSeconds && runs == other.runs &&
            feedFailures == other.feedFailures && events == other.events &&
-           logEntries == other.logEntries && caseFacts == other.caseFacts;
+           logEntries == other.logEntries && caseFacts == other.caseFacts &&
+           changes == other.changes && removedEvents == other.removedEvents;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -527,7 +536,10 @@ bool RecordSupplement::fitsSamples(int sampleCount) const
                events.begin(), events.end(),
                [&](const RecordEvent& event) { return within(event.stamp, event.original); }) &&
            std::all_of(logEntries.begin(), logEntries.end(),
-                       [&](const LogEntry& row) { return within(row.stamp, row.original); });
+                       [&](const LogEntry& row) { return within(row.stamp, row.original); }) &&
+           std::all_of(removedEvents.begin(), removedEvents.end(), [&](const RecordEvent& event) {
+               return within(event.stamp, event.original);
+           });
 }
 
 const char* const supplementMissingReason = "doplněk záznamu chybí";
@@ -555,6 +567,10 @@ QByteArray writeSupplement(const RecordSupplement& supplement)
                        {"logEntries", arrayOf(supplement.logEntries, logEntryObject)}};
     if (!supplement.caseFacts.isEmpty())
         object.insert("case", caseFactsJson(supplement.caseFacts));
+    if (!supplement.changes.isEmpty())
+        object.insert("changes", arrayOf(supplement.changes, recordChangeJson));
+    if (!supplement.removedEvents.isEmpty())
+        object.insert("removedEvents", arrayOf(supplement.removedEvents, eventObject));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -605,7 +621,10 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         readArray(object, "feedFailures", supplement.feedFailures, readFailure, where) &&
         readArray(object, "events", supplement.events, readEvent, where) &&
         field("events", supplement.events.size() <= RecordSupplement::mostEvents) &&
-        readLog(object, version, supplement.logEntries, where) && inOrder(supplement, where);
+        readLog(object, version, supplement.logEntries, where) && inOrder(supplement, where) &&
+        readArrayIfAny(object, "changes", supplement.changes, readRecordChange, where) &&
+        readArrayIfAny(object, "removedEvents", supplement.removedEvents, readEvent, where) &&
+        field("removedEvents", supplement.removedEvents.size() <= RecordSupplement::mostEvents);
     if (!read)
         return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
     if (!supplement.fitsSamples(sampleCount))

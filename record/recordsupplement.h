@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/audittrail.h"
 #include "record/casefacts.h"
 
 #include <QByteArray>
@@ -139,6 +140,11 @@ struct RecordSupplement
     // The patient and the case ("case", left out while nothing is known). A part that cannot be
     // read is left empty and costs no other fact.
     CaseFacts caseFacts;
+    // The audit trail ("changes") in the order made, and the events taken off the time axis
+    // ("removedEvents"), kept so the printed record can show them struck through; both left out
+    // while empty.
+    QVector<RecordChange> changes;
+    QVector<RecordEvent> removedEvents;
 
     // When sample index was taken: the time of its run's first sample and one refresh period for
     // each sample since, in that run's offset from UTC; invalid before the first run.
@@ -159,7 +165,8 @@ struct RecordSupplement
 
     // Whether it fits a record of sampleCount samples: every run starts and every failure range
     // ends at a sample the record holds, and every stamp, original ones too, lies from 0 to the
-    // elapsed time of the last sample, (sampleCount - 1) × refreshPeriodSeconds. readSupplement
+    // elapsed time of the last sample, (sampleCount - 1) × refreshPeriodSeconds, removed events
+    // too. readSupplement
     // accepts no other, so a reader may index the record's samples with these.
     bool fitsSamples(int sampleCount) const;
 

@@ -20,12 +20,11 @@ namespace {
 // A check of a fact beyond its text: true, or false with the reason.
 using FactCheck = bool (*)(const QString& typed, const QDate& today, QString* reason);
 
-// A field of the form: its object name, its caption, the fact it holds, the longest text it
-// keeps, and for a selector its choices (editable: also a text of one's own).
+// A field of the form: its object name, the fact it holds (captioned as caseFactCaption names it),
+// the longest text it keeps, and for a selector its choices (editable: also a text of one's own).
 struct CaseField
 {
     const char* name;
-    const char* caption;
     QString CaseFacts::*fact;
     int longest;
     QStringList choices;
@@ -38,23 +37,10 @@ const QVector<CaseField>& caseFields()
     const int shortText = CaseFacts::longestShortText;
     const int text = CaseFacts::longestText;
     static const QVector<CaseField> fields{
-        {"PatientName", "Příjmení a jméno", &CaseFacts::patientName, shortText, {}},
-        {"BirthNumber",
-         "Rodné číslo",
-         &CaseFacts::birthNumber,
-         shortText,
-         {},
-         false,
-         plausibleBirthNumber},
-        {"BirthDate",
-         "Datum narození",
-         &CaseFacts::birthDate,
-         shortText,
-         {},
-         false,
-         plausibleBirthDate},
+        {"PatientName", &CaseFacts::patientName, shortText, {}},
+        {"BirthNumber", &CaseFacts::birthNumber, shortText, {}, false, plausibleBirthNumber},
+        {"BirthDate", &CaseFacts::birthDate, shortText, {}, false, plausibleBirthDate},
         {"Weight",
-         "Hmotnost (kg)",
          &CaseFacts::weight,
          shortText,
          {},
@@ -63,7 +49,6 @@ const QVector<CaseField>& caseFields()
              return plausibleWeight(typed, reason);
          }},
         {"Height",
-         "Výška (cm)",
          &CaseFacts::height,
          shortText,
          {},
@@ -71,20 +56,18 @@ const QVector<CaseField>& caseFields()
          [](const QString& typed, const QDate&, QString* reason) {
              return plausibleHeight(typed, reason);
          }},
-        {"Asa", "ASA", &CaseFacts::asa, shortText, CaseFacts::asaClasses()},
-        {"Allergies", "Alergie", &CaseFacts::allergies, text,
-         QStringList{QString(), CaseFacts::noAllergies}, true},
-        {"Procedure", "Výkon", &CaseFacts::procedure, text, {}},
-        {"Surgeon", "Operatér", &CaseFacts::surgeon, shortText, {}},
-        {"Anaesthetist", "Anesteziolog", &CaseFacts::anaesthetist, shortText, {}},
-        {"Nurse", "Anesteziologická sestra", &CaseFacts::nurse, shortText, {}},
-        {"AnaesthesiaType", "Typ anestezie", &CaseFacts::anaesthesiaType, shortText,
-         CaseFacts::anaesthesiaTypes()},
-        {"Airway", "Zajištění dýchacích cest", &CaseFacts::airway, shortText, CaseFacts::airways()},
-        {"TubeSize", "Velikost rourky (mm)", &CaseFacts::tubeSize, shortText, {}},
-        {"CormackLehane", "Cormack–Lehane", &CaseFacts::cormackLehane, shortText,
-         CaseFacts::cormackLehaneGrades()},
-        {"Premedication", "Premedikace", &CaseFacts::premedication, text, {}}};
+        {"Asa", &CaseFacts::asa, shortText, CaseFacts::asaClasses()},
+        {"Allergies", &CaseFacts::allergies, text, QStringList{QString(), CaseFacts::noAllergies},
+         true},
+        {"Procedure", &CaseFacts::procedure, text, {}},
+        {"Surgeon", &CaseFacts::surgeon, shortText, {}},
+        {"Anaesthetist", &CaseFacts::anaesthetist, shortText, {}},
+        {"Nurse", &CaseFacts::nurse, shortText, {}},
+        {"AnaesthesiaType", &CaseFacts::anaesthesiaType, shortText, CaseFacts::anaesthesiaTypes()},
+        {"Airway", &CaseFacts::airway, shortText, CaseFacts::airways()},
+        {"TubeSize", &CaseFacts::tubeSize, shortText, {}},
+        {"CormackLehane", &CaseFacts::cormackLehane, shortText, CaseFacts::cormackLehaneGrades()},
+        {"Premedication", &CaseFacts::premedication, text, {}}};
     return fields;
 }
 
@@ -129,7 +112,7 @@ CaseForm::CaseForm(QWidget* window, RecordingSession& session) : QDialog(window)
         // Room for a name, a procedure or a drug with its dose at a glance.
         field->setMinimumWidth(fieldWidth);
         reserveRoomForEntryMark(field);
-        form->addRow(QString(entry.caption) + ':', field);
+        form->addRow(caseFactCaption(entry.fact) + ':', field);
         if (entry.fact == &CaseFacts::birthNumber) {
             birthNumberFacts = new QLabel(this);
             birthNumberFacts->setObjectName("BirthNumberFacts");

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <qcustomplot.h>
@@ -167,6 +168,22 @@ void EventControls::askForLoss(const QString& name)
     dialog->open();
 }
 
+void EventControls::confirmRemoval(int event, const QString& question)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, "Odstranit událost", question,
+                                QMessageBox::Yes | QMessageBox::No, window);
+    box->setObjectName("confirmRemoveEvent");
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->button(QMessageBox::Yes)->setText("Odstranit");
+    box->button(QMessageBox::No)->setText("Ponechat");
+    box->setDefaultButton(QMessageBox::No);
+    connect(box, &QMessageBox::accepted, this, [this, event] {
+        session.removeEvent(event);
+        showEvents();
+    });
+    box->open();
+}
+
 void EventControls::showChartMenu(int chart, const QPoint& pos)
 {
     auto* menu = new QMenu(charts[chart]);
@@ -175,13 +192,17 @@ void EventControls::showChartMenu(int chart, const QPoint& pos)
     const int event = markers[chart]->eventAt(pos);
     if (event >= 0) {
         const RecordEvent& shown = session.events()[event];
-        menu->addSection(eventLabel(shown) + " (" +
-                         stampText(shown.stamp, session.utcOffsetSeconds()) + ")");
+        // A section's text is not drawn by every style; a disabled first item always is.
+        QAction* title = menu->addAction(eventLabel(shown) + " (" +
+                                         stampText(shown.stamp, session.utcOffsetSeconds()) + ")");
+        title->setObjectName("eventMenuTitle");
+        title->setEnabled(false);
+        menu->addSeparator();
+        const QString question = QString("Opravdu odstranit událost %1 %2?")
+                                     .arg(eventLabel(shown), clockText(shown.stamp.clockTime,
+                                                                       session.utcOffsetSeconds()));
         menu->addAction("Odstranit událost", this,
-                        [this, event] {
-                            session.removeEvent(event);
-                            showEvents();
-                        })
+                        [this, event, question] { confirmRemoval(event, question); })
             ->setObjectName("removeEvent");
         menu->addAction("Opravit čas…", this,
                         [this, event, stamp = shown.stamp] {

@@ -46,6 +46,8 @@ private:
     void askForOther();
     void askForLoss(const QString& name);
     void showChartMenu(int chart, const QPoint& pos);
+    // Asks before an event is taken off the time axis; the question names it and its time.
+    void confirmRemoval(int event, const QString& question);
 
     QWidget* window;
     std::array<QCustomPlot*, 2> charts;

@@ -45,6 +45,12 @@ void RecordingRecovery::keepFacts(const CopyFacts& facts)
         check(current->writeFacts(facts));
 }
 
+void RecordingRecovery::keepLogAndFacts(const LogBook& log, const CopyFacts& facts)
+{
+    if (current)
+        check(current->writeLogAndFacts(log, facts));
+}
+
 void RecordingRecovery::exported(int samples)
 {
     if (current)

@@ -48,6 +48,8 @@ public:
                      std::optional<int> feedChangedFrom = std::nullopt);
     void keepLog(const LogBook& log);
     void keepFacts(const CopyFacts& facts);
+    // A change of the log that the audit trail keeps: both in one state file.
+    void keepLogAndFacts(const LogBook& log, const CopyFacts& facts);
     // An export of the record's first `samples` samples and of the log succeeded.
     void exported(int samples);
 

@@ -418,22 +418,33 @@ std::optional<LogBook> readLog(const QJsonValue& value)
 
 // --- State files ---------------------------------------------------------------------------------
 
+QJsonArray changesJson(const QVector<RecordChange>& changes)
+{
+    QJsonArray array;
+    for (const RecordChange& change : changes)
+        array.append(recordChangeJson(change));
+    return array;
+}
+
 QByteArray stateBytes(const CopyState& state)
 {
-    const QJsonObject object{{"format", stateFormat},
-                             {"exportedSamples", state.exportedSamples},
-                             {"unchangedSinceExport", state.unchangedSinceExport},
-                             {"runs", supplementRunsJson(localRuns(state.facts.runs))},
-                             {"events", supplementEventsJson(localEvents(state.facts.events))},
-                             {"case", caseFactsJson(state.facts.caseFacts)},
-                             {"log", logJson(state.log)}};
+    const QJsonObject object{
+        {"format", stateFormat},
+        {"exportedSamples", state.exportedSamples},
+        {"unchangedSinceExport", state.unchangedSinceExport},
+        {"runs", supplementRunsJson(localRuns(state.facts.runs))},
+        {"events", supplementEventsJson(localEvents(state.facts.events))},
+        {"case", caseFactsJson(state.facts.caseFacts)},
+        {"changes", changesJson(state.facts.changes)},
+        {"removedEvents", supplementEventsJson(localEvents(state.facts.removedEvents))},
+        {"log", logJson(state.log)}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
 // Each part on its own: one that a copy written before the program kept it lacks, or that cannot
 // be read, is left empty, and the log still counts. Events are read one by one: one that cannot
-// be read is left out and counted, and the others count.
-CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents)
+// be read is left out and counted, and the others count; so are the changes of the trail.
+CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents, int& unreadableChanges)
 {
     CopyFacts facts;
     const auto inOrder = [](const SupplementRun& a, const SupplementRun& b) {
@@ -453,10 +464,21 @@ CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents)
         else
             ++unreadableEvents;
     }
-    for (RecordEvent& event : facts.events) {
-        event.stamp = inUtc(event.stamp);
-        if (event.original)
-            event.original = inUtc(*event.original);
+    for (const QJsonValue& element : object.value("changes").toArray()) {
+        RecordChange change;
+        if (readRecordChange(element, change))
+            facts.changes.append(change);
+        else
+            ++unreadableChanges;
+    }
+    if (!readSupplementEvents(object.value("removedEvents"), facts.removedEvents))
+        facts.removedEvents.clear();
+    for (QVector<RecordEvent>* events : {&facts.events, &facts.removedEvents}) {
+        for (RecordEvent& event : *events) {
+            event.stamp = inUtc(event.stamp);
+            if (event.original)
+                event.original = inUtc(*event.original);
+        }
     }
     facts.caseFacts = readCaseFacts(object.value("case"));
     return facts;
@@ -490,7 +512,7 @@ std::optional<CopyState> parseState(const QByteArray& bytes)
         readRowStamps(object.value("rowStamps"), tables);
         state.log = logOfTables(tables);
     }
-    state.facts = parseFacts(object, state.unreadableEvents);
+    state.facts = parseFacts(object, state.unreadableEvents, state.unreadableChanges);
     return state;
 }
 
@@ -528,12 +550,14 @@ CopyFacts factsWithin(CopyFacts facts, int samples, qint64 lastElapsed, const QD
         facts.runs.end());
     if (facts.runs.isEmpty() && started.isValid())
         facts.runs = {{0, started}};
-    facts.events.erase(std::remove_if(facts.events.begin(), facts.events.end(),
-                                      [&past](const RecordEvent& event) {
-                                          return past(event.stamp) ||
-                                                 (event.original && past(*event.original));
-                                      }),
-                       facts.events.end());
+    for (QVector<RecordEvent>* events : {&facts.events, &facts.removedEvents}) {
+        events->erase(std::remove_if(events->begin(), events->end(),
+                                     [&past](const RecordEvent& event) {
+                                         return past(event.stamp) ||
+                                                (event.original && past(*event.original));
+                                     }),
+                      events->end());
+    }
     return facts;
 }
 
@@ -786,7 +810,8 @@ void readState(const QString& folder, CopyContents& contents)
 
 bool CopyFacts::operator==(const CopyFacts& other) const
 {
-    return runs == other.runs && events == other.events && caseFacts == other.caseFacts;
+    return runs == other.runs && events == other.events && caseFacts == other.caseFacts &&
+           changes == other.changes && removedEvents == other.removedEvents;
 }
 
 bool CopyContents::allExported() const
@@ -1097,19 +1122,23 @@ bool RecoveryCopy::appendWhole(QFile& file, const QString& path, const QByteArra
 
 bool RecoveryCopy::writeLog(const LogBook& log)
 {
-    if (log == state.log)
-        return stateWritten || writeState();
-    state.log = log;
-    state.unchangedSinceExport = false;
-    return writeState();
+    return writeLogAndFacts(log, state.facts);
 }
 
 bool RecoveryCopy::writeFacts(const CopyFacts& facts)
 {
-    if (facts == state.facts)
+    return writeLogAndFacts(state.log, facts);
+}
+
+bool RecoveryCopy::writeLogAndFacts(const LogBook& log, const CopyFacts& facts)
+{
+    if (log == state.log && facts == state.facts)
         return stateWritten || writeState();
-    if (facts.events != state.facts.events || facts.caseFacts != state.facts.caseFacts)
+    if (log != state.log || facts.events != state.facts.events ||
+        facts.caseFacts != state.facts.caseFacts || facts.changes != state.facts.changes ||
+        facts.removedEvents != state.facts.removedEvents)
         state.unchangedSinceExport = false;
+    state.log = log;
     state.facts = facts;
     return writeState();
 }
@@ -1286,6 +1315,7 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
     recovered.record = *contents.record;
     recovered.log = state.log;
     recovered.facts = state.facts;
+    recovered.exportedBefore = state.exportedSamples > 0;
     recovered.feedFailures = feedFailures;
     recovered.started = contents.started;
     recovered.unreadableRows = contents.unreadableRows;

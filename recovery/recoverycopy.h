@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/audittrail.h"
 #include "record/casefacts.h"
 #include "record/logbook.h"
 #include "record/operationrecord.h"
@@ -54,12 +55,14 @@ QStringList stateFiles(const QString& folder);
 
 // What the recording did that the record file cannot hold and the state file keeps beside the log,
 // clock times in UTC: every run a Start began, in order (also one with no sample yet), the
-// events, and the patient and the case.
+// events, the patient and the case, the audit trail and the events removed.
 struct CopyFacts
 {
     QVector<SupplementRun> runs;
     QVector<RecordEvent> events;
     CaseFacts caseFacts;
+    QVector<RecordChange> changes;
+    QVector<RecordEvent> removedEvents;
 
     bool operator==(const CopyFacts& other) const;
     bool operator!=(const CopyFacts& other) const { return !(*this == other); }
@@ -71,6 +74,7 @@ struct CopyState
     int exportedSamples = 0;           // the samples the last successful export wrote
     bool unchangedSinceExport = false; // neither the log nor an event changed since that export
     int unreadableEvents = 0;          // events of the file that cannot be read, left out
+    int unreadableChanges = 0;         // changes of the trail that cannot be read, left out
     LogBook log;
     // Each part that a state file lacks (one written before the copy kept them) or that cannot be
     // read is left empty.
@@ -164,9 +168,11 @@ public:
     bool appendSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures = {},
                        std::optional<int> feedChangedFrom = std::nullopt);
     bool writeLog(const LogBook& log);
-    // An event or the case changed since the last export makes the copy no longer exported; a run
-    // begun does not, as only its samples count, and they do so already.
+    // An event, the case or the trail changed since the last export makes the copy no longer
+    // exported; a run begun does not, as only its samples count, and they do so already.
     bool writeFacts(const CopyFacts& facts);
+    // A change of the log that the trail keeps: both in one state file.
+    bool writeLogAndFacts(const LogBook& log, const CopyFacts& facts);
     // An export of the record's first `samples` samples and of the log and facts as they stand
     // succeeded.
     bool markExported(int samples);
@@ -231,7 +237,8 @@ struct RecoveredRecording
     CopyFacts facts;
     QVector<FeedFailure> feedFailures;
     QDateTime started;
-    qint64 unreadableRows = 0; // the rows of samples.csv from the first that cannot be read
+    bool exportedBefore = false; // an export succeeded before the crash
+    qint64 unreadableRows = 0;   // the rows of samples.csv from the first that cannot be read
     std::unique_ptr<RecoveryCopy> copy;
 };
 

@@ -402,8 +402,10 @@ double drawTable(QPainter& painter, const PrintedTable& table, int first, int en
         top += height;
     };
     addRow(table.headers, headerFont(), true);
+    QFont struck = cellFont();
+    struck.setStrikeOut(true);
     for (int row = first; row < end; ++row)
-        addRow(table.rows[row], cellFont(), false);
+        addRow(table.rows[row], table.struckRows.contains(row) ? struck : cellFont(), false);
     if (table.rows.isEmpty()) {
         painter.setPen(Qt::black);
         drawText(painter, QPointF(at.x() + cellPaddingX, top + cellPaddingY), noRows, cellFont(),
@@ -661,7 +663,10 @@ QStringList entryStampCells(const LogEntry& entry, const Record& record)
 {
     if (!record.timesKnown)
         return {entryStampText(record, entry)};
-    return stampCells(entry.stamp, record);
+    QStringList cells = stampCells(entry.stamp, record);
+    if (entry.original)
+        cells.last() += '\n' + correctedNote(elapsedText(entry.original->elapsedSeconds));
+    return cells;
 }
 
 // What a committed row without amount prints in place of one.
@@ -739,6 +744,20 @@ PrintedTable caseTable(const CaseFacts& known)
     return table;
 }
 
+// The audit trail in clock order: when, who, what, what it said before and after, and why.
+PrintedTable changeTable(const RecordSupplement& facts)
+{
+    PrintedTable table;
+    table.title = "Změny záznamu";
+    table.headers = QStringList{"Kdy", "Kdo", "Změna", "Původně", "Nově", "Důvod"};
+    table.columnShares = {0.16, 0.12, 0.28, 0.16, 0.16, 0.12};
+    for (const RecordChange& change : changesInClockOrder(facts.changes))
+        table.rows.append({changeTimeText(change.madeAt, facts.utcOffsetSeconds), change.user,
+                           recordChangeKindText(change.kind) + ": " + change.subject, change.before,
+                           change.after, change.reason});
+    return table;
+}
+
 // The events in the order of their time, with hours and clock time, and among them the pauses and
 // the failed-feed spells.
 PrintedTable eventTable(const Record& record)
@@ -747,18 +766,30 @@ PrintedTable eventTable(const Record& record)
     table.title = "Události";
     table.headers = QStringList{"Čas", "Hodiny", "Událost", "Text"};
     table.columnShares = {0.14, 0.14, 0.3, 0.42};
-    QVector<RecordEvent> events = record.facts.events;
-    std::stable_sort(events.begin(), events.end(), [](const RecordEvent& a, const RecordEvent& b) {
-        return a.stamp.elapsedSeconds < b.stamp.elapsedSeconds;
+    // Removed events stand among the others, struck through.
+    QVector<std::pair<RecordEvent, bool>> events;
+    for (const RecordEvent& event : record.facts.events)
+        events.append({event, false});
+    for (const RecordEvent& event : record.facts.removedEvents)
+        events.append({event, true});
+    std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) {
+        return a.first.stamp.elapsedSeconds < b.first.stamp.elapsedSeconds;
     });
     QVector<RecordBreak> breaks = recordBreaks(record.facts);
     const int offset = record.facts.utcOffsetSeconds;
-    for (const RecordEvent& event : events) {
+    for (const auto& [event, removed] : events) {
         appendBreaksUntil(table.rows, breaks, event.stamp.elapsedSeconds, elapsedText, offset);
-        const QString amount = event.amountMl ? millilitresText(*event.amountMl) : QString();
-        table.rows.append(
-            stampCells(event.stamp, record) +
-            QStringList{event.name, QStringList{event.text, amount}.join(' ').trimmed()});
+        QStringList text{event.text};
+        if (event.amountMl)
+            text << millilitresText(*event.amountMl);
+        if (event.original)
+            text << correctedNote(elapsedText(event.original->elapsedSeconds));
+        if (removed) {
+            text << "odstraněno";
+            table.struckRows.insert(table.rows.size());
+        }
+        table.rows.append(stampCells(event.stamp, record) +
+                          QStringList{event.name, text.join(' ').trimmed()});
     }
     appendBreaksUntil(table.rows, breaks, std::numeric_limits<qint64>::max(), elapsedText, offset);
     return table;
@@ -840,6 +871,8 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
                            {"Infuze", "Objem", "Počet", "Jinak zadáno"})};
     if (fluidBalance(record.infusions, shown.facts.events).known)
         summary.append(balanceTable(shown));
+    if (!shown.facts.changes.isEmpty())
+        summary.append(changeTable(shown.facts));
     const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
     QVector<MeasuredTable> measured;
     for (const PrintedTable& table : summary)

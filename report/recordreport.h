@@ -7,6 +7,7 @@
 #include "report/reportcharts.h"
 
 #include <QPageLayout>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -26,6 +27,8 @@ struct PrintedTable
     QStringList headers;
     QVector<double> columnShares;
     QVector<QStringList> rows;
+    // Rows printed struck through: what was taken off the record, kept in sight.
+    QSet<int> struckRows;
 };
 
 // A line of the page's head to fill in by hand: its label, and what the record knows of it,

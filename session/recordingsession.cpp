@@ -3,14 +3,29 @@
 
 #include "session/recordingsession.h"
 
+#include "record/fluidbalance.h"
+#include "record/recordclock.h"
 #include "record/recordwriter.h"
 #include "record/timelabels.h"
 #include "recovery/recoverycopy.h"
 #include "session/filemonitorfeed.h"
+#include "session/workstationuser.h"
 
 #include <QDir>
 
 #include <algorithm>
+
+namespace {
+
+// How the audit trail names a column of a log table.
+QString logColumnName(LogEntry::Table table, int column)
+{
+    static const QStringList infusionColumns{"název", "množství"};
+    static const QStringList drugColumns{"jednotka", "lék", "množství"};
+    return (table == LogEntry::Infusions ? infusionColumns : drugColumns).value(column);
+}
+
+} // namespace
 
 RecordingSession::RecordingSession()
     : feed(std::make_unique<FileMonitorFeed>(QString(), 0)), status(0)
@@ -24,6 +39,7 @@ RecordingSession::RecordingSession(const QString& workingFolder, int refreshPeri
                 : std::make_unique<FileMonitorFeed>(workingFolder, refreshPeriod)),
       status(refreshPeriod)
 {
+    user = workstationUser();
     recorded.ventilation = ventilation;
     recorded.timeLabels = QStringList{timeLabel(0)};
     elapsed = {0};
@@ -45,7 +61,10 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     runList = recovered.facts.runs;
     facts.events = recovered.facts.events;
     facts.caseFacts = recovered.facts.caseFacts;
+    facts.changes = recovered.facts.changes;
+    facts.removedEvents = recovered.facts.removedEvents;
     facts.feedFailures = recovered.feedFailures;
+    exportedOnce = recovered.exportedBefore;
     log = std::move(recovered.log);
     recovery.adopt(std::move(recovered.copy));
     enter(State::Paused);
@@ -133,11 +152,17 @@ bool RecordingSession::changeLog(const LogChange& change, QString* reason)
     const SupplementStamp stamp = change.kind == LogChange::Kind::CorrectStamp
                                       ? stampAt(change.elapsedSeconds)
                                       : SupplementStamp{elapsed.last(), clock()};
+    const LogBookEntry* entry = log.entryAt(change.table, change.row);
+    const std::optional<LogBookEntry> before =
+        entry ? std::optional<LogBookEntry>(*entry) : std::nullopt;
     if ((change.kind == LogChange::Kind::CorrectStamp &&
          !withinRecording(change.elapsedSeconds, reason)) ||
         !log.apply(change, stamp, clock(), reason))
         return false;
-    recovery.keepLog(log);
+    if (traceLogChange(change, before))
+        recovery.keepLogAndFacts(log, copyFacts());
+    else
+        recovery.keepLog(log);
     if (logChanged)
         logChanged(change);
     return true;
@@ -148,6 +173,13 @@ bool RecordingSession::changeCase(const CaseFacts& caseFacts)
     const CaseFacts cleaned = cleanCaseFacts(caseFacts);
     if (cleaned == facts.caseFacts)
         return false;
+    if (exportedOnce) {
+        for (const CaseFactField& field : caseFactFields()) {
+            if (cleaned.*field.fact != facts.caseFacts.*field.fact)
+                traceChange(RecordChange::Kind::CaseChanged, caseFactCaption(field.fact),
+                            facts.caseFacts.*field.fact, cleaned.*field.fact);
+        }
+    }
     facts.caseFacts = cleaned;
     keepFacts();
     if (caseChanged)
@@ -170,6 +202,7 @@ std::optional<QString> RecordingSession::exportRecord(QString* reason)
         return std::nullopt;
     }
     recovery.exported(recorded.timeLabels.size());
+    exportedOnce = true;
     status.exported(QDir(folder).relativeFilePath(*path), clock());
     enter(State::Exported);
     return *path;
@@ -188,7 +221,10 @@ std::optional<int> RecordingSession::addEvent(const QString& name, const QString
 void RecordingSession::removeEvent(int index)
 {
     if (index >= 0 && index < facts.events.size()) {
-        facts.events.remove(index);
+        const RecordEvent removed = facts.events.takeAt(index);
+        facts.removedEvents.append(removed);
+        traceChange(RecordChange::Kind::EventRemoved, eventLabel(removed),
+                    stampText(removed.stamp, utcOffsetSeconds()), QString());
         keepFacts();
     }
 }
@@ -198,9 +234,14 @@ bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QStrin
     if (index < 0 || index >= facts.events.size() || !withinRecording(elapsedSeconds, reason))
         return false;
     RecordEvent& event = facts.events[index];
+    const SupplementStamp moved = stampAt(elapsedSeconds);
+    if (moved == event.stamp)
+        return true;
+    traceChange(RecordChange::Kind::EventCorrected, eventLabel(event),
+                stampText(event.stamp, utcOffsetSeconds()), stampText(moved, utcOffsetSeconds()));
     if (!event.original)
         event.original = event.stamp;
-    event.stamp = stampAt(elapsedSeconds);
+    event.stamp = moved;
     keepFacts();
     return true;
 }
@@ -269,7 +310,59 @@ SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
 
 void RecordingSession::keepFacts()
 {
-    recovery.keepFacts({runList, facts.events, facts.caseFacts});
+    recovery.keepFacts(copyFacts());
+}
+
+CopyFacts RecordingSession::copyFacts() const
+{
+    return {runList, facts.events, facts.caseFacts, facts.changes, facts.removedEvents};
+}
+
+void RecordingSession::traceChange(RecordChange::Kind kind, const QString& subject,
+                                   const QString& before, const QString& after)
+{
+    facts.changes.append({kind, clock(), user, subject, before, after, QString()});
+}
+
+bool RecordingSession::traceLogChange(const LogChange& change,
+                                      const std::optional<LogBookEntry>& before)
+{
+    const LogBookEntry* after = log.entryAt(change.table, change.row);
+    if (!before || !after)
+        return false;
+    const QString row = QString("%1, řádek %2")
+                            .arg(change.table == LogEntry::Infusions ? "Infuze" : "Léky")
+                            .arg(change.row + 1);
+    switch (change.kind) {
+    case LogChange::Kind::CorrectStamp:
+        traceChange(RecordChange::Kind::StampCorrected, row + ": čas",
+                    stampText(*before->stamp, utcOffsetSeconds()),
+                    stampText(*after->stamp, utcOffsetSeconds()));
+        return true;
+    case LogChange::Kind::Type: {
+        // Typing a field for the first time is logging, not a change of what was logged.
+        const QString was = before->cells.value(change.column);
+        if (was.isEmpty())
+            return false;
+        traceChange(RecordChange::Kind::LogFieldChanged,
+                    row + ": " + logColumnName(change.table, change.column), was,
+                    after->cells.value(change.column));
+        return true;
+    }
+    case LogChange::Kind::Choose: {
+        // A drug's selectors count as logged once its amount is.
+        const QString was = before->fields().value(change.column);
+        const QString now = after->fields().value(change.column);
+        if (!before->inRecord() || was == now)
+            return false;
+        traceChange(RecordChange::Kind::LogFieldChanged,
+                    row + ": " + logColumnName(change.table, change.column), was, now);
+        return true;
+    }
+    case LogChange::Kind::Begin:
+        return false;
+    }
+    return false;
 }
 
 Record RecordingSession::record() const
@@ -294,14 +387,21 @@ Record RecordingSession::record() const
             supplement.runs.append(kept);
     }
     supplement.feedFailures = facts.feedFailures;
-    for (RecordEvent event : facts.events) {
-        event.stamp = withLocalOffset(event.stamp);
-        if (event.original)
-            event.original = withLocalOffset(*event.original);
-        supplement.events.append(event);
+    for (auto [events, kept] : {std::pair{&facts.events, &supplement.events},
+                                {&facts.removedEvents, &supplement.removedEvents}}) {
+        for (RecordEvent event : *events) {
+            event.stamp = withLocalOffset(event.stamp);
+            if (event.original)
+                event.original = withLocalOffset(*event.original);
+            kept->append(event);
+        }
     }
     supplement.logEntries = log.supplementEntries();
     supplement.caseFacts = facts.caseFacts;
+    for (RecordChange change : facts.changes) {
+        change.madeAt = withLocalOffset({0, change.madeAt}).clockTime;
+        supplement.changes.append(change);
+    }
     return whole;
 }
 

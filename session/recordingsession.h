@@ -8,6 +8,7 @@
 #include "record/record.h"
 #include "record/recordsupplement.h"
 #include "recovery/recordingrecovery.h"
+#include "recovery/recoverycopy.h"
 #include "session/clock.h"
 #include "session/monitorfeed.h"
 #include "session/recordingstatus.h"
@@ -72,8 +73,9 @@ public:
     // that has not started.
     void continueRecovered(RecoveredRecording recovered);
 
-    // Every change of the log comes here: the log book takes it, the recovery copy keeps it (one
-    // state file) and logChanged tells of it. A row becoming current is stamped with the newest
+    // Every change of the log comes here: the log book takes it, the audit trail keeps it when it
+    // changes what was logged, the recovery copy keeps it (one state file) and logChanged tells of
+    // it. A row becoming current is stamped with the newest
     // sample's recording time and the clock time now, also before the first Start and while
     // paused; a corrected stamp moves as correctEventTime moves an event's, keeping the stamp the
     // entry was first given as its original. False, and nothing written nor told, for a change
@@ -101,12 +103,21 @@ public:
     // the first Start. A loss of fluid has the amount lost in ml. Gives its index in events().
     std::optional<int> addEvent(const QString& name, const QString& text = QString(),
                                 std::optional<double> amountMl = std::nullopt);
-    // Undoes a mis-click; an index out of range changes nothing.
+    // Takes an event off the time axis: it goes to the removed events, which the printed record
+    // shows struck through, and the audit trail keeps the removal. An index out of range changes
+    // nothing.
     void removeEvent(int index);
     // Moves an event to the recording time given, from 0 to the newest sample's, with that
-    // sample's clock time; the stamp it was first given is kept as its original.
+    // sample's clock time; the stamp it was first given is kept as its original, and the audit
+    // trail keeps the move.
     bool correctEventTime(int index, qint64 elapsedSeconds, QString* reason = nullptr);
     const QVector<RecordEvent>& events() const { return facts.events; }
+    const QVector<RecordEvent>& removedEvents() const { return facts.removedEvents; }
+    // The audit trail, in the order made: every correction of a stamp or an event's time, every
+    // removal of an event, every change or clearing of a log field that held something (a drug's
+    // selectors once its amount is logged), and every change of the case after an Export; each
+    // with the clock time, the workstation's login, and what it said before and after.
+    const QVector<RecordChange>& changes() const { return facts.changes; }
     // The recording time a corrected stamp is to have, typed in the form chosen: not after the
     // newest sample, and for a clock time not after now nor before the recording began. A clock
     // time counts on from the newest sample taken at or before it, within that sample's run;
@@ -170,8 +181,14 @@ private:
     // Whether a stamp may be moved to elapsedSeconds: from the first sample to the newest.
     bool withinRecording(qint64 elapsedSeconds, QString* reason) const;
     qint64 elapsedAtMoment(const QDateTime& moment) const;
-    // The runs or events changed: the recovery copy keeps them.
+    // The runs, events, case or trail changed: the recovery copy keeps them.
     void keepFacts();
+    CopyFacts copyFacts() const;
+    // The audit trail's entry for a change made now by the workstation's user.
+    void traceChange(RecordChange::Kind kind, const QString& subject, const QString& before,
+                     const QString& after);
+    // The trail's entries for a change of the log from what the entry was before it.
+    bool traceLogChange(const LogChange& change, const std::optional<LogBookEntry>& before);
 
     QString folder;
     int period = 0;
@@ -190,6 +207,11 @@ private:
     RecordSupplement facts;
     LogBook log;
     RecordingStatus status;
+    // Who makes the changes the audit trail keeps.
+    QString user;
+    // Whether the record was ever exported, by this session or before its recovery: a change of
+    // the case from then on is traced.
+    bool exportedOnce = false;
     State current = State::Ready;
     // Mirrors current != Ready, for those who keep a reference to it.
     bool started = false;

@@ -5,6 +5,7 @@
 // field by field, doubtful values marked and kept, and the case saved into the record.
 
 #include "charts/recordmarks.h"
+#include "record/fluidbalance.h"
 #include "record/recordsupplement.h"
 #include "recordingfixture.h"
 

@@ -5,6 +5,7 @@
 #include "charts/dosedelegate.h"
 #include "charts/recordmarks.h"
 #include "history/history.h"
+#include "record/fluidbalance.h"
 #include "record/recordclock.h"
 #include "record/recordinfo.h"
 #include "record/recordsupplement.h"

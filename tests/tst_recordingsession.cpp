@@ -4,6 +4,7 @@
 // A whole recording driven without any window: the session alone, on a clock of the test's own,
 // in a working folder that is not the process's current directory.
 
+#include "record/recordclock.h"
 #include "record/recordreader.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
@@ -11,6 +12,7 @@
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
 #include "session/recordingsession.h"
+#include "session/workstationuser.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 Q_DECLARE_METATYPE(TypedTimeForm)
@@ -421,6 +424,92 @@ private slots:
         session.removeEvent(7);
         QCOMPARE(session.events().size(), 2);
         QCOMPARE(session.events()[1].name, QString("Intubace"));
+    }
+
+    // Every change of what was already written down is traced in order, with who made it and
+    // when; logging a field the first time and filling the case before the first Export are not.
+    // The trail and the removed event reach the supplement, and survive a crash.
+    void theAuditTrailKeepsEveryChange()
+    {
+        auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                          [this] { return now; });
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        session->start();
+        for (int i = 0; i < 4; ++i) {
+            advance();
+            session->tick();
+        }
+        logInfusion(*session);
+        logDrug(*session);
+        QCOMPARE(session->addEvent("Intubace"), std::optional<int>(0));
+        QCOMPARE(session->addEvent("Extubace"), std::optional<int>(1));
+        CaseFacts known;
+        known.weight = "70";
+        QVERIFY(session->changeCase(known));
+        QVERIFY(session->changes().isEmpty());
+
+        const int offset = session->utcOffsetSeconds();
+        const auto at = [&](qint64 seconds) {
+            return stampText(session->stampAt(seconds), offset);
+        };
+        const QDateTime firstChange = now.addSecs(60);
+        now = firstChange;
+        QVERIFY(session->correctEventTime(0, 10));
+        QVERIFY(session->changeLog(LogChange::correctStamp(LogEntry::Infusions, 0, 5)));
+        QVERIFY(session->changeLog(
+            LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionAmount, "250 ml")));
+        session->removeEvent(1);
+        QString reason;
+        QVERIFY2(session->exportRecord(&reason), qPrintable(reason));
+        const QString drugBefore = session->logBook().entryAt(LogEntry::Drugs, 1)->fields()[1];
+        QVERIFY(session->changeLog(LogChange::choose(1, LogBookEntry::DrugSelector, 5, true)));
+        const QString drugAfter = session->logBook().entryAt(LogEntry::Drugs, 1)->fields()[1];
+        QVERIFY(session->changeLog(
+            LogChange::type(LogEntry::Drugs, 1, LogBookEntry::DrugAmount, QString())));
+        known.weight = "72";
+        QVERIFY(session->changeCase(known));
+
+        using Kind = RecordChange::Kind;
+        const QVector<std::tuple<Kind, QString, QString, QString>> expected{
+            {Kind::EventCorrected, "Intubace", at(20), at(10)},
+            {Kind::StampCorrected, "Infuze, řádek 1: čas", at(20), at(5)},
+            {Kind::LogFieldChanged, "Infuze, řádek 1: množství", "500 ml", "250 ml"},
+            {Kind::EventRemoved, "Extubace", at(20), QString()},
+            {Kind::LogFieldChanged, "Léky, řádek 2: lék", drugBefore, drugAfter},
+            {Kind::LogFieldChanged, "Léky, řádek 2: množství", "150", QString()},
+            {Kind::CaseChanged, "Hmotnost (kg)", "70", "72"}};
+        QCOMPARE(session->changes().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const RecordChange& change = session->changes()[i];
+            QCOMPARE(std::tuple(change.kind, change.subject, change.before, change.after),
+                     expected[i]);
+            QCOMPARE(change.madeAt, firstChange);
+            QCOMPARE(change.user, workstationUser());
+        }
+        QCOMPARE(session->removedEvents().size(), 1);
+        QCOMPARE(session->removedEvents()[0].name, QString("Extubace"));
+
+        const QString copyFolder = session->recovery.copy()->folder();
+        const QVector<RecordChange> changes = session->changes();
+        session.reset();
+        std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                     [this] { return now; });
+        session->continueRecovered(std::move(*recovered));
+        QCOMPARE(session->changes(), changes);
+        QCOMPARE(session->removedEvents().size(), 1);
+        // After the crash the record still counts as exported once: the case stays traced.
+        known.weight = "71";
+        QVERIFY(session->changeCase(known));
+        QCOMPARE(session->changes().size(), expected.size() + 1);
+
+        Exported exported;
+        exportAndReadBack(*session, exported);
+        QCOMPARE(exported.supplement.changes, session->record().facts.changes);
+        QCOMPARE(exported.supplement.changes.size(), expected.size() + 1);
+        QCOMPARE(exported.supplement.removedEvents, session->record().facts.removedEvents);
     }
 
     // A stamp is corrected to a time typed as recording time or as clock time. The recording,

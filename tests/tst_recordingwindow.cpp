@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "charts/recordmarks.h"
+#include "record/fluidbalance.h"
+#include "record/recordclock.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "record/timelabels.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -426,12 +429,28 @@ private slots:
         // The bottom chart's marker offers its removal, with its time.
         QMenu* menu = markerMenu(ui->Graph_2, 2);
         QVERIFY(menu);
-        QVERIFY(menu->actions()[0]->text().startsWith("Předání pacienta (0:00:10, "));
-        menu->findChild<QAction*>("removeEvent")->trigger();
-        QCOMPARE(ui->session.events().size(), 1);
+        QAction* title = menu->findChild<QAction*>("eventMenuTitle");
+        QVERIFY(title->text().startsWith("Předání pacienta (0:00:10, "));
+        QVERIFY(!title->isEnabled());
+        // It asks first, naming the event and its clock time; kept when the answer is no.
+        const QString clock =
+            clockText(ui->session.events()[1].stamp.clockTime, ui->session.utcOffsetSeconds());
+        for (const bool removed : {false, true}) {
+            if (removed)
+                QVERIFY((menu = markerMenu(ui->Graph_2, 2)));
+            menu->findChild<QAction*>("removeEvent")->trigger();
+            QMessageBox* question = nullptr;
+            QTRY_VERIFY((question = ui->centralwidget->window()->findChild<QMessageBox*>(
+                             "confirmRemoveEvent")));
+            QCOMPARE(question->text(), "Opravdu odstranit událost Předání pacienta " + clock + "?");
+            question->button(removed ? QMessageBox::Yes : QMessageBox::No)->click();
+            QTRY_VERIFY(
+                !ui->centralwidget->window()->findChild<QMessageBox*>("confirmRemoveEvent"));
+            QCOMPARE(ui->session.events().size(), removed ? 1 : 2);
+        }
+        QCOMPARE(ui->session.removedEvents().size(), 1);
         for (QCustomPlot* chart : {ui->Graph_1, ui->Graph_2})
             QCOMPARE(labels(chart), QStringList({"Intubace"}));
-        menu->close();
 
         // Elsewhere the chart's menu offers the moments.
         emit ui->Graph_1->customContextMenuRequested(ui->Graph_1->axisRect()->topRight() +

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "charts/recordmarks.h"
+#include "record/fluidbalance.h"
 #include "record/recordreader.h"
 #include "record/recordwriter.h"
 #include "recording/eventcontrols.h"
