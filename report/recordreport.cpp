@@ -750,7 +750,7 @@ PrintedTable changeTable(const RecordSupplement& facts)
     PrintedTable table;
     table.title = "Změny záznamu";
     table.headers = QStringList{"Kdy", "Kdo", "Změna", "Původně", "Nově", "Důvod"};
-    table.columnShares = {0.16, 0.12, 0.28, 0.16, 0.16, 0.12};
+    table.columnShares = {0.13, 0.1, 0.31, 0.16, 0.16, 0.14};
     for (const RecordChange& change : changesInClockOrder(facts.changes))
         table.rows.append({changeTimeText(change.madeAt, facts.utcOffsetSeconds), change.user,
                            recordChangeKindText(change.kind) + ": " + change.subject, change.before,
@@ -871,13 +871,17 @@ RecordReport::RecordReport(const Record& shown, const QString& recordPath)
                            {"Infuze", "Objem", "Počet", "Jinak zadáno"})};
     if (fluidBalance(record.infusions, shown.facts.events).known)
         summary.append(balanceTable(shown));
-    if (!shown.facts.changes.isEmpty())
-        summary.append(changeTable(shown.facts));
     const double summaryWidth = bodyColumn(0, summaryColumnsPerPage).width();
     QVector<MeasuredTable> measured;
     for (const PrintedTable& table : summary)
         measured.append(MeasuredTable(table, summaryWidth));
     summaryColumns = summaryLayout(measured, bodyArea().height());
+
+    if (!shown.facts.changes.isEmpty()) {
+        changes = {changeTable(shown.facts)};
+        changePages =
+            flowIntoColumns({MeasuredTable(changes[0], bodyArea().width())}, bodyArea().height());
+    }
 }
 
 RecordReport::~RecordReport() = default;
@@ -946,7 +950,7 @@ int RecordReport::summaryPageCount() const
 
 int RecordReport::pageCount() const
 {
-    return charts.pageCount() + summaryPageCount() +
+    return charts.pageCount() + summaryPageCount() + int(changePages.size()) +
            std::max(logs[0].pages.size(), logs[1].pages.size());
 }
 
@@ -986,7 +990,8 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
 
     QString footerMiddle;
     const int summaryStart = charts.pageCount();
-    const int logStart = summaryStart + summaryPageCount();
+    const int changeStart = summaryStart + summaryPageCount();
+    const int logStart = changeStart + int(changePages.size());
     if (page < summaryStart) {
         double top =
             drawTitle(painter, page == 0 ? QString("Anesteziologický záznam")
@@ -1010,13 +1015,16 @@ void RecordReport::drawPage(QCPPainter& painter, int page, const QSize& deviceSi
         const QRectF chartArea(0, chartBandHeight + gap, pageWidth,
                                pageHeight - footerHeight - gap - chartBandHeight - gap);
         charts.draw(painter, page, chartArea.toRect());
-    } else if (page < logStart) {
+    } else if (page < changeStart) {
         drawHead(painter, "Anesteziologický záznam: souhrn", fileName, patientLines);
         for (int column = 0; column < summaryColumnsPerPage; ++column) {
             const int index = (page - summaryStart) * summaryColumnsPerPage + column;
             drawSlices(painter, summary, summaryColumns.value(index),
                        bodyColumn(column, summaryColumnsPerPage));
         }
+    } else if (page < logStart) {
+        drawHead(painter, "Anesteziologický záznam: změny záznamu", fileName, patientLines);
+        drawSlices(painter, changes, changePages.value(page - changeStart), bodyArea());
     } else {
         const int logPage = page - logStart;
         drawHead(painter, "Anesteziologický záznam: infuze a léky", fileName, patientLines);

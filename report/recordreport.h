@@ -125,6 +125,10 @@ private:
     ReportCharts charts;
     QVector<PrintedTable> summary; // values, drug totals, infusion totals
     QVector<QVector<TableSlice>> summaryColumns;
+    // The audit trail, over the page's whole width on pages of its own after the summary; none
+    // while nothing was changed.
+    QVector<PrintedTable> changes;
+    QVector<QVector<TableSlice>> changePages;
     std::array<LogColumn, 2> logs; // the infusions (and the events), the drugs
 };
 

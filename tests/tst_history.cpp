@@ -11,6 +11,7 @@
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "session/recordingsession.h"
+#include "session/workstationuser.h"
 #include "shell/base.h"
 #include "tests/filesizelimit.h"
 #include "tests/pdftext.h"
@@ -20,6 +21,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -706,6 +708,62 @@ private slots:
         QVERIFY(summary.contains("Nesečteno: Plasmalyte: bolus"));
         QVERIFY(hasLine(pages->last(), R"(Krevní ztráta\s+350 ml)"));
         QVERIFY(hasLine(pages->last(), R"(^Anesteziolog:\s+MUDr\. Dvořák\s+Podpis:\s+Datum:\s*$)"));
+    }
+
+    // The audit trail as the window and the printout show it: a corrected time with its original,
+    // a removed event struck through, and every change in clock order with who made it.
+    void theAuditTrailIsListedAndPrinted()
+    {
+        RecordingSession session(dir.path(), 5, {"SIMV", "25", "450", "12", "1:2", "5", "5"});
+        session.start();
+        for (int i = 0; i < 6; ++i)
+            session.tick();
+        QVERIFY(session.addEvent("Intubace"));
+        QVERIFY(session.addEvent("Extubace"));
+        for (const LogChange& change :
+             {LogChange::begin(LogEntry::Infusions, 0),
+              LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionName, "Ringer"),
+              LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionAmount, "500 ml")})
+            QVERIFY(session.changeLog(change));
+        QVERIFY(session.correctEventTime(0, 15));
+        QVERIFY(session.changeLog(LogChange::correctStamp(LogEntry::Infusions, 0, 10)));
+        session.removeEvent(1);
+        QString reason;
+        QVERIFY2(session.exportRecord(&reason), qPrintable(reason));
+        QVERIFY(session.changeLog(
+            LogChange::type(LogEntry::Infusions, 0, LogBookEntry::InfusionAmount, QString())));
+        const std::optional<QString> path = session.exportRecord(&reason);
+        QVERIFY2(path, qPrintable(reason));
+
+        QVERIFY(openFile(*path));
+        auto* changes = window->findChild<QPushButton*>("Changes");
+        QCOMPARE(changes->text(), QString("Změny záznamu (4)"));
+        QVERIFY(changes->isEnabled());
+        const QStringList tip = changes->toolTip().split('\n');
+        QCOMPARE(tip.size(), 4);
+        for (const QString& line : tip)
+            QVERIFY2(line.contains(", " + workstationUser() + ": "), qPrintable(line));
+        QVERIFY(tip[0].contains("Oprava času události – Intubace: 0:00:30, "));
+        QVERIFY(tip[2].contains("Odstranění události – Extubace: 0:00:30, "));
+        QVERIFY(tip[3].contains("Změna zápisu – Infuze, řádek 1: množství: 500 ml → –"));
+        QTest::mouseClick(changes, Qt::LeftButton);
+        QListWidget* list = nullptr;
+        QTRY_VERIFY((list = window->findChild<QListWidget*>("ChangeList")));
+        QCOMPARE(list->count(), 4);
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(list->item(i)->text(), tip[i]);
+
+        const QString pdf = dir.filePath("zmeny.pdf");
+        QCOMPARE(clickPrint(pdf, true), QStringList());
+        const std::optional<QStringList> pages = pdfPages(pdf);
+        QVERIFY2(pages, "pdftotext (poppler-utils) could not read the printout");
+        const QString all = pages->join('\n');
+        QVERIFY(hasLine(all, R"(0:00:15\s+\S+\s+Intubace\s+opraveno \(původně 0:00:30\))"));
+        QVERIFY(hasLine(all, R"(0:00:30\s+\S+\s+Extubace\s+odstraněno)"));
+        QVERIFY(QString(all).simplified().contains("opraveno (původně 0:00:30)"));
+        QVERIFY(hasLine(all, R"(Změny záznamu)"));
+        QVERIFY(hasLine(all, R"(Oprava času záznamu: Infuze, řádek 1: čas)"));
+        QVERIFY(hasLine(all, R"(Změna zápisu: Infuze, řádek 1: množství\s+500 ml)"));
     }
 
     void cancellingThePrintDialogPrintsNothing()
