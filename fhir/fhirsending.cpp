@@ -5,6 +5,7 @@
 
 #include "fhir/fhirbundle.h"
 #include "files/filewriting.h"
+#include "record/recordreading.h"
 #include "session/clock.h"
 #include "settings/workstationsettings.h"
 
@@ -131,4 +132,16 @@ void sendRecordInBackground(const Record& record, const FhirServer& server, QObj
                      [result, done = std::move(done)] { done(*result); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
+}
+
+bool logSending(const QString& recordPath, Record& record, const FhirServer& server,
+                const FhirSendResult& result, const QDateTime& sentAt, QString* reason)
+{
+    Record logged = record;
+    logged.facts.sendLog.append(
+        {sentAt, server.base.toString(QUrl::RemoveUserInfo), result.sent, result.message});
+    if (!saveSupplementBeside(recordPath, logged, reason))
+        return false;
+    record = std::move(logged);
+    return true;
 }

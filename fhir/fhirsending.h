@@ -49,3 +49,10 @@ FhirSendResult sendFhirTransaction(const QByteArray& bundle, const FhirServer& s
 // on context's thread with the answer (not when context is gone by then).
 void sendRecordInBackground(const Record& record, const FhirServer& server, QObject* context,
                             std::function<void(const FhirSendResult&)> done);
+
+// Keeps a sending in the record's send log and in the supplement beside the record file at
+// recordPath (saveSupplementBeside): when, to which server (its address, never the token), and
+// what it answered. False, with the reason in Czech, when the supplement cannot keep it; the
+// sending itself went as result says all the same.
+bool logSending(const QString& recordPath, Record& record, const FhirServer& server,
+                const FhirSendResult& result, const QDateTime& sentAt, QString* reason = nullptr);

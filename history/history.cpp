@@ -428,8 +428,13 @@ void Ui_History::Send_clicked()
     }
     // One sending at a time; the window stays usable meanwhile.
     Send->setEnabled(false);
-    sendRecordInBackground(shown, *server, Send, [this](const FhirSendResult& answer) {
-        Send->setEnabled(true);
-        reportFhir(answer.sent, answer.message);
-    });
+    sendRecordInBackground(
+        shown, *server, Send, [this, server = *server](const FhirSendResult& answer) {
+            Send->setEnabled(true);
+            QString message = answer.message;
+            QString reason;
+            if (!logSending(filename, shown, server, answer, clockNow().toLocalTime(), &reason))
+                message += "\nOdeslání se nepodařilo zapsat do doplňku záznamu: " + reason;
+            reportFhir(answer.sent, message);
+        });
 }

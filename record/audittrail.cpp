@@ -69,12 +69,12 @@ bool readRecordChange(const QJsonValue& value, RecordChange& change)
     const QString kind = object.value("kind").toString();
     const auto named = std::find_if(std::begin(kindNames), std::end(kindNames),
                                     [&kind](const KindNames& names) { return kind == names.name; });
-    const QDateTime madeAt = QDateTime::fromString(object.value("madeAt").toString(), Qt::ISODate);
+    QDateTime madeAt;
     const auto isText = [&object](const char* key) { return object.value(key).isString(); };
     const QJsonValue reason = object.value("reason");
-    if (!value.isObject() || named == std::end(kindNames) || !madeAt.isValid() || !isText("user") ||
-        !isText("subject") || !isText("before") || !isText("after") ||
-        !(reason.isUndefined() || reason.isString()))
+    if (!value.isObject() || named == std::end(kindNames) ||
+        !readIsoTime(object.value("madeAt"), madeAt) || !isText("user") || !isText("subject") ||
+        !isText("before") || !isText("after") || !(reason.isUndefined() || reason.isString()))
         return false;
     change = {named->kind,
               madeAt,

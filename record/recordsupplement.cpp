@@ -91,6 +91,14 @@ QJsonObject logEntryObject(const LogEntry& row)
     return object;
 }
 
+QJsonObject sendingObject(const SendingLogEntry& sending)
+{
+    return {{"sentAt", isoTimeText(sending.sentAt)},
+            {"destination", sending.destination},
+            {"accepted", sending.accepted},
+            {"answer", sending.answer}};
+}
+
 template <typename Item, typename ToObject>
 QJsonArray arrayOf(const QVector<Item>& items, ToObject toObject)
 {
@@ -133,21 +141,13 @@ bool readFlag(const QJsonValue& value, bool& flag)
     return value.isBool();
 }
 
-// A time written with its offset from UTC; one without would depend on where it is read.
-bool readClockTime(const QJsonValue& value, QDateTime& time)
-{
-    time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
-    return value.isString() && time.isValid() && time.timeSpec() != Qt::LocalTime &&
-           std::abs(time.offsetFromUtc()) <= largestUtcOffset;
-}
-
 bool readStamp(const QJsonValue& value, SupplementStamp& stamp)
 {
     const QJsonObject object = value.toObject();
     return value.isObject() &&
            wholeNumber(object.value("elapsedSeconds"), 0, largestWholeNumber,
                        stamp.elapsedSeconds) &&
-           readClockTime(object.value("clockTime"), stamp.clockTime);
+           readIsoTime(object.value("clockTime"), stamp.clockTime);
 }
 
 bool readRun(const QJsonValue& value, SupplementRun& run)
@@ -156,7 +156,7 @@ bool readRun(const QJsonValue& value, SupplementRun& run)
     return value.isObject() &&
            wholeNumber(object.value("firstSample"), 0, std::numeric_limits<int>::max(),
                        run.firstSample) &&
-           readClockTime(object.value("clockTime"), run.firstSampleTime);
+           readIsoTime(object.value("clockTime"), run.firstSampleTime);
 }
 
 bool readFailure(const QJsonValue& value, FeedFailure& failure)
@@ -181,6 +181,15 @@ bool readEvent(const QJsonValue& value, RecordEvent& event)
     return value.isObject() && readText(object.value("name"), event.name) &&
            readText(object.value("text"), event.text) && (amount.isUndefined() || event.amountMl) &&
            readSupplementStamps(object, event.stamp, event.original);
+}
+
+bool readSending(const QJsonValue& value, SendingLogEntry& sending)
+{
+    const QJsonObject object = value.toObject();
+    return value.isObject() && readIsoTime(object.value("sentAt"), sending.sentAt) &&
+           readText(object.value("destination"), sending.destination) &&
+           readFlag(object.value("accepted"), sending.accepted) &&
+           readText(object.value("answer"), sending.answer);
 }
 
 // An entry of version 2; of version 1, a row of the table without its id and with the table's
@@ -300,6 +309,13 @@ bool isLowerHex(const QString& text)
 
 } // namespace
 
+bool readIsoTime(const QJsonValue& value, QDateTime& time)
+{
+    time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    return value.isString() && time.isValid() && time.timeSpec() != Qt::LocalTime &&
+           std::abs(time.offsetFromUtc()) <= largestUtcOffset;
+}
+
 QString isoTimeText(const QDateTime& time)
 {
     return time.toOffsetFromUtc(time.offsetFromUtc())
@@ -369,6 +385,12 @@ bool LogEntry::operator==(const LogEntry& other) const
            unitNeverChosen == other.unitNeverChosen && drugNeverChosen == other.drugNeverChosen;
 }
 
+bool SendingLogEntry::operator==(const SendingLogEntry& other) const
+{
+    return sameTime(sentAt, other.sentAt) && destination == other.destination &&
+           accepted == other.accepted && answer == other.answer;
+}
+
 bool RecordSupplement::operator==(const RecordSupplement& other) const
 {
     return recordFileName == other.recordFileName && recordSha256 == other.recordSha256 &&
@@ -376,7 +398,8 @@ bool RecordSupplement::operator==(const RecordSupplement& other) const
            refreshPeriodSeconds == other.refreshPeriodSeconds && runs == other.runs &&
            feedFailures == other.feedFailures && events == other.events &&
            logEntries == other.logEntries && caseFacts == other.caseFacts &&
-           changes == other.changes && removedEvents == other.removedEvents;
+           changes == other.changes && removedEvents == other.removedEvents &&
+           sendLog == other.sendLog;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -571,6 +594,8 @@ QByteArray writeSupplement(const RecordSupplement& supplement)
         object.insert("changes", arrayOf(supplement.changes, recordChangeJson));
     if (!supplement.removedEvents.isEmpty())
         object.insert("removedEvents", arrayOf(supplement.removedEvents, eventObject));
+    if (!supplement.sendLog.isEmpty())
+        object.insert("sendLog", arrayOf(supplement.sendLog, sendingObject));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -624,7 +649,8 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         readLog(object, version, supplement.logEntries, where) && inOrder(supplement, where) &&
         readArrayIfAny(object, "changes", supplement.changes, readRecordChange, where) &&
         readArrayIfAny(object, "removedEvents", supplement.removedEvents, readEvent, where) &&
-        field("removedEvents", supplement.removedEvents.size() <= RecordSupplement::mostEvents);
+        field("removedEvents", supplement.removedEvents.size() <= RecordSupplement::mostEvents) &&
+        readArrayIfAny(object, "sendLog", supplement.sendLog, readSending, where);
     if (!read)
         return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
     if (!supplement.fitsSamples(sampleCount))

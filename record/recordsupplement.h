@@ -118,6 +118,18 @@ struct LogEntry
     bool operator==(const LogEntry& other) const;
 };
 
+// One sending of the record to the hospital's server: when, where to (the address alone, never a
+// token), whether the server took it, and what it answered, in the words the user was shown.
+struct SendingLogEntry
+{
+    QDateTime sentAt;
+    QString destination;
+    bool accepted = false;
+    QString answer;
+
+    bool operator==(const SendingLogEntry& other) const;
+};
+
 struct RecordSupplement
 {
     static constexpr const char* formatName = "velmora-record-supplement";
@@ -145,6 +157,9 @@ struct RecordSupplement
     // while empty.
     QVector<RecordChange> changes;
     QVector<RecordEvent> removedEvents;
+    // Every sending of the record to the hospital's server, in order ("sendLog", left out while
+    // empty).
+    QVector<SendingLogEntry> sendLog;
 
     // When sample index was taken: the time of its run's first sample and one refresh period for
     // each sample since, in that run's offset from UTC; invalid before the first run.
@@ -185,6 +200,9 @@ QByteArray recordSha256Of(const QByteArray& recordBytes);
 // ISO 8601 with the time's own offset from UTC ("2026-12-16T10:15:00+01:00"), milliseconds only
 // where there are any: how the supplement, and every file made from a record, write a time.
 QString isoTimeText(const QDateTime& time);
+// A time written so, read back; false for anything else, a time without its offset among them (it
+// would depend on where it is read).
+bool readIsoTime(const QJsonValue& value, QDateTime& time);
 
 // Compact JSON in UTF-8, the same bytes for the same supplement. Times are ISO 8601 with their
 // offset from UTC ("2026-12-16T10:15:00+01:00"), milliseconds only where there are any.

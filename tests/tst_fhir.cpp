@@ -598,22 +598,32 @@ private slots:
         configure("[fhir]\nserver=" + server.address() +
                   "\ntokenFile=" + settings.filePath("token") + "\n");
         const QString recordPath = exportedInto(records());
-        const QByteArray filesBefore = filesOf(records());
+        const QByteArray filesBefore = filesOf(records(), {"zaznam.csv"});
 
         for (int send = 0; send < 2; ++send) {
             const Sent sent = velmoraReport({"--send", recordPath});
             QVERIFY2(sent.status == 0, qPrintable(sent.err));
             QVERIFY2(sent.out.contains("Záznam odeslán na server FHIR"), qPrintable(sent.out));
         }
+        // Each sending is in the supplement's send log, the record file untouched.
+        const QVector<SendingLogEntry> log = sendLogOf(recordPath);
+        QCOMPARE(log.size(), 2);
+        for (const SendingLogEntry& sending : log) {
+            QVERIFY(sending.accepted);
+            QCOMPARE(sending.destination, server.address());
+            QVERIFY2(sending.answer.contains("Záznam odeslán na server FHIR"),
+                     qPrintable(sending.answer));
+            QVERIFY(sending.sentAt.isValid());
+        }
         const QJsonObject bundle = bundleOf(recordWithEverything());
         QCOMPARE(server.count("Patient"), 1);
         QCOMPARE(server.count("Observation"), resourcesOf(bundle, "Observation").size());
         QCOMPARE(server.count("MedicationAdministration"), 3);
         QCOMPARE(server.count("Procedure"), 2);
-        QCOMPARE(filesOf(records()), filesBefore);
+        QCOMPARE(filesOf(records(), {"zaznam.csv"}), filesBefore);
     }
 
-    void aRefusingOrAbsentServerIsSaidAndChangesNothing_data()
+    void aRefusingOrAbsentServerIsSaidAndLogged_data()
     {
         QTest::addColumn<QStringList>("serverOptions");
         QTest::addColumn<bool>("reachable");
@@ -627,7 +637,7 @@ private slots:
                                   << "Server FHIR záznam odmítl (HTTP 401): Bez oprávnění";
     }
 
-    void aRefusingOrAbsentServerIsSaidAndChangesNothing()
+    void aRefusingOrAbsentServerIsSaidAndLogged()
     {
         QFETCH(QStringList, serverOptions);
         QFETCH(bool, reachable);
@@ -640,11 +650,15 @@ private slots:
         // Nothing listens on port 9 of the loopback address.
         configure("[fhir]\nserver=" + (server ? server->address() : "http://127.0.0.1:9/") + "\n");
         const QString recordPath = exportedInto(records());
-        const QByteArray filesBefore = filesOf(records());
+        const QByteArray filesBefore = filesOf(records(), {"zaznam.csv"});
         const Sent sent = velmoraReport({"--send", recordPath});
         QCOMPARE(sent.status, 1);
         QVERIFY2(sent.err.contains(said), qPrintable(sent.err));
-        QCOMPARE(filesOf(records()), filesBefore);
+        QCOMPARE(filesOf(records(), {"zaznam.csv"}), filesBefore);
+        const QVector<SendingLogEntry> log = sendLogOf(recordPath);
+        QCOMPARE(log.size(), 1);
+        QVERIFY(!log[0].accepted);
+        QVERIFY2(log[0].answer.contains(said), qPrintable(log[0].answer));
     }
 
     void theHistoryWindowSendsWithoutWaitingForTheServer()
@@ -665,6 +679,7 @@ private slots:
         QVERIFY2(history.told[0].first, qPrintable(history.told[0].second));
         QVERIFY(send->isEnabled());
         QCOMPARE(server.count("MedicationAdministration"), 3);
+        QCOMPARE(sendLogOf(records().filePath("zaznam.csv")).size(), 1);
 
         // Without a server in the settings it says where to set one.
         configure("");
@@ -719,15 +734,24 @@ private:
         return path;
     }
 
-    // Every file of the folder with its bytes, to tell that nothing changed.
-    static QByteArray filesOf(const QTemporaryDir& folder)
+    // The names of the folder's files, and the bytes of those named, to tell that no file came or
+    // went and those did not change.
+    static QByteArray filesOf(const QTemporaryDir& folder, const QStringList& withBytes)
     {
         QByteArray all;
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files, QDir::Name)) {
             QFile file(folder.filePath(name));
-            all += name.toUtf8() + '\n' + (file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+            all += name.toUtf8() + '\n';
+            if (withBytes.contains(name))
+                all += file.open(QIODevice::ReadOnly) ? file.readAll() : "?";
         }
         return all;
+    }
+
+    static QVector<SendingLogEntry> sendLogOf(const QString& recordPath)
+    {
+        const std::optional<Record> record = readRecordAt(recordPath);
+        return record ? record->facts.sendLog : QVector<SendingLogEntry>();
     }
 
     struct Sent

@@ -70,6 +70,30 @@ RecordSupplement exampleSupplement()
     return supplement;
 }
 
+// The example with what later changes add: a corrected and a removed event in the audit trail,
+// the event removed, and a sending refused by the server.
+RecordSupplement exampleWithTrail()
+{
+    RecordSupplement supplement = exampleSupplement();
+    const QDateTime madeAt = at("2026-12-16T10:30:00+01:00");
+    supplement.changes = {{RecordChange::Kind::EventCorrected, madeAt, "novakova", "Jiná…",
+                           "0:01:05, 10:20", "0:01:10, 10:20", QString()},
+                          {RecordChange::Kind::EventRemoved, madeAt.addSecs(5), "novakova",
+                           "Intubace", "0:00:40, 10:00", QString(), "omylem"}};
+    supplement.removedEvents = {{"Intubace", "", {40, at("2026-12-16T10:00:40+01:00")}, {}}};
+    supplement.sendLog = {{at("2026-12-16T11:00:00+01:00"), "https://fhir.example.cz/fhir", false,
+                           "Server FHIR záznam odmítl (HTTP 422)"}};
+    return supplement;
+}
+
+QByteArray trailEdited(const QByteArray& from, const QByteArray& to)
+{
+    QByteArray bytes = writeSupplement(exampleWithTrail());
+    if (!bytes.contains(from))
+        qFatal("no %s in the example supplement with its trail", from.constData());
+    return bytes.replace(from, to);
+}
+
 QByteArray supplementBytes()
 {
     return writeSupplement(exampleSupplement());
@@ -154,6 +178,22 @@ private slots:
         QVERIFY(bytes.contains("{\"first\":14,\"last\":16,\"state\":\"stale\"}"));
         QVERIFY(bytes.contains(QString("\"text\":\"Poloha na boku, \\\"opatrně\\\"\"").toUtf8()));
         QVERIFY(!bytes.contains('\n'));
+    }
+
+    // The trail, the removed events and the send log are read back as written, and left out
+    // while empty, so a supplement without them has the bytes it always had.
+    void trailRemovedEventsAndSendLogRoundTrip()
+    {
+        const RecordSupplement supplement = exampleWithTrail();
+        const QByteArray bytes = writeSupplement(supplement);
+        QString reason;
+        const std::optional<RecordSupplement> read =
+            readSupplement(bytes, recordBytes(), samples, &reason);
+        QVERIFY2(read, qPrintable(reason));
+        QCOMPARE(*read, supplement);
+        QVERIFY(bytes.contains("\"reason\":\"omylem\""));
+        for (const char* key : {"\"changes\"", "\"removedEvents\"", "\"sendLog\"", "\"reason\""})
+            QVERIFY2(!supplementBytes().contains(key), key);
     }
 
     void localTimesAreWrittenWithTheirOffset()
@@ -378,6 +418,22 @@ private slots:
             << edited("\"elapsedSeconds\":95", "\"elapsedSeconds\":96") << record << notFitting;
         QTest::newRow("original after the last sample")
             << edited("\"elapsedSeconds\":65", "\"elapsedSeconds\":100") << record << notFitting;
+
+        QTest::newRow("change of an unknown kind")
+            << trailEdited("\"kind\":\"eventRemoved\"", "\"kind\":\"renamed\"") << record
+            << damaged.arg("changes[1]");
+        QTest::newRow("change without the offset of its time")
+            << trailEdited("\"madeAt\":\"2026-12-16T10:30:00+01:00\"",
+                           "\"madeAt\":\"2026-12-16T10:30:00\"")
+            << record << damaged.arg("changes[0]");
+        QTest::newRow("change without its user")
+            << trailEdited(",\"user\":\"novakova\"}", "}") << record << damaged.arg("changes[0]");
+        QTest::newRow("removed event after the last sample")
+            << trailEdited("\"elapsedSeconds\":40", "\"elapsedSeconds\":400") << record
+            << notFitting;
+        QTest::newRow("sending without its answer")
+            << trailEdited("\"answer\":\"Server FHIR", "\"answer\":1,\"x\":\"") << record
+            << damaged.arg("sendLog[0]");
 
         RecordSupplement crowded = exampleSupplement();
         crowded.events.fill(crowded.events.first(), RecordSupplement::mostEvents + 1);

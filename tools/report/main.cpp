@@ -115,6 +115,9 @@ bool sendFhir(const QString& recordPath)
         return false;
     }
     const FhirSendResult answer = sendFhirTransaction(*bundle, *server);
+    Record logged = *record;
+    if (!logSending(recordPath, logged, *server, answer, clockNow().toLocalTime(), &reason))
+        complain(recordPath + ": Odeslání se nepodařilo zapsat do doplňku záznamu: " + reason);
     if (!answer.sent) {
         complain(recordPath + ": " + answer.message);
         return false;
