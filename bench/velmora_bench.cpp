@@ -631,13 +631,25 @@ QVector<Figure> supplementFigures(const Sizes& sizes, const OperationRecord& rec
     const int samples = sampleCount(record);
     const RecordSupplement supplement = daySupplement(sizes, samples, recordBytes);
     const QByteArray bytes = writeSupplement(supplement);
-    std::vector<double> reads, hashes;
-    for (int run = 0; run < sizes.runs; ++run) {
-        reads.push_back(millisecondsOf([&] {
+    // A long case's audit trail: a thousand changes, each with a reason.
+    RecordSupplement traced = supplement;
+    const QDateTime madeAt = supplement.runs.first().firstSampleTime;
+    for (int i = 0; i < 1000; ++i)
+        traced.changes.append({RecordChange::Kind::LogFieldChanged, madeAt.addSecs(i),
+                               "anesteziolog", QString("Léky, řádek %1: množství").arg(i % 50 + 1),
+                               QString::number(i), QString::number(i + 1), "překlep"});
+    const QByteArray tracedBytes = writeSupplement(traced);
+    const auto readOf = [&](const QByteArray& supplementBytes) {
+        return millisecondsOf([&] {
             QString reason;
-            if (!readSupplement(bytes, recordBytes, samples, &reason))
+            if (!readSupplement(supplementBytes, recordBytes, samples, &reason))
                 fail("the supplement was refused: " + reason);
-        }));
+        });
+    };
+    std::vector<double> reads, tracedReads, hashes;
+    for (int run = 0; run < sizes.runs; ++run) {
+        reads.push_back(readOf(bytes));
+        tracedReads.push_back(readOf(tracedBytes));
         hashes.push_back(millisecondsOf([&] {
             if (recordSha256Of(recordBytes).isEmpty())
                 fail("no SHA-256 of the record");
@@ -651,11 +663,15 @@ QVector<Figure> supplementFigures(const Sizes& sizes, const OperationRecord& rec
                              .arg(supplement.events.size())
                              .arg(supplement.logEntries.size());
     const double read = median(reads);
+    const double tracedRead = median(tracedReads);
     return {
         {name, bytesText(bytes.size()), QString(), QString(), "< 100 kB", bytes.size() < 100000},
         versus("Supplement read, its record's SHA-256 included", read,
                QString("SHA-256 of the record (%1)").arg(bytesText(recordBytes.size())),
-               median(hashes), "< 20 ms", read < 20)};
+               median(hashes), "< 20 ms", read < 20),
+        versus(QString("The same with an audit trail of 1,000 changes (%1)")
+                   .arg(bytesText(tracedBytes.size())),
+               tracedRead, "without", read, "< 1.10×", tracedRead < 1.10 * read)};
 }
 
 // --- Redraw of a whole day -----------------------------------------------------------------------
@@ -1144,8 +1160,8 @@ Sizes parseSizes(const QStringList& arguments)
     const QCommandLineOption rows("log-rows", "Rows of each log in that record.", "n", "50");
     const QCommandLineOption copyRows("copy-rows", "Samples of the copy the start screen offers.",
                                       "n", "10000000");
-    const QCommandLineOption only("only", "Measure one figure only: marked-redraw or fhir.",
-                                  "figure");
+    const QCommandLineOption only(
+        "only", "Measure one figure only: marked-redraw, fhir or supplement.", "figure");
     parser.addOptions({runs, ticks, monitor, samples, rows, copyRows, only});
     parser.process(arguments);
     sizes.runs = numberList<int>(parser.value(runs), 1).first();
@@ -1155,7 +1171,8 @@ Sizes parseSizes(const QStringList& arguments)
     sizes.logRows = numberList<int>(parser.value(rows), 1).first();
     sizes.copyRows = numberList<qint64>(parser.value(copyRows), 1).first();
     sizes.only = parser.value(only);
-    if (!sizes.only.isEmpty() && sizes.only != "marked-redraw" && sizes.only != "fhir")
+    if (!sizes.only.isEmpty() && sizes.only != "marked-redraw" && sizes.only != "fhir" &&
+        sizes.only != "supplement")
         fail("no such figure: " + sizes.only);
     return sizes;
 }
@@ -1193,10 +1210,12 @@ int main(int argc, char** argv)
         QDir::setCurrent(work.path());
 
         QVector<Figure> figures;
-        if (sizes.only == "marked-redraw" || sizes.only == "fhir") {
+        if (!sizes.only.isEmpty()) {
             const OperationRecord record = longRecord(sizes.recordSamples, sizes.logRows);
             if (sizes.only == "fhir")
                 figures += fhirFigure(sizes, work, record);
+            else if (sizes.only == "supplement")
+                figures += supplementFigures(sizes, record);
             else
                 figures += markedRedrawFigure(sizes, work, record);
             QDir::setCurrent(startFolder);
