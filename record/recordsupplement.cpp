@@ -91,6 +91,16 @@ QJsonObject logEntryObject(const LogEntry& row)
     return object;
 }
 
+QJsonObject signOffObject(const SignOff& signOff)
+{
+    return {{"signer", signOff.signer},
+            {"clockTime", isoTimeText(signOff.clockTime)},
+            {"certificateSubject", signOff.certificateSubject},
+            {"pdfFileName", signOff.pdfFileName},
+            {"pdfSha256", QString::fromLatin1(signOff.pdfSha256)},
+            {"contentSha256", QString::fromLatin1(signOff.contentSha256)}};
+}
+
 template <typename Item, typename ToObject>
 QJsonArray arrayOf(const QVector<Item>& items, ToObject toObject)
 {
@@ -290,6 +300,29 @@ bool isLowerHex(const QString& text)
                        [](QChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+bool readSha256(const QJsonValue& value, QByteArray& sha256)
+{
+    const QString text = value.toString();
+    sha256 = text.toLatin1();
+    return value.isString() && text.size() == 64 && isLowerHex(text);
+}
+
+// A sign-off whose PDF is named by a plain file name: a folder or a name like ".." would lead
+// away from the record.
+bool readSignOff(const QJsonValue& value, SignOff& signOff)
+{
+    const QJsonObject object = value.toObject();
+    signOff.clockTime = QDateTime::fromString(object.value("clockTime").toString(), Qt::ISODate);
+    return value.isObject() && readText(object.value("signer"), signOff.signer) &&
+           signOff.clockTime.isValid() &&
+           readText(object.value("certificateSubject"), signOff.certificateSubject) &&
+           readText(object.value("pdfFileName"), signOff.pdfFileName) &&
+           !signOff.pdfFileName.isEmpty() && !signOff.pdfFileName.contains('/') &&
+           !signOff.pdfFileName.startsWith('.') &&
+           readSha256(object.value("pdfSha256"), signOff.pdfSha256) &&
+           readSha256(object.value("contentSha256"), signOff.contentSha256);
+}
+
 } // namespace
 
 QString isoTimeText(const QDateTime& time)
@@ -361,13 +394,21 @@ bool LogEntry::operator==(const LogEntry& other) const
            unitNeverChosen == other.unitNeverChosen && drugNeverChosen == other.drugNeverChosen;
 }
 
+bool SignOff::operator==(const SignOff& other) const
+{
+    return signer == other.signer && sameTime(clockTime, other.clockTime) &&
+           certificateSubject == other.certificateSubject && pdfFileName == other.pdfFileName &&
+           pdfSha256 == other.pdfSha256 && contentSha256 == other.contentSha256;
+}
+
 bool RecordSupplement::operator==(const RecordSupplement& other) const
 {
     return recordFileName == other.recordFileName && recordSha256 == other.recordSha256 &&
            utcOffsetSeconds == other.utcOffsetSeconds &&
            refreshPeriodSeconds == other.refreshPeriodSeconds && runs == other.runs &&
            feedFailures == other.feedFailures && events == other.events &&
-           logEntries == other.logEntries && caseFacts == other.caseFacts;
+           logEntries == other.logEntries && caseFacts == other.caseFacts &&
+           signOffs == other.signOffs;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -555,6 +596,8 @@ QByteArray writeSupplement(const RecordSupplement& supplement)
                        {"logEntries", arrayOf(supplement.logEntries, logEntryObject)}};
     if (!supplement.caseFacts.isEmpty())
         object.insert("case", caseFactsJson(supplement.caseFacts));
+    if (!supplement.signOffs.isEmpty())
+        object.insert("signOffs", arrayOf(supplement.signOffs, signOffObject));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -607,6 +650,9 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         field("events", supplement.events.size() <= RecordSupplement::mostEvents) &&
         readLog(object, version, supplement.logEntries, where) && inOrder(supplement, where);
     if (!read)
+        return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
+    if (object.contains("signOffs") &&
+        !readArray(object, "signOffs", supplement.signOffs, readSignOff, where))
         return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
     if (!supplement.fitsSamples(sampleCount))
         return refuse("doplněk záznamu neodpovídá měřením v záznamu");

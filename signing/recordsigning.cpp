@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "signing/recordsigning.h"
+
+#include "files/filewriting.h"
+#include "record/recordreader.h"
+#include "record/recordreading.h"
+#include "session/clock.h"
+#include "settings/workstationsettings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// More than any password a key has.
+constexpr qint64 largestPasswordFile = 4096;
+// More than the printed record of any operation.
+constexpr qint64 largestSignedPdf = 512 * 1024 * 1024;
+
+// The workstation's login of who signs.
+QString loginName()
+{
+    if (const passwd* entry = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QByteArray sha256Of(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+} // namespace
+
+std::optional<PdfSigner> configuredSigner(bool* passwordKnown, QString* reason)
+{
+    const auto refuse = [reason](const QString& why) -> std::optional<PdfSigner> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    PdfSigner signer;
+    signer.nssDatabase =
+        WorkstationSettings::value(SigningSettings::nssDatabase).value_or("").trimmed();
+    signer.certificate =
+        WorkstationSettings::value(SigningSettings::certificate).value_or("").trimmed();
+    if (signer.nssDatabase.isEmpty() || signer.certificate.isEmpty())
+        return refuse("Podepisování není nastaveno (klíče nssDatabase a certificate v oddílu "
+                      "[signing] souboru velmora.conf)");
+    const QString passwordPath =
+        WorkstationSettings::value(SigningSettings::passwordFile).value_or("").trimmed();
+    if (passwordKnown)
+        *passwordKnown = !passwordPath.isEmpty();
+    if (!passwordPath.isEmpty()) {
+        QString why;
+        const std::optional<QByteArray> password =
+            readPlainFile(passwordPath, largestPasswordFile, &why);
+        if (!password)
+            return refuse(
+                QString("Soubor s heslem k podpisu %1 nelze číst: %2").arg(passwordPath, why));
+        // The file's line end is no part of the password.
+        signer.password = QString::fromUtf8(*password).section('\n', 0, 0).remove('\r');
+    }
+    return signer;
+}
+
+QString signedPdfPathFor(const QString& recordPath, int number)
+{
+    const QFileInfo record(recordPath);
+    const QString suffix = number > 1 ? QString("-%1").arg(number) : QString();
+    return record.dir().filePath(record.completeBaseName() + ".podepsano" + suffix + ".pdf");
+}
+
+QByteArray contentSha256Of(const RecordSupplement& facts)
+{
+    RecordSupplement content = facts;
+    content.signOffs.clear();
+    return sha256Of(writeSupplement(content));
+}
+
+bool changedSinceSignOff(const Record& record)
+{
+    return !record.facts.signOffs.isEmpty() &&
+           contentSha256Of(record.facts) != record.facts.signOffs.last().contentSha256;
+}
+
+QString signOffText(const Record& record)
+{
+    if (record.facts.signOffs.isEmpty())
+        return QString();
+    const SignOff& last = record.facts.signOffs.last();
+    QString text = QString("Podepsáno: %1 dne %2")
+                       .arg(last.signer, last.clockTime.toString("d. M. yyyy H:mm"));
+    if (changedSinceSignOff(record))
+        text += ", změněno po podpisu";
+    return text;
+}
+
+bool signRecord(const QString& recordPath, Record& record, const QByteArray& printedPdf,
+                const PdfSigner& signer, QString* reason)
+{
+    const auto refuse = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    if (!record.timesKnown)
+        return refuse("Záznam nemá platný doplněk, podpis k němu nelze uložit.");
+    const std::optional<QByteArray> recordBytes = readRecordBytes(recordPath, reason);
+    if (!recordBytes)
+        return false;
+    if (recordSha256Of(*recordBytes) != record.facts.recordSha256)
+        return refuse(QString::fromUtf8(recordChangedReason));
+
+    SignOff signOff;
+    signOff.contentSha256 = contentSha256Of(record.facts);
+    const QString recordName = QFileInfo(recordPath).fileName();
+    QString why;
+    const std::optional<SignedPdf> signedPdf =
+        signPdf(printedPdf, signer,
+                QString("Anesteziologický záznam %1 (SHA-256 %2), údaje záznamu SHA-256 %3")
+                    .arg(recordName, QString::fromLatin1(record.facts.recordSha256),
+                         QString::fromLatin1(signOff.contentSha256)),
+                QSysInfo::machineHostName(), &why);
+    if (!signedPdf)
+        return refuse(why);
+
+    const QString pdfPath = signedPdfPathFor(recordPath, record.facts.signOffs.size() + 1);
+    if (!putNewFileWhole(pdfPath, signedPdf->bytes, &why))
+        return refuse(QString("Podepsaný záznam %1 nelze uložit: %2").arg(pdfPath, why));
+    syncFolder(QFileInfo(pdfPath).absolutePath());
+    signOff.signer = loginName();
+    signOff.clockTime = clockNow().toOffsetFromUtc(record.facts.utcOffsetSeconds);
+    signOff.certificateSubject = signedPdf->certificateSubject;
+    signOff.pdfFileName = QFileInfo(pdfPath).fileName();
+    signOff.pdfSha256 = sha256Of(signedPdf->bytes);
+    Record signedRecord = record;
+    signedRecord.facts.signOffs.append(signOff);
+    if (!saveSupplementBeside(recordPath, signedRecord, &why)) {
+        // A signed PDF no sign-off names would pass for one.
+        QFile::remove(pdfPath);
+        return refuse(why);
+    }
+    record = std::move(signedRecord);
+    return true;
+}
+
+bool signRecordAsConfigured(const QString& recordPath, Record& record, const PrintRecord& print,
+                            const AskPassword& askPassword, QString* reason)
+{
+    bool passwordKnown = false;
+    std::optional<PdfSigner> signer = configuredSigner(&passwordKnown, reason);
+    if (!signer)
+        return false;
+    if (!passwordKnown) {
+        const std::optional<QString> password = askPassword();
+        if (!password) {
+            if (reason)
+                *reason = "heslo ke klíči nebylo zadáno (ani v souboru passwordFile oddílu "
+                          "[signing])";
+            return false;
+        }
+        signer->password = *password;
+    }
+    const std::optional<QByteArray> pdf = print(record, reason);
+    return pdf && signRecord(recordPath, record, *pdf, *signer, reason);
+}
+
+SignOffCheck checkSignOff(const QString& recordPath, const QString& nssDatabase)
+{
+    SignOffCheck check;
+    bool good = true;
+    const auto say = [&check, &good](bool holds, const QString& line) {
+        good = good && holds;
+        check.lines << line;
+        return holds;
+    };
+    QString why;
+    const std::optional<Record> record = readRecordAt(recordPath, &why);
+    if (!say(record.has_value(), "Soubor není platný záznam operace: " + why))
+        return check;
+    if (!say(record->timesKnown,
+             record->timesKnown
+                 ? "Doplněk záznamu patří k souboru záznamu a záznam se od té doby nezměnil"
+                 : "Doplněk záznamu nelze použít: " + record->supplementRefusal))
+        return check;
+    const QVector<SignOff>& signOffs = record->facts.signOffs;
+    if (signOffs.isEmpty()) {
+        check.lines << "Záznam není podepsán";
+        return check;
+    }
+    say(!changedSinceSignOff(*record),
+        changedSinceSignOff(*record)
+            ? "Údaje záznamu byly změněny po posledním podpisu (" + signOffText(*record) + ")"
+            : "Údaje záznamu jsou tytéž, jaké byly podepsány (" + signOffText(*record) + ")");
+    const QDir folder = QFileInfo(recordPath).dir();
+    for (const SignOff& signOff : signOffs) {
+        const QString pdfPath = folder.filePath(signOff.pdfFileName);
+        const std::optional<QByteArray> pdf = readPlainFile(pdfPath, largestSignedPdf, &why);
+        if (!say(pdf.has_value(), QString("Podepsaný záznam %1 chybí nebo nejde číst: %2")
+                                      .arg(signOff.pdfFileName, why)))
+            continue;
+        if (!say(sha256Of(*pdf) == signOff.pdfSha256,
+                 sha256Of(*pdf) == signOff.pdfSha256
+                     ? QString("Podepsaný záznam %1 je ten, který byl podepsán (SHA-256 souhlasí)")
+                           .arg(signOff.pdfFileName)
+                     : QString("Podepsaný záznam %1 se od podpisu změnil (SHA-256 nesouhlasí)")
+                           .arg(signOff.pdfFileName)))
+            continue;
+        const bool valid = pdfSignatureValid(*pdf, nssDatabase, &why);
+        say(valid, valid ? QString("Podpis záznamu %1 je platný a týká se celého dokumentu (%2)")
+                               .arg(signOff.pdfFileName, signOff.certificateSubject)
+                         : QString("Podpis záznamu %1: %2").arg(signOff.pdfFileName, why));
+    }
+    check.allGood = good;
+    return check;
+}
