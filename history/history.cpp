@@ -20,7 +20,7 @@
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
 #include "session/clock.h"
-#include "shell/signingpassword.h"
+#include "shell/signingdialogs.h"
 #include "signing/recordsigning.h"
 
 #include <QDir>
@@ -220,10 +220,7 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     };
     askForSigningPassword = [MainWindow] { return askSigningPassword(MainWindow); };
     reportSigning = [MainWindow](bool signedNow, const QString& message) {
-        if (signedNow)
-            QMessageBox::information(MainWindow, "Podpis", message);
-        else
-            QMessageBox::critical(MainWindow, "Podpis", message);
+        tellSigningResult(MainWindow, signedNow, message);
     };
 
     addLegend(Graph_1);

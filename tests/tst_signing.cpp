@@ -45,17 +45,19 @@ private slots:
         QVERIFY(QDir(store.path()).mkdir("nss"));
         const QStringList common{
             "-d", db, "-f", store.filePath("heslo"), "-z", store.filePath("noise")};
+        // Serial numbers are the test's own (-m): certutil's may repeat within a second.
         QVERIFY(certutil(QStringList{"-N", "-d", db, "-f", store.filePath("heslo")}));
         QVERIFY(certutil(common + QStringList{"-S", "-n", "Nemocnice CA", "-s",
                                               "CN=Nemocnice Test CA,O=Nemocnice", "-x", "-t",
-                                              "CT,C,C", "-v", "24"}));
+                                              "CT,C,C", "-m", "1", "-v", "24"}));
         QVERIFY(certutil(common + QStringList{"-S", "-n", "lekar", "-s",
                                               "CN=MUDr. Jana Testova,O=Nemocnice", "-c",
-                                              "Nemocnice CA", "-t", ",,", "-v", "12"}));
+                                              "Nemocnice CA", "-t", ",,", "-m", "2", "-v", "12"}));
         // Valid from 13 months ago for 12 months: expired a month ago.
-        QVERIFY(certutil(common +
-                         QStringList{"-S", "-n", "prosly", "-s", "CN=MUDr. Prosly Test,O=Nemocnice",
-                                     "-c", "Nemocnice CA", "-t", ",,", "-w", "-13", "-v", "12"}));
+        QVERIFY(
+            certutil(common + QStringList{"-S", "-n", "prosly", "-s",
+                                          "CN=MUDr. Prosly Test,O=Nemocnice", "-c", "Nemocnice CA",
+                                          "-t", ",,", "-m", "3", "-w", "-13", "-v", "12"}));
         qputenv("XDG_CONFIG_HOME", settings.filePath("user").toUtf8());
         qputenv("XDG_CONFIG_DIRS", settings.filePath("system").toUtf8());
     }

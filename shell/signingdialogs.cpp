@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "shell/signingpassword.h"
+#include "shell/signingdialogs.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 
 std::optional<QString> askSigningPassword(QWidget* parent)
 {
@@ -15,4 +16,12 @@ std::optional<QString> askSigningPassword(QWidget* parent)
     if (!given)
         return std::nullopt;
     return password;
+}
+
+void tellSigningResult(QWidget* parent, bool signedNow, const QString& message)
+{
+    if (signedNow)
+        QMessageBox::information(parent, "Podpis", message);
+    else
+        QMessageBox::critical(parent, "Podpis", message);
 }
