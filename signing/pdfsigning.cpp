@@ -78,7 +78,8 @@ bool openStore(const QString& nssDatabase, QString* why)
                               "novém spuštění")
                           .arg(openStoreFolder));
     }
-    Poppler::setNSSDir("sql:" + folder);
+    // cert9.db is the SQL store, cert8.db the legacy one.
+    Poppler::setNSSDir((QFileInfo::exists(folder + "/cert9.db") ? "sql:" : "dbm:") + folder);
     Poppler::setNSSPasswordCallback(handOutPassword);
     openStoreFolder = folder;
     return true;
@@ -171,7 +172,8 @@ std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
     return SignedPdf{file.readAll(), subject};
 }
 
-bool pdfSignatureValid(const QByteArray& pdf, const QString& nssDatabase, QString* why)
+bool pdfSignatureValid(const QByteArray& pdf, const QString& nssDatabase, QString* why,
+                       QString* signedReason)
 {
     const auto refuse = [why](const QString& reason) {
         if (why)
@@ -196,6 +198,8 @@ bool pdfSignatureValid(const QByteArray& pdf, const QString& nssDatabase, QStrin
                               : "podpis podepsaného záznamu není platný");
         if (!info.signsTotalDocument())
             return refuse("podpis se netýká celého podepsaného záznamu");
+        if (signedReason)
+            *signedReason = info.reason();
     }
     return true;
 }

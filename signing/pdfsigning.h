@@ -33,5 +33,7 @@ std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
 
 // Whether the PDF holds a signature that is valid and covers the whole document (all but the
 // signature itself); the reason in Czech when not. nssDatabase, when not empty, is the store whose
-// certificates the signature's certificate is checked against.
-bool pdfSignatureValid(const QByteArray& pdf, const QString& nssDatabase, QString* why = nullptr);
+// certificates the signature's certificate is checked against. signedReason is given the reason
+// the signature names, which nobody can change without breaking it.
+bool pdfSignatureValid(const QByteArray& pdf, const QString& nssDatabase, QString* why = nullptr,
+                       QString* signedReason = nullptr);

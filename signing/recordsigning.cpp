@@ -178,19 +178,21 @@ SignOffCheck checkSignOff(const QString& recordPath, const QString& nssDatabase)
 {
     SignOffCheck check;
     bool good = true;
-    const auto say = [&check, &good](bool holds, const QString& line) {
+    // Says the first line when what is checked holds, the second when it does not.
+    const auto say = [&check, &good](bool holds, const QString& holding, const QString& failing) {
         good = good && holds;
-        check.lines << line;
+        check.lines << (holds ? holding : failing);
         return holds;
     };
     QString why;
     const std::optional<Record> record = readRecordAt(recordPath, &why);
-    if (!say(record.has_value(), "Soubor není platný záznam operace: " + why))
+    if (!record) {
+        check.lines << "Soubor není platný záznam operace: " + why;
         return check;
+    }
     if (!say(record->timesKnown,
-             record->timesKnown
-                 ? "Doplněk záznamu patří k souboru záznamu a záznam se od té doby nezměnil"
-                 : "Doplněk záznamu nelze použít: " + record->supplementRefusal))
+             "Doplněk záznamu patří k souboru záznamu a ten se od exportu nezměnil",
+             "Doplněk záznamu nelze použít: " + record->supplementRefusal))
         return check;
     const QVector<SignOff>& signOffs = record->facts.signOffs;
     if (signOffs.isEmpty()) {
@@ -198,27 +200,35 @@ SignOffCheck checkSignOff(const QString& recordPath, const QString& nssDatabase)
         return check;
     }
     say(!changedSinceSignOff(*record),
-        changedSinceSignOff(*record)
-            ? "Údaje záznamu byly změněny po posledním podpisu (" + signOffText(*record) + ")"
-            : "Údaje záznamu jsou tytéž, jaké byly podepsány (" + signOffText(*record) + ")");
+        "Údaje záznamu jsou tytéž, jaké byly podepsány (" + signOffText(*record) + ")",
+        "Údaje záznamu byly změněny po posledním podpisu (" + signOffText(*record) + ")");
     const QDir folder = QFileInfo(recordPath).dir();
     for (const SignOff& signOff : signOffs) {
-        const QString pdfPath = folder.filePath(signOff.pdfFileName);
-        const std::optional<QByteArray> pdf = readPlainFile(pdfPath, largestSignedPdf, &why);
-        if (!say(pdf.has_value(), QString("Podepsaný záznam %1 chybí nebo nejde číst: %2")
-                                      .arg(signOff.pdfFileName, why)))
+        const QString& name = signOff.pdfFileName;
+        const std::optional<QByteArray> pdf =
+            readPlainFile(folder.filePath(name), largestSignedPdf, &why);
+        if (!pdf) {
+            good = false;
+            check.lines << QString("Podepsaný záznam %1 chybí nebo nejde číst: %2").arg(name, why);
             continue;
-        if (!say(sha256Of(*pdf) == signOff.pdfSha256,
-                 sha256Of(*pdf) == signOff.pdfSha256
-                     ? QString("Podepsaný záznam %1 je ten, který byl podepsán (SHA-256 souhlasí)")
-                           .arg(signOff.pdfFileName)
-                     : QString("Podepsaný záznam %1 se od podpisu změnil (SHA-256 nesouhlasí)")
-                           .arg(signOff.pdfFileName)))
+        }
+        if (!say(
+                sha256Of(*pdf) == signOff.pdfSha256,
+                QString("Podepsaný záznam %1 je ten, který byl podepsán (SHA-256 souhlasí)")
+                    .arg(name),
+                QString("Podepsaný záznam %1 se od podpisu změnil (SHA-256 nesouhlasí)").arg(name)))
             continue;
-        const bool valid = pdfSignatureValid(*pdf, nssDatabase, &why);
-        say(valid, valid ? QString("Podpis záznamu %1 je platný a týká se celého dokumentu (%2)")
-                               .arg(signOff.pdfFileName, signOff.certificateSubject)
-                         : QString("Podpis záznamu %1: %2").arg(signOff.pdfFileName, why));
+        QString signedReason;
+        if (!say(pdfSignatureValid(*pdf, nssDatabase, &why, &signedReason),
+                 QString("Podpis záznamu %1 je platný a týká se celého dokumentu (%2)")
+                     .arg(name, signOff.certificateSubject),
+                 QString("Podpis záznamu %1: %2").arg(name, why)))
+            continue;
+        // The signature names the record file's SHA-256, so a PDF signed for another record does
+        // not pass for this one's.
+        say(signedReason.contains(QString::fromLatin1(record->facts.recordSha256)),
+            QString("Podpis záznamu %1 uvádí SHA-256 tohoto souboru záznamu").arg(name),
+            QString("Podpis záznamu %1 patří k jinému souboru záznamu").arg(name));
     }
     check.allGood = good;
     return check;

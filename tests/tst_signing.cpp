@@ -102,6 +102,10 @@ private slots:
         QVERIFY(!changedSinceSignOff(*record));
 
         QCOMPARE(run({"--verify", recordPath}), 0);
+        QCOMPARE(errors, QString());
+        QVERIFY2(output.contains("Údaje záznamu jsou tytéž, jaké byly podepsány (Podepsáno: " +
+                                 signOff.signer),
+                 qPrintable(output));
         QVERIFY2(output.contains("Podpis záznamu zaznam.podepsano.pdf je platný a týká se celého "
                                  "dokumentu"),
                  qPrintable(output));
@@ -128,6 +132,9 @@ private slots:
         QTest::newRow("signed PDF and its hash")
             << "pdf and hash"
             << "obsah podepsaného záznamu se po podpisu změnil";
+        QTest::newRow("another record's signed PDF")
+            << "other record"
+            << "Podpis záznamu zaznam.podepsano.pdf patří k jinému souboru";
         QTest::newRow("signed PDF gone") << "no pdf"
                                          << "zaznam.podepsano.pdf chybí";
     }
@@ -152,7 +159,20 @@ private slots:
             pdf[at + 1] = 'c';
             QVERIFY(writeFile(pdfPath, pdf));
         }
-        if (change == "pdf and hash")
+        if (change == "other record") {
+            // A PDF validly signed for another record, put in place of this one's.
+            const QString other = folder->filePath("jiny.csv");
+            const QByteArray otherBytes = QByteArray(exampleBytes).replace(",72,", ",73,");
+            RecordSupplement facts = exampleSupplement("jiny.csv");
+            facts.recordSha256 = recordSha256Of(otherBytes);
+            QVERIFY(writeFile(other, otherBytes));
+            QVERIFY(writeFile(supplementPathFor(other), writeSupplement(facts)));
+            QCOMPARE(run({"--sign", other}), 0);
+            pdf = readBytes(folder->filePath("jiny.podepsano.pdf"));
+            QVERIFY(writeFile(pdfPath, pdf));
+        }
+        // The supplement names the new PDF's hash, so only the signature can tell.
+        if (change == "pdf and hash" || change == "other record")
             QVERIFY(writeFile(
                 jsonPath, json.replace(readRecordAt(recordPath)->facts.signOffs.first().pdfSha256,
                                        sha256Of(pdf))));
@@ -297,36 +317,7 @@ private:
         QVERIFY(writeFile(settings.filePath("user/velmora/velmora.conf"), text.toUtf8()));
     }
 
-    // The supplement of the example record as the recording writes it.
-    static RecordSupplement exampleFacts()
-    {
-        RecordSupplement supplement;
-        supplement.recordFileName = "zaznam.csv";
-        supplement.recordSha256 = recordSha256Of(exampleBytes);
-        supplement.utcOffsetSeconds = 3600;
-        supplement.refreshPeriodSeconds = 5;
-        const QDateTime began(QDate(2026, 12, 15), QTime(13, 2), Qt::OffsetFromUTC, 3600);
-        supplement.runs = {{0, began}};
-        supplement.logEntries = {{1,
-                                  LogEntry::Infusions,
-                                  0,
-                                  {"Ringer", "500 ml"},
-                                  true,
-                                  {5, began.addSecs(5)},
-                                  std::nullopt,
-                                  false,
-                                  false},
-                                 {2,
-                                  LogEntry::Drugs,
-                                  0,
-                                  {"mg", "Propofol", "100"},
-                                  true,
-                                  {5, began.addSecs(5)},
-                                  std::nullopt,
-                                  false,
-                                  false}};
-        return supplement;
-    }
+    static RecordSupplement exampleFacts() { return exampleSupplement("zaznam.csv"); }
 
     static QByteArray readBytes(const QString& path)
     {
