@@ -106,7 +106,8 @@ signaturesOf(const Poppler::Document& document)
 } // namespace
 
 std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
-                                 const QString& reason, const QString& location, QString* why)
+                                 const QString& reason, const QString& location,
+                                 const QDateTime& signedAt, QString* why)
 {
     const auto refuse = [why](const QString& reason) -> std::optional<SignedPdf> {
         if (why)
@@ -129,12 +130,11 @@ std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
         return refuse(QString("Certifikát „%1“ s klíčem k podpisu v úložišti %2 není, nebo k "
                               "němu nepatří zadané heslo")
                           .arg(signer.certificate, signer.nssDatabase));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    if (certificate.validityEnd() < now)
+    if (certificate.validityEnd() < signedAt)
         return refuse(QString("Platnost certifikátu „%1“ skončila %2")
                           .arg(signer.certificate,
                                certificate.validityEnd().toLocalTime().toString("d. M. yyyy")));
-    if (certificate.validityStart() > now)
+    if (certificate.validityStart() > signedAt)
         return refuse(QString("Certifikát „%1“ platí až od %2")
                           .arg(signer.certificate,
                                certificate.validityStart().toLocalTime().toString("d. M. yyyy")));
@@ -158,7 +158,7 @@ std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
     const QString subject = certificate.subjectInfo(Poppler::CertificateInfo::DistinguishedName);
     data.setSignatureText(QString("Podepsal(a) %1")
                               .arg(certificate.subjectInfo(Poppler::CertificateInfo::CommonName)));
-    data.setSignatureLeftText(QDateTime::currentDateTime().toString("d. M. yyyy H:mm"));
+    data.setSignatureLeftText(signedAt.toString("d. M. yyyy H:mm"));
     data.setFontSize(6);
     data.setLeftFontSize(6);
     data.setReason(reason);

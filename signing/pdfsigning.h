@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -25,11 +26,12 @@ struct SignedPdf
 };
 
 // The PDF with a signature of the whole document on its first page, whose reason and location are
-// as given. nullopt, with the reason in Czech, when the store is missing or another store is open,
-// the certificate is not in it, is not valid now, the password is wrong, or poppler cannot sign.
+// as given and whose field shows the signer and signedAt. nullopt, with the reason in Czech, when
+// the store is missing or another store is open, the certificate is not in it, is not valid now,
+// the password is wrong, or poppler cannot sign.
 std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
                                  const QString& reason, const QString& location,
-                                 QString* why = nullptr);
+                                 const QDateTime& signedAt, QString* why = nullptr);
 
 // Whether the PDF holds a signature that is valid and covers the whole document (all but the
 // signature itself); the reason in Czech when not. nssDatabase, when not empty, is the store whose

@@ -122,6 +122,7 @@ bool signRecord(const QString& recordPath, Record& record, const QByteArray& pri
 
     SignOff signOff;
     signOff.contentSha256 = contentSha256Of(record.facts);
+    signOff.clockTime = clockNow().toOffsetFromUtc(record.facts.utcOffsetSeconds);
     const QString recordName = QFileInfo(recordPath).fileName();
     QString why;
     const std::optional<SignedPdf> signedPdf =
@@ -129,7 +130,7 @@ bool signRecord(const QString& recordPath, Record& record, const QByteArray& pri
                 QString("Anesteziologický záznam %1 (SHA-256 %2), údaje záznamu SHA-256 %3")
                     .arg(recordName, QString::fromLatin1(record.facts.recordSha256),
                          QString::fromLatin1(signOff.contentSha256)),
-                QSysInfo::machineHostName(), &why);
+                QSysInfo::machineHostName(), signOff.clockTime, &why);
     if (!signedPdf)
         return refuse(why);
 
@@ -138,7 +139,6 @@ bool signRecord(const QString& recordPath, Record& record, const QByteArray& pri
         return refuse(QString("Podepsaný záznam %1 nelze uložit: %2").arg(pdfPath, why));
     syncFolder(QFileInfo(pdfPath).absolutePath());
     signOff.signer = loginName();
-    signOff.clockTime = clockNow().toOffsetFromUtc(record.facts.utcOffsetSeconds);
     signOff.certificateSubject = signedPdf->certificateSubject;
     signOff.pdfFileName = QFileInfo(pdfPath).fileName();
     signOff.pdfSha256 = sha256Of(signedPdf->bytes);
@@ -219,7 +219,9 @@ SignOffCheck checkSignOff(const QString& recordPath, const QString& nssDatabase)
                 QString("Podepsaný záznam %1 se od podpisu změnil (SHA-256 nesouhlasí)").arg(name)))
             continue;
         QString signedReason;
-        if (!say(pdfSignatureValid(*pdf, nssDatabase, &why, &signedReason),
+        // Checked before the lines are made, which tell why.
+        const bool valid = pdfSignatureValid(*pdf, nssDatabase, &why, &signedReason);
+        if (!say(valid,
                  QString("Podpis záznamu %1 je platný a týká se celého dokumentu (%2)")
                      .arg(name, signOff.certificateSubject),
                  QString("Podpis záznamu %1: %2").arg(name, why)))

@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
@@ -267,6 +268,10 @@ private slots:
         auto* sign = window.findChild<QPushButton*>("Sign");
         QVERIFY(sign);
         QCOMPARE(sign->text(), QString("Podepsat záznam"));
+        int row = -1, column = -1, rows = 0, columns = 0;
+        history.gridLayout->getItemPosition(history.gridLayout->indexOf(sign), &row, &column, &rows,
+                                            &columns);
+        QCOMPARE(QVector<int>({row, column, rows, columns}), QVector<int>({0, 4, 1, 1}));
         const auto* info = window.findChild<QLabel*>("recordInfo");
         QVERIFY(!info->text().contains("Podepsáno"));
         QTest::mouseClick(sign, Qt::LeftButton);
