@@ -125,7 +125,10 @@ std::optional<SignedPdf> signPdf(const QByteArray& pdf, const PdfSigner& signer,
         if (available.nickName() == signer.certificate)
             certificate = available;
     }
+    // Only the listing asks through the callback; the password stays no longer.
     passwordHanded = true;
+    passwordToHand.fill('\0');
+    passwordToHand.clear();
     if (certificate.isNull())
         return refuse(QString("Certifikát „%1“ s klíčem k podpisu v úložišti %2 není, nebo k "
                               "němu nepatří zadané heslo")
