@@ -38,6 +38,14 @@ QByteArray sha256Of(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+// Whether the record came with its supplement, which keeps the sign-off; the reason when not.
+bool keepsItsFacts(const Record& record, QString* reason)
+{
+    if (!record.timesKnown && reason)
+        *reason = "Záznam nemá platný doplněk, podpis k němu nelze uložit.";
+    return record.timesKnown;
+}
+
 } // namespace
 
 std::optional<PdfSigner> configuredSigner(bool* passwordKnown, QString* reason)
@@ -112,8 +120,8 @@ bool signRecord(const QString& recordPath, Record& record, const QByteArray& pri
             *reason = why;
         return false;
     };
-    if (!record.timesKnown)
-        return refuse("Záznam nemá platný doplněk, podpis k němu nelze uložit.");
+    if (!keepsItsFacts(record, reason))
+        return false;
     const std::optional<QByteArray> recordBytes = readRecordBytes(recordPath, reason);
     if (!recordBytes)
         return false;
@@ -156,6 +164,9 @@ bool signRecord(const QString& recordPath, Record& record, const QByteArray& pri
 bool signRecordAsConfigured(const QString& recordPath, Record& record, const PrintRecord& print,
                             const AskPassword& askPassword, QString* reason)
 {
+    // Nobody is asked for a password to hear that the record cannot be signed.
+    if (!keepsItsFacts(record, reason))
+        return false;
     bool passwordKnown = false;
     std::optional<PdfSigner> signer = configuredSigner(&passwordKnown, reason);
     if (!signer)

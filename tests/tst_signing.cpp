@@ -76,6 +76,7 @@ private slots:
     void signsThePrintedRecordAndVerifiesIt()
     {
         QCOMPARE(run({"--sign", recordPath}), 0);
+        QCOMPARE(output, recordPath + ": podepsáno do zaznam.podepsano.pdf\n");
         QCOMPARE(files(), QStringList({"zaznam.csv", "zaznam.json", "zaznam.podepsano.pdf"}));
         const QString pdfPath = folder->filePath("zaznam.podepsano.pdf");
 

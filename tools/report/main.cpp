@@ -140,17 +140,17 @@ std::optional<QString> passwordFromTerminal()
 {
     if (!isatty(STDIN_FILENO))
         return std::nullopt;
-    QTextStream(stderr) << "Heslo ke klíči certifikátu: " << Qt::flush;
+    QTextStream(stderr) << QString("Heslo ke klíči certifikátu: ") << Qt::flush;
     termios shown{};
     const bool echoOff = tcgetattr(STDIN_FILENO, &shown) == 0;
     if (echoOff) {
         termios hidden = shown;
         hidden.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
     }
     const QString password = QTextStream(stdin).readLine();
     if (echoOff)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &shown);
+        tcsetattr(STDIN_FILENO, TCSANOW, &shown);
     QTextStream(stderr) << '\n';
     return password;
 }
@@ -171,7 +171,7 @@ bool signRecordAt(const QString& recordPath)
         complain(recordPath + ": záznam nepodepsán: " + reason);
         return false;
     }
-    QTextStream(stdout) << recordPath << ": podepsáno do "
+    QTextStream(stdout) << recordPath << QString(": podepsáno do ")
                         << record->facts.signOffs.last().pdfFileName << '\n';
     return true;
 }
