@@ -24,6 +24,7 @@
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
 #include "shell/base.h"
+#include "signing/recordsigning.h"
 #include "tests/recordsamples.h"
 
 #include <QApplication>
@@ -881,6 +882,63 @@ Figure reportFigure(const Sizes& sizes, const QDir& work, OperationRecord record
         time < 2000 && bytes < 5000000};
 }
 
+// --- Signing -------------------------------------------------------------------------------------
+
+// Runs certutil with the arguments; fails the bench when it does not succeed.
+void runCertutil(const QStringList& arguments)
+{
+    QProcess certutil;
+    certutil.start("certutil", arguments);
+    certutil.closeWriteChannel();
+    if (!certutil.waitForFinished(60000) || certutil.exitCode() != 0)
+        fail("certutil " + arguments.join(' ') + " failed (libnss3-tools)");
+}
+
+// The same day-long record printed and signed with a 2048-bit RSA key of an NSS store that
+// certutil makes, as "Podepsat záznam" and velmora-report --sign do, against printing it alone.
+Figure signFigure(const Sizes& sizes, const QDir& work, OperationRecord record)
+{
+    record.ventilation[6] = "1";
+    const QString recordPath = work.filePath("20261215-140227.csv");
+    const QByteArray recordBytes = writeRecord(record);
+    if (!writeFile(recordPath, recordBytes) ||
+        !writeFile(supplementPathFor(recordPath),
+                   writeSupplement(daySupplement(sizes, sampleCount(record), recordBytes))))
+        fail("cannot write " + recordPath + " and its supplement");
+    const std::optional<Record> read = readRecordAt(recordPath);
+    if (!read || !read->timesKnown)
+        fail("cannot read " + recordPath + " with its supplement");
+    const QString store = work.filePath("nss");
+    work.mkdir("nss");
+    writeFile(work.filePath("noise"), QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    runCertutil({"-N", "-d", "sql:" + store, "--empty-password"});
+    runCertutil({"-S", "-d", "sql:" + store, "-z", work.filePath("noise"), "-n", "bench", "-s",
+                 "CN=Velmora Bench", "-x", "-t", "CT,C,C", "-m", "1", "-g", "2048"});
+    const PdfSigner signer{"sql:" + store, "bench", QString()};
+    std::vector<double> printing;
+    std::vector<double> signing;
+    for (int run = 0; run < sizes.runs; ++run) {
+        printing.push_back(millisecondsOf([&] {
+            if (!reportPdf(*read, recordPath))
+                fail("cannot print " + recordPath);
+        }));
+        Record fresh = *read;
+        signing.push_back(millisecondsOf([&] {
+            QString reason;
+            const std::optional<QByteArray> pdf = reportPdf(fresh, recordPath, &reason);
+            if (!pdf || !signRecord(recordPath, fresh, *pdf, signer, &reason))
+                fail("cannot sign " + recordPath + ": " + reason);
+        }));
+        QFile::remove(signedPdfPathFor(recordPath, 1));
+    }
+    const double printed = median(printing);
+    const double signedTime = median(signing);
+    return versus(
+        recordFigureName("Printed record signed (RSA 2048)", sizes, QFileInfo(recordPath).size()),
+        signedTime, "printed alone", printed, "< 1 s more than printing",
+        signedTime - printed < 1000);
+}
+
 // --- FHIR ----------------------------------------------------------------------------------------
 
 // The bundle of the same day-long record with its supplement, made and saved as "FHIR" and
@@ -1161,7 +1219,9 @@ Sizes parseSizes(const QStringList& arguments)
     const QCommandLineOption copyRows("copy-rows", "Samples of the copy the start screen offers.",
                                       "n", "10000000");
     const QCommandLineOption only(
-        "only", "Measure one figure only: marked-redraw, fhir or supplement.", "figure");
+        "only",
+        "Measure one figure only: marked-redraw, fhir, supplement or sign (which needs certutil).",
+        "figure");
     parser.addOptions({runs, ticks, monitor, samples, rows, copyRows, only});
     parser.process(arguments);
     sizes.runs = numberList<int>(parser.value(runs), 1).first();
@@ -1172,7 +1232,7 @@ Sizes parseSizes(const QStringList& arguments)
     sizes.copyRows = numberList<qint64>(parser.value(copyRows), 1).first();
     sizes.only = parser.value(only);
     if (!sizes.only.isEmpty() && sizes.only != "marked-redraw" && sizes.only != "fhir" &&
-        sizes.only != "supplement")
+        sizes.only != "supplement" && sizes.only != "sign")
         fail("no such figure: " + sizes.only);
     return sizes;
 }
@@ -1216,6 +1276,8 @@ int main(int argc, char** argv)
                 figures += fhirFigure(sizes, work, record);
             else if (sizes.only == "supplement")
                 figures += supplementFigures(sizes, record);
+            else if (sizes.only == "sign")
+                figures += signFigure(sizes, work, record);
             else
                 figures += markedRedrawFigure(sizes, work, record);
             QDir::setCurrent(startFolder);

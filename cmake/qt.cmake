@@ -3,8 +3,8 @@
 # The one place that knows which Qt the project builds with. VELMORA_QT chooses: 5 (Qt 5.15),
 # 6 (Qt 6.4 or newer) or auto, which takes Qt 5.15 where it is installed (Debian 12's Qt for the
 # packages) and Qt 6 otherwise. Everything else links the versionless targets both provide
-# (Qt::Core, Qt::Widgets, Qt::Test, ...) and velmora::QCustomPlot, the QCustomPlot built for the
-# chosen Qt; VELMORA_QT_MAJOR holds the major version for what must name it (package names).
+# (Qt::Core, Qt::Widgets, Qt::Test, ...), velmora::QCustomPlot, the QCustomPlot built for the
+# chosen Qt, and velmora::PopplerQt, poppler's library for it (poppler-qt5 or poppler-qt6); VELMORA_QT_MAJOR holds the major version for what must name it (package names).
 set(VELMORA_QT auto CACHE STRING "Qt to build with: 5, 6, or auto (Qt 5.15 when installed, else Qt 6)")
 set_property(CACHE VELMORA_QT PROPERTY STRINGS auto 5 6)
 
@@ -35,4 +35,9 @@ else()
 endif()
 add_library(velmora::QCustomPlot INTERFACE IMPORTED)
 target_link_libraries(velmora::QCustomPlot INTERFACE ${velmora_qcustomplot})
+# 22.02 and newer sign with a visible field and a reason (Debian 12 has 22.12).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(POPPLER_QT REQUIRED IMPORTED_TARGET poppler-qt${VELMORA_QT_MAJOR}>=22.02)
+add_library(velmora::PopplerQt INTERFACE IMPORTED)
+target_link_libraries(velmora::PopplerQt INTERFACE PkgConfig::POPPLER_QT)
 message(STATUS "Building with Qt ${Qt${VELMORA_QT_MAJOR}Core_VERSION}")

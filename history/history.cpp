@@ -20,6 +20,8 @@
 #include "report/recordreport.h"
 #include "report/reportpdf.h"
 #include "session/clock.h"
+#include "shell/signingdialogs.h"
+#include "signing/recordsigning.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -164,6 +166,11 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     Send->setMinimumHeight(40);
     gridLayout->addWidget(Send, 0, 3);
 
+    Sign = new QPushButton(centralwidget);
+    Sign->setObjectName("Sign");
+    Sign->setMinimumHeight(40);
+    gridLayout->addWidget(Sign, 0, 4);
+
     Changes = new QPushButton(centralwidget);
     Changes->setObjectName("Changes");
     Changes->setMinimumHeight(40);
@@ -207,6 +214,7 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     QObject::connect(Print, &QPushButton::clicked, MainWindow, [this] { Print_clicked(); });
     QObject::connect(Fhir, &QPushButton::clicked, MainWindow, [this] { Fhir_clicked(); });
     QObject::connect(Send, &QPushButton::clicked, MainWindow, [this] { Send_clicked(); });
+    QObject::connect(Sign, &QPushButton::clicked, MainWindow, [this] { Sign_clicked(); });
     QObject::connect(Changes, &QPushButton::clicked, MainWindow, [this] { Changes_clicked(); });
     askForPrinter = [MainWindow](QPrinter* printer) {
         return QPrintDialog(printer, MainWindow).exec() == QDialog::Accepted;
@@ -219,6 +227,10 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
             QMessageBox::information(MainWindow, "FHIR", message);
         else
             QMessageBox::critical(MainWindow, "FHIR", message);
+    };
+    askForSigningPassword = [MainWindow] { return askSigningPassword(MainWindow); };
+    reportSigning = [MainWindow](bool signedNow, const QString& message) {
+        tellSigningResult(MainWindow, signedNow, message);
     };
 
     addLegend(Graph_1);
@@ -240,6 +252,7 @@ void Ui_History::retranslateUi(QMainWindow* MainWindow)
     Print->setText(QCoreApplication::translate("MainWindow", "Tisk"));
     Fhir->setText(QCoreApplication::translate("MainWindow", "FHIR"));
     Send->setText(QCoreApplication::translate("MainWindow", "Odeslat"));
+    Sign->setText(QCoreApplication::translate("MainWindow", "Podepsat záznam"));
 }
 
 bool Ui_History::load()
@@ -264,6 +277,18 @@ void Ui_History::show(Record record)
     count = time_short.size();
     fillLogTable(Table_1, shown, LogEntry::Infusions, file.infusions);
     fillLogTable(Table_2, shown, LogEntry::Drugs, file.drugs);
+    showHeader();
+    drugMarkers = new DrugMarkers(Graph_1, 1.0 / shown.facts.refreshPeriodSeconds);
+    drugMarkers->show(drugMarks(shown));
+    plot();
+    if (shown.timesKnown)
+        showSupplement();
+    showChanges();
+}
+
+void Ui_History::showHeader()
+{
+    const OperationRecord& file = shown.file;
     QString info = recordInfoText(filename, file);
     // Without its supplement the record is shown as it always was, and says so.
     const QString clockSpan =
@@ -287,13 +312,11 @@ void Ui_History::show(Record record)
     named.removeAll(QString());
     if (!named.isEmpty())
         info.prepend(named.join(" · ") + " · ");
+    // The last sign-off, and whether the facts changed since, close the header.
+    const QString signOff = signOffText(shown);
+    if (!signOff.isEmpty())
+        info += " · " + signOff;
     setCornerText(recordInfo, info);
-    drugMarkers = new DrugMarkers(Graph_1, 1.0 / shown.facts.refreshPeriodSeconds);
-    drugMarkers->show(drugMarks(shown));
-    plot();
-    if (shown.timesKnown)
-        showSupplement();
-    showChanges();
 }
 
 void Ui_History::showChanges()
@@ -437,4 +460,19 @@ void Ui_History::Send_clicked()
                 message += "\nOdeslání se nepodařilo zapsat do doplňku záznamu: " + reason;
             reportFhir(answer.sent, message);
         });
+}
+
+void Ui_History::Sign_clicked()
+{
+    QString reason;
+    const auto print = [this](const Record& record, QString* why) {
+        return reportPdf(record, filename, why);
+    };
+    if (!signRecordAsConfigured(filename, shown, print, askForSigningPassword, &reason)) {
+        reportSigning(false, "Záznam se nepodařilo podepsat: " + reason);
+        return;
+    }
+    showHeader();
+    reportSigning(true, "Záznam podepsán: " + QDir::toNativeSeparators(signedPdfPathFor(
+                                                  filename, shown.facts.signOffs.size())));
 }

@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class DrugMarkers;
 class QCPAxis;
@@ -50,6 +51,9 @@ public:
     QPushButton* Fhir = nullptr;
     // "Odeslat": sends the record to the hospital's FHIR server, on a thread of its own.
     QPushButton* Send = nullptr;
+    // "Podepsat záznam": signs the printed record with the certificate of the workstation settings
+    // and keeps the sign-off in the record's supplement.
+    QPushButton* Sign = nullptr;
     // "Změny záznamu (N)": the record's audit trail, in clock order, in its tooltip and, pressed,
     // in a list; disabled while there is none.
     QPushButton* Changes = nullptr;
@@ -74,6 +78,11 @@ public:
     // Shows where "FHIR" wrote the bundle and what the server answered "Odeslat", or why neither
     // was done. Tests swap it.
     std::function<void(bool saved, const QString& message)> reportFhir;
+    // Asks for the password of the signing key when the settings name no password file; nullopt
+    // when cancelled. Tests swap it.
+    std::function<std::optional<QString>()> askForSigningPassword;
+    // Shows where "Podepsat záznam" put the signed record, or why it did not. Tests swap it.
+    std::function<void(bool signedNow, const QString& message)> reportSigning;
 
     // Builds the window and reads the record; false when the file is no readable record, so the
     // start screen stays and this window is dropped.
@@ -87,6 +96,7 @@ public:
     void Print_clicked();
     void Fhir_clicked();
     void Send_clicked();
+    void Sign_clicked();
     void Changes_clicked();
 
     // The doses logged, along the top of Graph_1; the chart owns it.
@@ -94,6 +104,7 @@ public:
 
 private:
     void showSupplement();
+    void showHeader();
     void showChanges();
     void build(QMainWindow* MainWindow, const QString& filename);
     void show(Record record);

@@ -99,6 +99,16 @@ QJsonObject sendingObject(const SendingLogEntry& sending)
             {"answer", sending.answer}};
 }
 
+QJsonObject signOffObject(const SignOff& signOff)
+{
+    return {{"signer", signOff.signer},
+            {"clockTime", isoTimeText(signOff.clockTime)},
+            {"certificateSubject", signOff.certificateSubject},
+            {"pdfFileName", signOff.pdfFileName},
+            {"pdfSha256", QString::fromLatin1(signOff.pdfSha256)},
+            {"contentSha256", QString::fromLatin1(signOff.contentSha256)}};
+}
+
 template <typename Item, typename ToObject>
 QJsonArray arrayOf(const QVector<Item>& items, ToObject toObject)
 {
@@ -307,6 +317,28 @@ bool isLowerHex(const QString& text)
                        [](QChar c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+bool readSha256(const QJsonValue& value, QByteArray& sha256)
+{
+    const QString text = value.toString();
+    sha256 = text.toLatin1();
+    return value.isString() && text.size() == 64 && isLowerHex(text);
+}
+
+// A sign-off whose PDF is named by a plain file name: a folder or a name like ".." would lead
+// away from the record.
+bool readSignOff(const QJsonValue& value, SignOff& signOff)
+{
+    const QJsonObject object = value.toObject();
+    return value.isObject() && readText(object.value("signer"), signOff.signer) &&
+           readIsoTime(object.value("clockTime"), signOff.clockTime) &&
+           readText(object.value("certificateSubject"), signOff.certificateSubject) &&
+           readText(object.value("pdfFileName"), signOff.pdfFileName) &&
+           !signOff.pdfFileName.isEmpty() && !signOff.pdfFileName.contains('/') &&
+           !signOff.pdfFileName.startsWith('.') &&
+           readSha256(object.value("pdfSha256"), signOff.pdfSha256) &&
+           readSha256(object.value("contentSha256"), signOff.contentSha256);
+}
+
 } // namespace
 
 bool readIsoTime(const QJsonValue& value, QDateTime& time)
@@ -391,6 +423,13 @@ bool SendingLogEntry::operator==(const SendingLogEntry& other) const
            accepted == other.accepted && answer == other.answer;
 }
 
+bool SignOff::operator==(const SignOff& other) const
+{
+    return signer == other.signer && sameTime(clockTime, other.clockTime) &&
+           certificateSubject == other.certificateSubject && pdfFileName == other.pdfFileName &&
+           pdfSha256 == other.pdfSha256 && contentSha256 == other.contentSha256;
+}
+
 bool RecordSupplement::operator==(const RecordSupplement& other) const
 {
     return recordFileName == other.recordFileName && recordSha256 == other.recordSha256 &&
@@ -399,7 +438,7 @@ bool RecordSupplement::operator==(const RecordSupplement& other) const
            feedFailures == other.feedFailures && events == other.events &&
            logEntries == other.logEntries && caseFacts == other.caseFacts &&
            changes == other.changes && removedEvents == other.removedEvents &&
-           sendLog == other.sendLog;
+           sendLog == other.sendLog && signOffs == other.signOffs;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -596,6 +635,8 @@ QByteArray writeSupplement(const RecordSupplement& supplement)
         object.insert("removedEvents", arrayOf(supplement.removedEvents, eventObject));
     if (!supplement.sendLog.isEmpty())
         object.insert("sendLog", arrayOf(supplement.sendLog, sendingObject));
+    if (!supplement.signOffs.isEmpty())
+        object.insert("signOffs", arrayOf(supplement.signOffs, signOffObject));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -650,9 +691,11 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         readArrayIfAny(object, "changes", supplement.changes, readRecordChange, where) &&
         readArrayIfAny(object, "removedEvents", supplement.removedEvents, readEvent, where) &&
         field("removedEvents", supplement.removedEvents.size() <= RecordSupplement::mostEvents) &&
-        readArrayIfAny(object, "sendLog", supplement.sendLog, readSending, where);
+        readArrayIfAny(object, "sendLog", supplement.sendLog, readSending, where) &&
+        readArrayIfAny(object, "signOffs", supplement.signOffs, readSignOff, where);
     if (!read)
         return refuse(QString("doplněk záznamu je poškozený (položka %1)").arg(where));
+
     if (!supplement.fitsSamples(sampleCount))
         return refuse("doplněk záznamu neodpovídá měřením v záznamu");
     supplement.caseFacts = readCaseFacts(object.value("case"));

@@ -130,6 +130,24 @@ struct SendingLogEntry
     bool operator==(const SendingLogEntry& other) const;
 };
 
+// A sign-off of the record: who signed its printed record (the workstation's login) and when, the
+// signing certificate's subject, the signed PDF beside the record (its file name, without a
+// folder, and the SHA-256 of its bytes), and contentSha256, the SHA-256 of the supplement's bytes
+// (writeSupplement) with the sign-offs and the send log left out, as they stood when signed: a
+// later change of the record's facts no longer hashes to it. SHA-256 values are 64 lowercase hex
+// digits.
+struct SignOff
+{
+    QString signer;
+    QDateTime clockTime;
+    QString certificateSubject;
+    QString pdfFileName;
+    QByteArray pdfSha256;
+    QByteArray contentSha256;
+
+    bool operator==(const SignOff& other) const;
+};
+
 struct RecordSupplement
 {
     static constexpr const char* formatName = "velmora-record-supplement";
@@ -160,6 +178,8 @@ struct RecordSupplement
     // Every sending of the record to the hospital's server, in order ("sendLog", left out while
     // empty).
     QVector<SendingLogEntry> sendLog;
+    // Every sign-off of the record, oldest first ("signOffs", left out while there is none).
+    QVector<SignOff> signOffs;
 
     // When sample index was taken: the time of its run's first sample and one refresh period for
     // each sample since, in that run's offset from UTC; invalid before the first run.

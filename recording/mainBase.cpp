@@ -7,6 +7,7 @@
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
 #include "charts/logtablestyle.h"
+#include "record/recordreading.h"
 #include "recording/caseform.h"
 #include "recording/drugrowmarks.h"
 #include "recording/eventcontrols.h"
@@ -15,10 +16,14 @@
 #include "recording/selectorguard.h"
 #include "recording/stamptimedialog.h"
 #include "recovery/recoverycopy.h"
+#include "report/reportpdf.h"
 #include "session/logentries.h"
+#include "shell/signingdialogs.h"
+#include "signing/recordsigning.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -106,6 +111,8 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     Stop = addButton(centralwidget, gridLayout, "Stop", 1, "background-color:red");
     New = addButton(centralwidget, gridLayout, "New", 2, "background-color:blue");
     Export = addButton(centralwidget, gridLayout, "Export", 3, "background-color:yellow");
+    Sign = addButton(centralwidget, gridLayout, "Sign", 4, "");
+    Sign->setEnabled(false);
     Time = new QLabel(centralwidget);
     Time->setObjectName("Time");
     Time->setMinimumHeight(75);
@@ -142,6 +149,11 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     QObject::connect(Stop, &QPushButton::clicked, MainWindow, [this] { Stop_clicked(); });
     QObject::connect(New, &QPushButton::clicked, MainWindow, [this] { New_clicked(); });
     QObject::connect(Export, &QPushButton::clicked, MainWindow, [this] { Export_clicked(); });
+    QObject::connect(Sign, &QPushButton::clicked, MainWindow, [this] { Sign_clicked(); });
+    askForSigningPassword = [MainWindow] { return askSigningPassword(MainWindow); };
+    reportSigning = [MainWindow](bool signedNow, const QString& message) {
+        tellSigningResult(MainWindow, signedNow, message);
+    };
     QObject::connect(Table_1, &QTableWidget::currentCellChanged, MainWindow,
                      [this](int row) { Table_1_clicked(row); });
     QObject::connect(Table_2, &QTableWidget::currentCellChanged, MainWindow,
@@ -240,6 +252,7 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
     Start->setText(tr("Start"));
     Stop->setText(tr("Stop"));
     Export->setText(tr("Export"));
+    Sign->setText(tr("Podepsat záznam"));
     Time->setText(clockText());
 }
 
@@ -307,8 +320,11 @@ void Ui_MainWindow::New_clicked()
 void Ui_MainWindow::Export_clicked()
 {
     QString reason;
-    const bool saved = session.exportRecord(&reason).has_value();
+    const std::optional<QString> path = session.exportRecord(&reason);
+    const bool saved = path.has_value();
     if (saved) {
+        exportedPath = *path;
+        Sign->setEnabled(true);
         // Nothing else redraws the line while paused; it turns to a warning after a while. A
         // coarse timer may fire early, before the line has turned.
         const qint64 warnAfter = 1000 * session.pausedAfterExportWarnsAfterSeconds() + 100;
@@ -318,6 +334,24 @@ void Ui_MainWindow::Export_clicked()
     showStatus();
     if (!saved && !reason.isEmpty())
         reportExportFailure(reason);
+}
+
+// Signs what the last Export wrote, read back from its files, so that the signature is of the
+// record kept.
+void Ui_MainWindow::Sign_clicked()
+{
+    QString reason;
+    std::optional<Record> record = readRecordAt(exportedPath, &reason);
+    const auto print = [this](const Record& shown, QString* why) {
+        return reportPdf(shown, exportedPath, why);
+    };
+    if (!record ||
+        !signRecordAsConfigured(exportedPath, *record, print, askForSigningPassword, &reason)) {
+        reportSigning(false, "Záznam se nepodařilo podepsat: " + reason);
+        return;
+    }
+    reportSigning(true, "Záznam podepsán: " + QDir::toNativeSeparators(signedPdfPathFor(
+                                                  exportedPath, record->facts.signOffs.size())));
 }
 
 OperationRecord Ui_MainWindow::currentRecord() const

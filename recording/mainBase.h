@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EventControls;
 class LogTableView;
@@ -46,6 +47,8 @@ public:
     QPushButton* Stop = nullptr;
     QPushButton* New = nullptr;
     QPushButton* Export = nullptr;
+    // "Podepsat záznam": signs the record the last Export wrote; enabled once one is written.
+    QPushButton* Sign = nullptr;
     QLabel* Time = nullptr;
     // What is being recorded, over Graph_1's top-right corner; its "kind" is neutral or warning.
     QLabel* status = nullptr;
@@ -95,6 +98,12 @@ public:
 
     // Tells the user that an export was not saved, and why. Tests swap it for a silent one.
     std::function<void(const QString& reason)> reportExportFailure;
+    // Asks for the password of the signing key when the settings name no password file (nullopt
+    // when cancelled), and shows what "Podepsat záznam" did. Tests swap them.
+    std::function<std::optional<QString>()> askForSigningPassword;
+    std::function<void(bool signedNow, const QString& message)> reportSigning;
+    // The record file the last Export wrote; empty before the first.
+    QString exportedPath;
 
     // The "Událost" button, its moments and the events' markers.
     EventControls* events = nullptr;
@@ -116,6 +125,7 @@ public:
     void Stop_clicked();
     void New_clicked();
     void Export_clicked();
+    void Sign_clicked();
     void update_plot_data();
     void Table_1_clicked(int row);
     void Table_2_clicked(int row);

@@ -57,3 +57,33 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+RecordSupplement exampleSupplement(const QString& fileName)
+{
+    RecordSupplement supplement;
+    supplement.recordFileName = fileName;
+    supplement.recordSha256 = recordSha256Of(exampleBytes);
+    supplement.utcOffsetSeconds = 3600;
+    supplement.refreshPeriodSeconds = 5;
+    const QDateTime began(QDate(2026, 12, 15), QTime(13, 2), Qt::OffsetFromUTC, 3600);
+    supplement.runs = {{0, began}};
+    supplement.logEntries = {{1,
+                              LogEntry::Infusions,
+                              0,
+                              {"Ringer", "500 ml"},
+                              true,
+                              {5, began.addSecs(5)},
+                              std::nullopt,
+                              false,
+                              false},
+                             {2,
+                              LogEntry::Drugs,
+                              0,
+                              {"mg", "Propofol", "100"},
+                              true,
+                              {5, began.addSecs(5)},
+                              std::nullopt,
+                              false,
+                              false}};
+    return supplement;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "record/operationrecord.h"
+#include "record/recordsupplement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,10 @@
 OperationRecord exampleRecord();
 // The bytes the export writes for it.
 extern const QByteArray exampleBytes;
+
+// The supplement the recording writes beside the example's bytes under fileName: one run from
+// 15. 12. 2026 13:02 (UTC+1), the infusion and the drug logged at 0:05.
+RecordSupplement exampleSupplement(const QString& fileName);
 
 // The example's settings with the given number of samples, 1 s apart, and of rows in each log.
 OperationRecord longRecord(int samples, int logRows);

@@ -120,6 +120,30 @@ private slots:
         QCOMPARE(position(window->findChild<QTableWidget*>("Table_2")), QVector<int>({2, 5, 1, 1}));
     }
 
+    // "Podepsat záznam" signs what an Export wrote, so it waits for one.
+    void signingWaitsForAnExport()
+    {
+        auto* sign = window->findChild<QPushButton*>("Sign");
+        QVERIFY(sign);
+        QCOMPARE(sign->text(), QString("Podepsat záznam"));
+        QCOMPARE(position(sign), QVector<int>({0, 4, 1, 1}));
+        QVERIFY(!sign->isEnabled());
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        ui->update_plot_data();
+        click("Stop");
+        QVERIFY(!sign->isEnabled());
+        click("Export");
+        QVERIFY(sign->isEnabled());
+        QVERIFY(QFile::exists(ui->exportedPath));
+        // Without signing settings it says what is missing and signs nothing.
+        QString told;
+        ui->reportSigning = [&told](bool, const QString& message) { told = message; };
+        click("Sign");
+        QVERIFY2(told.contains("Podepisování není nastaveno"), qPrintable(told));
+        QCOMPARE(QDir("Export").entryList({"*.pdf"}, QDir::Files), QStringList());
+    }
+
     void stopBeforeStartDoesNothing()
     {
         click("Stop");

@@ -116,36 +116,14 @@ private slots:
         QVERIFY(writeFile(record, fault == "edited"
                                       ? QByteArray(exampleBytes).replace(",72,", ",73,")
                                       : exampleBytes));
-        RecordSupplement supplement;
-        supplement.recordFileName = "20261215-140227.csv";
-        supplement.recordSha256 = recordSha256Of(exampleBytes);
-        supplement.utcOffsetSeconds = 3600;
-        supplement.refreshPeriodSeconds = fault == "period" ? 60 : 5;
-        const QDateTime began(QDate(2026, 12, 15), QTime(13, 2), Qt::OffsetFromUTC, 3600);
-        supplement.runs = {{0, began}};
+        RecordSupplement supplement = exampleSupplement("20261215-140227.csv");
+        if (fault == "period")
+            supplement.refreshPeriodSeconds = 60;
         if (fault == "run")
             supplement.runs << SupplementRun{int(exampleRecord().timeLabels.size()),
-                                             began.addSecs(60)};
-        if (fault != "log") {
-            supplement.logEntries = {{1,
-                                      LogEntry::Infusions,
-                                      0,
-                                      {"Ringer", "500 ml"},
-                                      true,
-                                      {5, began.addSecs(5)},
-                                      std::nullopt,
-                                      false,
-                                      false},
-                                     {2,
-                                      LogEntry::Drugs,
-                                      0,
-                                      {"mg", "Propofol", "100"},
-                                      true,
-                                      {5, began.addSecs(5)},
-                                      std::nullopt,
-                                      false,
-                                      false}};
-        }
+                                             supplement.runs[0].firstSampleTime.addSecs(60)};
+        if (fault == "log")
+            supplement.logEntries.clear();
         QByteArray bytes = writeSupplement(supplement);
         if (fault == "version")
             bytes.replace("\"version\":2", "\"version\":3");

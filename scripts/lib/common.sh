@@ -14,12 +14,13 @@ choose_qt() {
         *) echo "The Qt version is 5 or 6, not '$1'" >&2; return 2 ;;
     esac
 }
-# The chosen Qt's development packages, and Qt's own Czech texts for its dialogs.
+# The chosen Qt's development packages, Qt's own Czech texts for its dialogs, and poppler's Qt
+# library, which signs the printed record through NSS.
 qt_packages() {
     if [ "$qt_version" = 6 ]; then
-        echo qt6-base-dev qt6-translations-l10n
+        echo qt6-base-dev qt6-translations-l10n libpoppler-qt6-dev
     else
-        echo qtbase5-dev qttranslations5-l10n
+        echo qtbase5-dev qttranslations5-l10n libpoppler-qt5-dev
     fi
 }
 # The build folder of the chosen Qt: build/ (or build-<kind>/) for Qt 5, with -qt6 for Qt 6.
@@ -29,16 +30,18 @@ qt_build_dir() {
     echo "$repo_root/$name"
 }
 
-# What building the program needs, from Debian's packages (QCustomPlot for both Qt versions), and
-# a font: the offscreen platform the tests and the screenshots render on finds none of its own.
-build_packages=(cmake make g++ pkg-config libqcustomplot-dev fonts-dejavu-core)
+# What building the program needs, from Debian's packages (QCustomPlot for both Qt versions, and
+# NSS, whose keys sign the printed record), and a font: the offscreen platform the tests and the
+# screenshots render on finds none of its own.
+build_packages=(cmake make g++ pkg-config libqcustomplot-dev libnss3-dev fonts-dejavu-core)
 # What building and checking the Debian packages needs (packaging/check-deb, a test of the suite):
 # dpkg-shlibdeps and dpkg-parsechangelog, lintian, the AppStream and desktop entry validators, and
 # man with lexgrog.
 package_packages=(dpkg-dev lintian appstream desktop-file-utils man-db)
-# What the tests need on top: pdftotext, which reads the printed record's PDF back, and Node.js
-# with npm, which run the pinned FHIR validators.
-test_packages=(poppler-utils nodejs)
+# What the tests need on top: pdftotext, which reads the printed record's PDF back, and pdfsig,
+# which checks a signed one; certutil, which makes the tests' NSS certificate store; Node.js with
+# npm, which run the pinned FHIR validators.
+test_packages=(poppler-utils libnss3-tools nodejs)
 # What checking the sources' formatting needs.
 format_packages=(clang-format-14)
 # What the fuzz targets need on top: clang with libFuzzer and its sanitizer runtimes.

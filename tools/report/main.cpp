@@ -10,6 +10,7 @@
 #include "record/recordreading.h"
 #include "report/reportpdf.h"
 #include "session/clock.h"
+#include "signing/recordsigning.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,6 +20,9 @@
 #include <QTextStream>
 
 #include <optional>
+
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +41,19 @@ int usageError(const QString& message)
     return usageFailure;
 }
 
+// The record at recordPath; when it is none, says so on stderr as the history window refuses it:
+// the rule, then why.
+std::optional<Record> recordOrComplaint(const QString& recordPath)
+{
+    QString refusal;
+    std::optional<Record> record = readRecordAt(recordPath, &refusal);
+    if (!record) {
+        complain(recordPath + ": Soubor není platný záznam operace");
+        complain(recordPath + ": " + refusal);
+    }
+    return record;
+}
+
 bool sameFile(const QString& one, const QString& other)
 {
     const QFileInfo first(one);
@@ -49,14 +66,9 @@ bool sameFile(const QString& one, const QString& other)
 // Writes the PDF of one record; says on stderr why not and returns false when it cannot.
 bool writeReport(const QString& recordPath, const QString& outputPath)
 {
-    QString refusal;
-    const std::optional<Record> record = readRecordAt(recordPath, &refusal);
-    if (!record) {
-        // As the history window refuses it: the rule, then why.
-        complain(recordPath + ": Soubor není platný záznam operace");
-        complain(recordPath + ": " + refusal);
+    const std::optional<Record> record = recordOrComplaint(recordPath);
+    if (!record)
         return false;
-    }
     if (sameFile(recordPath, outputPath)) {
         complain(QString("%1: the PDF would replace the record itself; choose another with -o")
                      .arg(recordPath));
@@ -77,13 +89,10 @@ bool writeReport(const QString& recordPath, const QString& outputPath)
 // Writes the record's FHIR bundle; says on stderr why not and returns false when it cannot.
 bool writeFhir(const QString& recordPath, const QString& outputPath)
 {
-    QString reason;
-    const std::optional<Record> record = readRecordAt(recordPath, &reason);
-    if (!record) {
-        complain(recordPath + ": Soubor není platný záznam operace");
-        complain(recordPath + ": " + reason);
+    const std::optional<Record> record = recordOrComplaint(recordPath);
+    if (!record)
         return false;
-    }
+    QString reason;
     if (sameFile(recordPath, outputPath)) {
         complain(QString("%1: the bundle would replace the record itself").arg(recordPath));
         return false;
@@ -103,11 +112,13 @@ bool sendFhir(const QString& recordPath)
 {
     QString reason;
     const std::optional<FhirServer> server = configuredFhirServer(&reason);
-    const std::optional<Record> record = server ? readRecordAt(recordPath, &reason) : std::nullopt;
-    if (!record) {
+    if (!server) {
         complain(recordPath + ": " + reason);
         return false;
     }
+    const std::optional<Record> record = recordOrComplaint(recordPath);
+    if (!record)
+        return false;
     const std::optional<QByteArray> bundle =
         fhirBundle(*record, clockNow().toLocalTime(), &reason, FhirBundleKind::Transaction);
     if (!bundle) {
@@ -124,6 +135,60 @@ bool sendFhir(const QString& recordPath)
     }
     QTextStream(stdout) << recordPath << ": " << answer.message << '\n';
     return true;
+}
+
+// The password of the signing key, asked for on the terminal without echo; nullopt when stdin is
+// no terminal.
+std::optional<QString> passwordFromTerminal()
+{
+    if (!isatty(STDIN_FILENO))
+        return std::nullopt;
+    QTextStream(stderr) << QString("Heslo ke klíči certifikátu: ") << Qt::flush;
+    termios shown{};
+    const bool echoOff = tcgetattr(STDIN_FILENO, &shown) == 0;
+    if (echoOff) {
+        termios hidden = shown;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
+    const QString password = QTextStream(stdin).readLine();
+    if (echoOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &shown);
+    QTextStream(stderr) << '\n';
+    return password;
+}
+
+// Signs the record's printed record with the certificate the settings name and keeps the
+// sign-off in its supplement; says on stdout where the signed PDF went, on stderr with false why
+// not.
+bool signRecordAt(const QString& recordPath)
+{
+    std::optional<Record> record = recordOrComplaint(recordPath);
+    if (!record)
+        return false;
+    QString reason;
+    const auto print = [&recordPath](const Record& shown, QString* why) {
+        return reportPdf(shown, recordPath, why);
+    };
+    if (!signRecordAsConfigured(recordPath, *record, print, passwordFromTerminal, &reason)) {
+        complain(recordPath + ": záznam nepodepsán: " + reason);
+        return false;
+    }
+    QTextStream(stdout) << recordPath << QString(": podepsáno do ")
+                        << record->facts.signOffs.last().pdfFileName << '\n';
+    return true;
+}
+
+// Says, a line each, what of the record's sign-off belongs together and is unchanged; true when
+// everything does.
+bool verifyRecordAt(const QString& recordPath)
+{
+    const std::optional<PdfSigner> signer = configuredSigner();
+    const SignOffCheck check = checkSignOff(recordPath, signer ? signer->nssDatabase : QString());
+    QTextStream out(check.allGood ? stdout : stderr);
+    for (const QString& line : check.lines)
+        out << recordPath << ": " << line << '\n';
+    return check.allGood;
 }
 
 } // namespace
@@ -154,7 +219,13 @@ int main(int argc, char* argv[])
         "refused and nothing is written for it; the others are still written.\n\nExit status: 0 "
         "every PDF written, 1 a record refused or a PDF not written, 2 bad options.\n\nWith "
         "--fhir, the record's HL7 FHIR R4 bundle is written instead of its PDF; with --send, it is "
-        "sent to the FHIR server of the workstation settings ([fhir] server).");
+        "sent to the FHIR server of the workstation settings ([fhir] server).\n\nWith --sign, the "
+        "record's printed record is signed with the certificate of the workstation settings "
+        "([signing]) and put beside it as RECORD.podepsano.pdf (RECORD.podepsano-2.pdf for a "
+        "second sign-off, ...), and the sign-off is kept in the record's supplement; the key's "
+        "password comes from [signing] passwordFile, or is asked for on the terminal. With "
+        "--verify, it is checked that the record, its supplement and its signed PDFs belong "
+        "together and are unchanged and that each signature is valid; exit status 1 when not.");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument("records", "The record files.", "RECORD.csv...");
@@ -168,6 +239,12 @@ int main(int argc, char* argv[])
     const QCommandLineOption send(
         "send", "Send a single record to the FHIR server the settings name instead of its PDF.");
     parser.addOption(send);
+    const QCommandLineOption sign(
+        "sign", "Sign the printed record of a single record and keep the sign-off beside it.");
+    parser.addOption(sign);
+    const QCommandLineOption verify(
+        "verify", "Check a single record's sign-off: what belongs together and is unchanged.");
+    parser.addOption(verify);
     if (!parser.parse(app.arguments()))
         return usageError(parser.errorText());
     if (parser.isSet("help")) {
@@ -186,6 +263,14 @@ int main(int argc, char* argv[])
         return usageError("-o names the PDF of a single record; without it each PDF goes beside "
                           "its record");
 
+    if (parser.isSet(sign) || parser.isSet(verify)) {
+        if (records.size() > 1 || parser.isSet(output) || parser.isSet(fhir) ||
+            parser.isSet(send) || (parser.isSet(sign) && parser.isSet(verify)))
+            return usageError("--sign and --verify take a single record, and no other option");
+        const bool done =
+            parser.isSet(sign) ? signRecordAt(records.first()) : verifyRecordAt(records.first());
+        return done ? 0 : failure;
+    }
     if (parser.isSet(send)) {
         if (records.size() > 1 || parser.isSet(output) || parser.isSet(fhir))
             return usageError("--send sends a single record");
