@@ -3,6 +3,7 @@
 
 #include "history/history.h"
 
+#include "charts/artefactdialog.h"
 #include "charts/chartlink.h"
 #include "charts/chartstyle.h"
 #include "charts/cornerlabel.h"
@@ -26,6 +27,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -103,13 +105,6 @@ void fillLogTable(QTableWidget* table, const Record& record, LogEntry::Table log
             cell->setForeground(QColor(110, 110, 110));
         }
     }
-}
-
-QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series)
-{
-    QCPGraph* curve = addVitalCurve(chart, sign);
-    setCurveValues(curve, series);
-    return curve;
 }
 
 } // namespace
@@ -210,6 +205,15 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
         else
             QMessageBox::critical(MainWindow, "FHIR", message);
     };
+
+    reportArtefactFailure = [MainWindow](const QString& reason) {
+        QMessageBox::critical(MainWindow, "Artefakt", reason);
+    };
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        chart->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(chart, &QWidget::customContextMenuRequested, MainWindow,
+                         [this, chart](const QPoint& pos) { showChartMenu(chart, pos); });
+    }
 
     addLegend(Graph_1);
     addLegend(Graph_2);
@@ -324,17 +328,88 @@ void Ui_History::plot()
 
     QCPGraph** curves[] = {&HR_line, &SYS_line, &DIA_line, &SpO2_line, &ETCO2_line};
     for (const VitalSignInfo& sign : vitalSigns())
-        *curves[int(sign.sign)] =
-            addCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign, shown.file.*sign.series);
+        *curves[int(sign.sign)] = addVitalCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign);
+    for (const VitalSignInfo& sign : vitalSigns())
+        artefactPoints[int(sign.sign)] =
+            addArtefactPoints(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign);
+    drawValues();
 
-    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
-        // Without a set range the chart fits itself to all samples.
-        if (n <= 15)
+    // Without a set range the chart fits itself to all samples.
+    if (n <= 15) {
+        for (QCustomPlot* chart : {Graph_1, Graph_2})
             chart->xAxis->rescale();
-        chart->yAxis->rescale();
+    }
+    fitValues();
+}
+
+void Ui_History::drawValues()
+{
+    QCPGraph* const curves[] = {HR_line, SYS_line, DIA_line, SpO2_line, ETCO2_line};
+    for (const VitalSignInfo& sign : vitalSigns()) {
+        const VitalSign marked = sign.sign;
+        setCurveValues(curves[int(marked)], shown.file.*sign.series, artefactPoints[int(marked)],
+                       [this, marked](int sample) {
+                           return isArtefact(shown.facts.artefacts, marked, sample);
+                       });
+    }
+}
+
+void Ui_History::fitValues()
+{
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        fitValueRange(chart->yAxis);
         keepValueMargins(chart->yAxis);
         chart->replot();
     }
+}
+
+void Ui_History::showChartMenu(QCustomPlot* chart, const QPoint& pos)
+{
+    if (count == 0)
+        return;
+    const int sample =
+        std::clamp(int(std::lround(chart->xAxis->pixelToCoord(pos.x()))), 0, count - 1);
+    auto* menu = new QMenu(chart);
+    menu->setObjectName("chartMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* window = chart->window();
+    const int period = shown.facts.refreshPeriodSeconds;
+    const auto clock =
+        shown.timesKnown ? std::make_shared<const RecordSupplement>(shown.facts) : nullptr;
+    QAction* mark =
+        menu->addAction("Označit artefakt…", menu, [this, window, sample, period, clock] {
+            askForArtefact(
+                window, sample, sample, count,
+                [clock, period](int at) {
+                    return timeAxisText(clock.get(), qint64(at) * period, true);
+                },
+                [this](const ArtefactRequest& request, QString* reason) {
+                    if (!markArtefactBeside(filename, shown, request, clockNow(), reason))
+                        return false;
+                    drawValues();
+                    fitValues();
+                    return true;
+                });
+        });
+    mark->setObjectName("markArtefact");
+    // The mark is kept in the supplement; a record read without one has nowhere to keep it.
+    mark->setEnabled(shown.timesKnown);
+    if (const ArtefactMark* marked = activeArtefactAt(shown.facts.artefacts, sample)) {
+        menu->addSection("Artefakt " + artefactSignsText(marked->signs) + ": " + marked->reason);
+        menu->addAction("Zrušit označení artefaktu", menu,
+                        [this, id = marked->id] {
+                            QString reason;
+                            if (!withdrawArtefactBeside(filename, shown, id, clockNow(), &reason)) {
+                                reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " +
+                                                      reason);
+                                return;
+                            }
+                            drawValues();
+                            fitValues();
+                        })
+            ->setObjectName("withdrawArtefact");
+    }
+    menu->popup(chart->mapToGlobal(pos));
 }
 
 void Ui_History::New_clicked()

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <functional>
 
 class DrugMarkers;
@@ -20,6 +21,7 @@ class QCustomPlot;
 class QGridLayout;
 class QLabel;
 class QMainWindow;
+class QPoint;
 class QPrinter;
 class QPushButton;
 class QTableWidget;
@@ -87,8 +89,19 @@ public:
 
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;
+    // The values marked as artefacts, beside each sign's curve, in the order of vitalSigns().
+    std::array<QCPGraph*, 5> artefactPoints{};
+    // Shows why an artefact could not be marked or withdrawn. Tests swap it.
+    std::function<void(const QString& reason)> reportArtefactFailure;
 
 private:
+    // The charts' context menu at pos: "Označit artefakt…" and, over a marked sample, "Zrušit
+    // označení artefaktu".
+    void showChartMenu(QCustomPlot* chart, const QPoint& pos);
+    // Gives every curve and its artefact points the record's values, marks as they stand now.
+    void drawValues();
+    // Fits both charts' vertical ranges to their curves and redraws them.
+    void fitValues();
     void showSupplement();
     void build(QMainWindow* MainWindow, const QString& filename);
     void show(Record record);

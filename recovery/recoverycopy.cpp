@@ -426,6 +426,7 @@ QByteArray stateBytes(const CopyState& state)
                              {"runs", supplementRunsJson(localRuns(state.facts.runs))},
                              {"events", supplementEventsJson(localEvents(state.facts.events))},
                              {"case", caseFactsJson(state.facts.caseFacts)},
+                             {"artefacts", supplementArtefactsJson(state.facts.artefacts)},
                              {"log", logJson(state.log)}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -459,6 +460,14 @@ CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents)
             event.original = inUtc(*event.original);
     }
     facts.caseFacts = readCaseFacts(object.value("case"));
+    // A mark that cannot be read, or does not follow the one before, is left out; the others
+    // count.
+    for (const QJsonValue& element : object.value("artefacts").toArray()) {
+        ArtefactMark mark;
+        if (readSupplementArtefact(element, mark) &&
+            (facts.artefacts.isEmpty() || mark.id > facts.artefacts.last().id))
+            facts.artefacts.append(mark);
+    }
     return facts;
 }
 
@@ -534,6 +543,13 @@ CopyFacts factsWithin(CopyFacts facts, int samples, qint64 lastElapsed, const QD
                                                  (event.original && past(*event.original));
                                       }),
                        facts.events.end());
+    // A mark reaching past the samples recovered keeps the samples that are.
+    facts.artefacts.erase(
+        std::remove_if(facts.artefacts.begin(), facts.artefacts.end(),
+                       [samples](const ArtefactMark& mark) { return mark.firstSample >= samples; }),
+        facts.artefacts.end());
+    for (ArtefactMark& mark : facts.artefacts)
+        mark.lastSample = std::min(mark.lastSample, samples - 1);
     return facts;
 }
 
@@ -786,7 +802,8 @@ void readState(const QString& folder, CopyContents& contents)
 
 bool CopyFacts::operator==(const CopyFacts& other) const
 {
-    return runs == other.runs && events == other.events && caseFacts == other.caseFacts;
+    return runs == other.runs && events == other.events && caseFacts == other.caseFacts &&
+           artefacts == other.artefacts;
 }
 
 bool CopyContents::allExported() const
@@ -1108,7 +1125,9 @@ bool RecoveryCopy::writeFacts(const CopyFacts& facts)
 {
     if (facts == state.facts)
         return stateWritten || writeState();
-    if (facts.events != state.facts.events || facts.caseFacts != state.facts.caseFacts)
+    CopyFacts runsBegun = state.facts;
+    runsBegun.runs = facts.runs;
+    if (facts != runsBegun)
         state.unchangedSinceExport = false;
     state.facts = facts;
     return writeState();

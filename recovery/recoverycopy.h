@@ -54,12 +54,13 @@ QStringList stateFiles(const QString& folder);
 
 // What the recording did that the record file cannot hold and the state file keeps beside the log,
 // clock times in UTC: every run a Start began, in order (also one with no sample yet), the
-// events, and the patient and the case.
+// events, the patient and the case, and the artefact marks (withdrawn ones too).
 struct CopyFacts
 {
     QVector<SupplementRun> runs;
     QVector<RecordEvent> events;
     CaseFacts caseFacts;
+    QVector<ArtefactMark> artefacts;
 
     bool operator==(const CopyFacts& other) const;
     bool operator!=(const CopyFacts& other) const { return !(*this == other); }
@@ -164,8 +165,8 @@ public:
     bool appendSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures = {},
                        std::optional<int> feedChangedFrom = std::nullopt);
     bool writeLog(const LogBook& log);
-    // An event or the case changed since the last export makes the copy no longer exported; a run
-    // begun does not, as only its samples count, and they do so already.
+    // An event, the case or an artefact mark changed since the last export makes the copy no
+    // longer exported; a run begun does not, as only its samples count, and they do so already.
     bool writeFacts(const CopyFacts& facts);
     // An export of the record's first `samples` samples and of the log and facts as they stand
     // succeeded.

@@ -45,6 +45,7 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     runList = recovered.facts.runs;
     facts.events = recovered.facts.events;
     facts.caseFacts = recovered.facts.caseFacts;
+    facts.artefacts = recovered.facts.artefacts;
     facts.feedFailures = recovered.feedFailures;
     log = std::move(recovered.log);
     recovery.adopt(std::move(recovered.copy));
@@ -152,6 +153,31 @@ bool RecordingSession::changeCase(const CaseFacts& caseFacts)
     keepFacts();
     if (caseChanged)
         caseChanged();
+    return true;
+}
+
+std::optional<qint64> RecordingSession::markArtefact(const ArtefactRequest& request,
+                                                     QString* reason)
+{
+    const std::optional<qint64> id =
+        addArtefactMark(facts.artefacts, sampleCount(recorded), request,
+                        clock().toOffsetFromUtc(utcOffsetSeconds()), workstationUser(), reason);
+    if (!id)
+        return std::nullopt;
+    keepFacts();
+    if (artefactsChanged)
+        artefactsChanged();
+    return id;
+}
+
+bool RecordingSession::withdrawArtefact(qint64 id, QString* reason)
+{
+    if (!withdrawArtefactMark(facts.artefacts, id, clock().toOffsetFromUtc(utcOffsetSeconds()),
+                              workstationUser(), reason))
+        return false;
+    keepFacts();
+    if (artefactsChanged)
+        artefactsChanged();
     return true;
 }
 
@@ -269,7 +295,7 @@ SupplementStamp RecordingSession::stampAt(qint64 elapsedSeconds) const
 
 void RecordingSession::keepFacts()
 {
-    recovery.keepFacts({runList, facts.events, facts.caseFacts});
+    recovery.keepFacts({runList, facts.events, facts.caseFacts, facts.artefacts});
 }
 
 Record RecordingSession::record() const
@@ -302,6 +328,7 @@ Record RecordingSession::record() const
     }
     supplement.logEntries = log.supplementEntries();
     supplement.caseFacts = facts.caseFacts;
+    supplement.artefacts = facts.artefacts;
     return whole;
 }
 

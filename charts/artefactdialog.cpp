@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#include "charts/artefactdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace {
+
+class ArtefactDialog : public QDialog
+{
+public:
+    ArtefactDialog(QWidget* window, int first, int last, int sampleCount,
+                   std::function<QString(int)> sampleText, ArtefactMarking mark)
+        : QDialog(window), mark(std::move(mark))
+    {
+        setObjectName("artefactDialog");
+        setWindowTitle("Označit artefakt");
+        auto* layout = new QVBoxLayout(this);
+        auto* range = new QFormLayout;
+        // Each end names the sample's time beside its number, as the time axis reads.
+        const auto sampleField = [&](const char* name, int sample) {
+            auto* field = new QSpinBox(this);
+            field->setObjectName(name);
+            field->setRange(0, std::max(sampleCount - 1, 0));
+            field->setValue(sample);
+            auto* time = new QLabel(sampleText(sample), this);
+            connect(field, QOverload<int>::of(&QSpinBox::valueChanged), time,
+                    [time, sampleText](int value) { time->setText(sampleText(value)); });
+            auto* row = new QHBoxLayout;
+            row->addWidget(field);
+            row->addWidget(time, 1);
+            return std::make_pair(field, row);
+        };
+        const auto [fromField, fromRow] = sampleField("artefactFrom", first);
+        const auto [toField, toRow] = sampleField("artefactTo", last);
+        from = fromField;
+        to = toField;
+        range->addRow("Od měření:", fromRow);
+        range->addRow("Do měření:", toRow);
+        layout->addLayout(range);
+        layout->addWidget(new QLabel("Hodnoty:", this));
+        auto* signRow = new QHBoxLayout;
+        for (const VitalSignInfo& info : vitalSigns()) {
+            auto* box = new QCheckBox(info.caption, this);
+            box->setObjectName(QString("artefactSign_") + info.key);
+            signRow->addWidget(box);
+            signs[info.sign] = box;
+        }
+        layout->addLayout(signRow);
+        layout->addWidget(new QLabel("Důvod:", this));
+        reason = new QComboBox(this);
+        reason->setObjectName("artefactReason");
+        reason->setEditable(true);
+        reason->addItems(artefactReasons());
+        layout->addWidget(reason);
+        error = new QLabel(this);
+        error->setObjectName("artefactError");
+        error->setStyleSheet("color:#b00000");
+        layout->addWidget(error);
+        auto* buttons = new QDialogButtonBox(this);
+        buttons->addButton("Označit", QDialogButtonBox::AcceptRole)->setObjectName("markArtefact");
+        buttons->addButton("Zrušit", QDialogButtonBox::RejectRole);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, &ArtefactDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+
+    void accept() override
+    {
+        ArtefactRequest request{from->value(), to->value(), {}, reason->currentText()};
+        for (const auto& [sign, box] : signs) {
+            if (box->isChecked())
+                request.signs.append(sign);
+        }
+        QString why;
+        if (!mark(request, &why)) {
+            error->setText(why);
+            return;
+        }
+        QDialog::accept();
+    }
+
+private:
+    ArtefactMarking mark;
+    QSpinBox* from = nullptr;
+    QSpinBox* to = nullptr;
+    std::map<VitalSign, QCheckBox*> signs;
+    QComboBox* reason = nullptr;
+    QLabel* error = nullptr;
+};
+
+} // namespace
+
+void askForArtefact(QWidget* window, int first, int last, int sampleCount,
+                    std::function<QString(int)> sampleText, ArtefactMarking mark)
+{
+    auto* dialog = new ArtefactDialog(window, first, last, sampleCount, std::move(sampleText),
+                                      std::move(mark));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}

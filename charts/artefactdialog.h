@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Velmora developers
+
+#pragma once
+
+#include "record/artefacts.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Marks the values asked for as artefacts, or says why it cannot.
+using ArtefactMarking = std::function<bool(const ArtefactRequest& request, QString* reason)>;
+
+// Asks which samples (from–to, prefilled with first and last of the record's sampleCount
+// samples, each named by sampleText), which signs (all five offered, none chosen) and why (the
+// usual reasons or a typed one), and marks them once `mark` takes them; until then the dialog stays
+// open and says why not. It does not block, and it is modal to the window. Its widgets are named
+// for tests: "artefactDialog", "artefactFrom", "artefactTo", "artefactSign_<key>" (HR, SYS, DIA,
+// SpO2, ETCO2), "artefactReason", "artefactError" and the button "markArtefact".
+void askForArtefact(QWidget* window, int first, int last, int sampleCount,
+                    std::function<QString(int sample)> sampleText, ArtefactMarking mark);
