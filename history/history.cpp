@@ -329,9 +329,6 @@ void Ui_History::plot()
     QCPGraph** curves[] = {&HR_line, &SYS_line, &DIA_line, &SpO2_line, &ETCO2_line};
     for (const VitalSignInfo& sign : vitalSigns())
         *curves[int(sign.sign)] = addVitalCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign);
-    for (const VitalSignInfo& sign : vitalSigns())
-        artefactPoints[int(sign.sign)] =
-            addArtefactPoints(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign);
     drawValues();
 
     // Without a set range the chart fits itself to all samples.
@@ -347,6 +344,10 @@ void Ui_History::drawValues()
     QCPGraph* const curves[] = {HR_line, SYS_line, DIA_line, SpO2_line, ETCO2_line};
     for (const VitalSignInfo& sign : vitalSigns()) {
         const VitalSign marked = sign.sign;
+        // A sign gets its artefact points with its first mark.
+        QCPGraph*& points = artefactPoints[int(marked)];
+        if (!points && hasArtefacts(shown.facts.artefacts, marked))
+            points = addArtefactPoints(sign.chart == 0 ? Graph_1 : Graph_2, marked);
         setCurveValues(curves[int(marked)], shown.file.*sign.series, artefactPoints[int(marked)],
                        [this, marked](int sample) {
                            return isArtefact(shown.facts.artefacts, marked, sample);

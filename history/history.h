@@ -89,7 +89,8 @@ public:
 
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;
-    // The values marked as artefacts, beside each sign's curve, in the order of vitalSigns().
+    // The values marked as artefacts, beside each sign's curve, in the order of vitalSigns(); none
+    // until the sign has a mark.
     std::array<QCPGraph*, 5> artefactPoints{};
     // Shows why an artefact could not be marked or withdrawn. Tests swap it.
     std::function<void(const QString& reason)> reportArtefactFailure;

@@ -62,6 +62,13 @@ bool isArtefact(const QVector<ArtefactMark>& marks, VitalSign sign, int sample)
     });
 }
 
+bool hasArtefacts(const QVector<ArtefactMark>& marks, VitalSign sign)
+{
+    return std::any_of(marks.begin(), marks.end(), [sign](const ArtefactMark& mark) {
+        return !mark.withdrawn && mark.signs.contains(sign);
+    });
+}
+
 const ArtefactMark* activeArtefactAt(const QVector<ArtefactMark>& marks, int sample)
 {
     for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark) {

@@ -55,6 +55,9 @@ constexpr int longestArtefactReason = 200;
 // the range fit and the printed table of values ask this.
 bool isArtefact(const QVector<ArtefactMark>& marks, VitalSign sign, int sample);
 
+// Whether any mark not withdrawn reaches the sign.
+bool hasArtefacts(const QVector<ArtefactMark>& marks, VitalSign sign);
+
 // The mark not withdrawn that reaches sample for any sign, the newest first; nullptr where none
 // does.
 const ArtefactMark* activeArtefactAt(const QVector<ArtefactMark>& marks, int sample);

@@ -3,6 +3,7 @@
 
 #include "recording/mainBase.h"
 
+#include "charts/artefactdialog.h"
 #include "charts/chartlink.h"
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
@@ -33,6 +34,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -123,6 +125,10 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
     events = new EventControls(MainWindow, charts(), session);
+    events->extendChartMenu = [this](QMenu* menu, QCustomPlot* chart, const QPoint& pos) {
+        addArtefactItems(menu, chart, pos);
+    };
+    session.artefactsChanged = [this] { drawAllSamples(); };
     addCaseButton(MainWindow, Graph_1, events->button, session);
     drugMarkers = new DrugMarkers(Graph_1, 1.0 / std::max(session.refreshPeriod(), 1));
     linkCharts(
@@ -173,19 +179,59 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
     // The labels come with the first tick.
     if (time_short.size() > 1)
         showLabels();
-    const std::array<QCPGraph*, 5> curve = curves();
-    for (const VitalSignInfo& sign : vitalSigns()) {
-        const QVector<int>& series = session.samples().*sign.series;
-        setCurveValues(curve[int(sign.sign)], series);
-        for (const int value : series)
-            ranges[sign.chart].include(curveValue(value));
-    }
     for (FeedFailureBands* bands : feedBands)
         bands->show(session.feedFailures());
     events->showEvents();
     showDrugMarks();
-    fitAndDraw();
+    drawAllSamples();
     showStatus();
+}
+
+void Ui_MainWindow::drawAllSamples()
+{
+    const std::array<QCPGraph*, 5> curve = curves();
+    ranges = {};
+    for (const VitalSignInfo& sign : vitalSigns()) {
+        const VitalSign marked = sign.sign;
+        // A sign gets its artefact points with its first mark.
+        QCPGraph*& points = artefactPoints[int(marked)];
+        if (!points && hasArtefacts(session.artefacts(), marked))
+            points = addArtefactPoints(charts()[sign.chart], marked);
+        setCurveValues(
+            curve[int(marked)], session.samples().*sign.series, points,
+            [this, marked](int sample) { return isArtefact(session.artefacts(), marked, sample); });
+        const QSharedPointer<QCPGraphDataContainer> data = curve[int(marked)]->data();
+        for (auto value = data->constBegin(); value != data->constEnd(); ++value)
+            ranges[sign.chart].include(value->value);
+    }
+    fitAndDraw();
+}
+
+void Ui_MainWindow::addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos)
+{
+    const int samples = HR_data.size();
+    if (samples == 0)
+        return;
+    const int sample =
+        std::clamp(int(std::lround(chart->xAxis->pixelToCoord(pos.x()))), 0, samples - 1);
+    menu->addSeparator();
+    QWidget* window = chart->window();
+    menu->addAction("Označit artefakt…", menu,
+                    [this, window, sample, samples] {
+                        askForArtefact(
+                            window, sample, sample, samples,
+                            [this](int at) { return time_short.value(at); },
+                            [this](const ArtefactRequest& request, QString* reason) {
+                                return session.markArtefact(request, reason).has_value();
+                            });
+                    })
+        ->setObjectName("markArtefact");
+    if (const ArtefactMark* marked = activeArtefactAt(session.artefacts(), sample)) {
+        menu->addSection("Artefakt " + artefactSignsText(marked->signs) + ": " + marked->reason);
+        menu->addAction("Zrušit označení artefaktu", menu,
+                        [this, id = marked->id] { session.withdrawArtefact(id); })
+            ->setObjectName("withdrawArtefact");
+    }
 }
 
 void Ui_MainWindow::showLogChange(const LogChange& change)

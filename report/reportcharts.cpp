@@ -106,9 +106,11 @@ std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps, const QString
 
 // The sign's values on its curve and, apart from them, those marked as artefacts on its points,
 // which the fit passes over.
-void showValues(QCPGraph* curve, QCPGraph* points, VitalSign sign, const QVector<int>& series,
-                int sampleSeconds, const QVector<ArtefactMark>& artefacts, ValueRangeFit& fit)
+void showValues(QCPGraph* curve, const QVector<ArtefactMark>& artefacts, VitalSign sign,
+                const QVector<int>& series, int sampleSeconds, ValueRangeFit& fit)
 {
+    QCPGraph* points =
+        hasArtefacts(artefacts, sign) ? addArtefactPoints(curve->parentPlot(), sign) : nullptr;
     const auto marked = [&artefacts, sign](int sample) {
         return isArtefact(artefacts, sign, sample);
     };
@@ -116,9 +118,11 @@ void showValues(QCPGraph* curve, QCPGraph* points, VitalSign sign, const QVector
     for (auto value = curve->data()->constBegin(); value != curve->data()->constEnd(); ++value)
         fit.include(value->value);
     const QColor colour = printColour(sign);
-    QCPScatterStyle hollow = points->scatterStyle();
-    hollow.setPen(QPen(colour, hollow.pen().widthF()));
-    points->setScatterStyle(hollow);
+    if (points) {
+        QCPScatterStyle hollow = points->scatterStyle();
+        hollow.setPen(QPen(colour, hollow.pen().widthF()));
+        points->setScatterStyle(hollow);
+    }
     curve->setPen(QPen(colour));
     QCPScatterStyle symbol = curve->scatterStyle();
     // A symbol outlined in a colour of its own keeps that outline.
@@ -160,13 +164,13 @@ ReportCharts::ReportCharts(const Record& shown)
 
     ValueRangeFit ranges[2];
     // The curves first, in the legend's order; the artefact points after them.
+    const QVector<ArtefactMark> artefacts =
+        supplement ? supplement->artefacts : QVector<ArtefactMark>();
     std::array<QCPGraph*, 5> curves{};
     for (const VitalSignInfo& sign : vitalSigns())
         curves[int(sign.sign)] = addVitalCurve(charts[sign.chart].get(), sign.sign);
     for (const VitalSignInfo& sign : vitalSigns())
-        showValues(curves[int(sign.sign)], addArtefactPoints(charts[sign.chart].get(), sign.sign),
-                   sign.sign, record.*sign.series, sampleSeconds,
-                   supplement ? supplement->artefacts : QVector<ArtefactMark>(),
+        showValues(curves[int(sign.sign)], artefacts, sign.sign, record.*sign.series, sampleSeconds,
                    ranges[sign.chart]);
     // One vertical range for the whole record, with the windows' room so no symbol sits on the
     // frame.
