@@ -10,9 +10,14 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <map>
 
@@ -110,4 +115,27 @@ void askForArtefact(QWidget* window, int first, int last, int sampleCount,
                                       std::move(mark));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos, int sampleCount,
+                      const QVector<ArtefactMark>& marks, bool markable,
+                      ArtefactMenuActions actions)
+{
+    if (sampleCount <= 0)
+        return;
+    const int sample =
+        std::clamp(int(std::lround(chart->xAxis->pixelToCoord(pos.x()))), 0, sampleCount - 1);
+    QWidget* window = chart->window();
+    menu->addSeparator();
+    QAction* mark = menu->addAction("Označit artefakt…", menu, [=] {
+        askForArtefact(window, sample, sample, sampleCount, actions.sampleText, actions.mark);
+    });
+    mark->setObjectName("markArtefact");
+    mark->setEnabled(markable);
+    if (const ArtefactMark* marked = activeArtefactAt(marks, sample)) {
+        menu->addSection("Artefakt " + artefactSignsText(marked->signs) + ": " + marked->reason);
+        menu->addAction("Zrušit označení artefaktu", menu,
+                        [withdraw = actions.withdraw, id = marked->id] { withdraw(id); })
+            ->setObjectName("withdrawArtefact");
+    }
 }

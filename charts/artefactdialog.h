@@ -9,6 +9,9 @@
 
 #include <functional>
 
+class QCustomPlot;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Marks the values asked for as artefacts, or says why it cannot.
@@ -22,3 +25,20 @@ using ArtefactMarking = std::function<bool(const ArtefactRequest& request, QStri
 // SpO2, ETCO2), "artefactReason", "artefactError" and the button "markArtefact".
 void askForArtefact(QWidget* window, int first, int last, int sampleCount,
                     std::function<QString(int sample)> sampleText, ArtefactMarking mark);
+
+// What a chart's artefact items do: name a sample by its time, mark (through askForArtefact) and
+// withdraw a mark by its id.
+struct ArtefactMenuActions
+{
+    std::function<QString(int sample)> sampleText;
+    ArtefactMarking mark;
+    std::function<void(qint64 id)> withdraw;
+};
+
+// The artefact items of the context menu at pos of a chart whose samples stand at keys 0, 1, …,
+// sampleCount of them: "Označit artefakt…" ("markArtefact"), which asks from the sample there,
+// enabled as markable says; and, where a mark not withdrawn reaches that sample, a section naming
+// it and "Zrušit označení artefaktu" ("withdrawArtefact"). Nothing without samples.
+void addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos, int sampleCount,
+                      const QVector<ArtefactMark>& marks, bool markable,
+                      ArtefactMenuActions actions);

@@ -366,51 +366,37 @@ void Ui_History::fitValues()
 
 void Ui_History::showChartMenu(QCustomPlot* chart, const QPoint& pos)
 {
-    if (count == 0)
-        return;
-    const int sample =
-        std::clamp(int(std::lround(chart->xAxis->pixelToCoord(pos.x()))), 0, count - 1);
     auto* menu = new QMenu(chart);
     menu->setObjectName("chartMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QWidget* window = chart->window();
     const int period = shown.facts.refreshPeriodSeconds;
     const auto clock =
         shown.timesKnown ? std::make_shared<const RecordSupplement>(shown.facts) : nullptr;
-    QAction* mark =
-        menu->addAction("Označit artefakt…", menu, [this, window, sample, period, clock] {
-            askForArtefact(
-                window, sample, sample, count,
-                [clock, period](int at) {
-                    return timeAxisText(clock.get(), qint64(at) * period, true);
-                },
-                [this](const ArtefactRequest& request, QString* reason) {
-                    if (!markArtefactBeside(filename, shown, request, clockNow(), reason))
-                        return false;
-                    drawValues();
-                    fitValues();
-                    return true;
-                });
-        });
-    mark->setObjectName("markArtefact");
+    const auto redraw = [this] {
+        drawValues();
+        fitValues();
+    };
     // The mark is kept in the supplement; a record read without one has nowhere to keep it.
-    mark->setEnabled(shown.timesKnown);
-    if (const ArtefactMark* marked = activeArtefactAt(shown.facts.artefacts, sample)) {
-        menu->addSection("Artefakt " + artefactSignsText(marked->signs) + ": " + marked->reason);
-        menu->addAction("Zrušit označení artefaktu", menu,
-                        [this, id = marked->id] {
-                            QString reason;
-                            if (!withdrawArtefactBeside(filename, shown, id, clockNow(), &reason)) {
-                                reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " +
-                                                      reason);
-                                return;
-                            }
-                            drawValues();
-                            fitValues();
-                        })
-            ->setObjectName("withdrawArtefact");
-    }
-    menu->popup(chart->mapToGlobal(pos));
+    addArtefactItems(
+        menu, chart, pos, count, shown.facts.artefacts, shown.timesKnown,
+        {[clock, period](int at) { return timeAxisText(clock.get(), qint64(at) * period, true); },
+         [this, redraw](const ArtefactRequest& request, QString* reason) {
+             if (!markArtefactBeside(filename, shown, request, clockNow(), reason))
+                 return false;
+             redraw();
+             return true;
+         },
+         [this, redraw](qint64 id) {
+             QString reason;
+             if (withdrawArtefactBeside(filename, shown, id, clockNow(), &reason))
+                 redraw();
+             else
+                 reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " + reason);
+         }});
+    if (menu->isEmpty())
+        delete menu;
+    else
+        menu->popup(chart->mapToGlobal(pos));
 }
 
 void Ui_History::New_clicked()

@@ -34,7 +34,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -126,7 +125,12 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     status = addCornerLabel(Graph_1, "status");
     events = new EventControls(MainWindow, charts(), session);
     events->extendChartMenu = [this](QMenu* menu, QCustomPlot* chart, const QPoint& pos) {
-        addArtefactItems(menu, chart, pos);
+        addArtefactItems(menu, chart, pos, HR_data.size(), session.artefacts(), true,
+                         {[this](int sample) { return time_short.value(sample); },
+                          [this](const ArtefactRequest& request, QString* reason) {
+                              return session.markArtefact(request, reason).has_value();
+                          },
+                          [this](qint64 id) { session.withdrawArtefact(id); }});
     };
     session.artefactsChanged = [this] { drawAllSamples(); };
     addCaseButton(MainWindow, Graph_1, events->button, session);
@@ -205,33 +209,6 @@ void Ui_MainWindow::drawAllSamples()
             ranges[sign.chart].include(value->value);
     }
     fitAndDraw();
-}
-
-void Ui_MainWindow::addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos)
-{
-    const int samples = HR_data.size();
-    if (samples == 0)
-        return;
-    const int sample =
-        std::clamp(int(std::lround(chart->xAxis->pixelToCoord(pos.x()))), 0, samples - 1);
-    menu->addSeparator();
-    QWidget* window = chart->window();
-    menu->addAction("Označit artefakt…", menu,
-                    [this, window, sample, samples] {
-                        askForArtefact(
-                            window, sample, sample, samples,
-                            [this](int at) { return time_short.value(at); },
-                            [this](const ArtefactRequest& request, QString* reason) {
-                                return session.markArtefact(request, reason).has_value();
-                            });
-                    })
-        ->setObjectName("markArtefact");
-    if (const ArtefactMark* marked = activeArtefactAt(session.artefacts(), sample)) {
-        menu->addSection("Artefakt " + artefactSignsText(marked->signs) + ": " + marked->reason);
-        menu->addAction("Zrušit označení artefaktu", menu,
-                        [this, id = marked->id] { session.withdrawArtefact(id); })
-            ->setObjectName("withdrawArtefact");
-    }
 }
 
 void Ui_MainWindow::showLogChange(const LogChange& change)

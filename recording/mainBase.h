@@ -27,7 +27,6 @@ class QCPAxis;
 class QCPGraph;
 class QGridLayout;
 class QLabel;
-class QMenu;
 class QMainWindow;
 class QPoint;
 class QPushButton;
@@ -155,9 +154,6 @@ private:
     // Gives every curve and its artefact points all samples, marks as they stand now, refits the
     // ranges and redraws.
     void drawAllSamples();
-    // The artefact items of a chart's context menu at pos: "Označit artefakt…" and, over a
-    // marked sample, "Zrušit označení artefaktu".
-    void addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos);
     // Fits both charts' vertical ranges to all their values and redraws them.
     void fitAndDraw();
 

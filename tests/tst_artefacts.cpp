@@ -248,8 +248,14 @@ private slots:
         QCOMPARE(told, 0);
         QCOMPARE(states(), before);
 
+        // Each mark writes the copy's next state once.
+        const auto newestState = [&states] {
+            return states().last().section('-', 1).section('.', 0, 0).toLongLong();
+        };
+        const qint64 stateBefore = newestState();
         QCOMPARE(session.markArtefact({4, 2, {VitalSign::ETCO2, VitalSign::HR}, "pohyb"}),
                  std::optional<qint64>(1));
+        QCOMPARE(newestState(), stateBefore + 1);
         QCOMPARE(session.markArtefact({5, 5, {VitalSign::SpO2}, "čidlo odpojeno"}),
                  std::optional<qint64>(2));
         QVERIFY(session.withdrawArtefact(1));
