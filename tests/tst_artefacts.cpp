@@ -9,6 +9,7 @@
 #include "record/recordwriter.h"
 #include "record/valuetable.h"
 #include "recovery/recoverycopy.h"
+#include "report/reportcharts.h"
 #include "report/reportpdf.h"
 #include "session/recordingsession.h"
 #include "tests/pdftext.h"
@@ -211,6 +212,25 @@ private slots:
         QVERIFY(hasLine(text, "0:00 +09:00 +09:00–09:01 † artefakt SYS, DIA:"));
         QVERIFY(hasLine(text, "0:00:55 +09:00 +09:00–09:01 † artefakt SYS, DIA: manžeta "
                               "\\(označil jana 09:10\\)"));
+    }
+
+    void thePrintedChartsSetMarkedValuesApartAndFitWithoutThem()
+    {
+        const OperationRecord file = squeezedRecord();
+        RecordSupplement facts = supplementOf(writeRecord(file));
+        facts.artefacts = {cuffMark(1, 4, 4)};
+        const ReportCharts charts(recordOf(file, facts));
+        const QCustomPlot& top = charts.chart(0);
+        QCOMPARE(top.graphCount(), 5); // three curves, then the points of SYS and DIA
+        QVERIFY(std::isnan(top.graph(1)->data()->at(4)->value));
+        QCPGraph* points = top.graph(3);
+        QVERIFY(isArtefactPoints(points));
+        QCOMPARE(points->data()->at(4)->key, 20.0);
+        QCOMPARE(points->data()->at(4)->value, 300.0);
+        QCOMPARE(points->scatterStyle().pen().color(), printColour(VitalSign::SYS));
+        QCOMPARE(points->scatterStyle().brush().style(), Qt::NoBrush);
+        QVERIFY(top.yAxis->range().upper < 300);
+        QCOMPARE(charts.chart(1).graphCount(), 2);
     }
 
     // --- The session and its recovery copy
