@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -106,6 +107,37 @@ private:
     QLabel* error = nullptr;
 };
 
+// Turns the chart's selection rectangle on for a press with Shift and off for any other, before
+// the chart itself takes the press.
+class ShiftDragFilter : public QObject
+{
+public:
+    ShiftDragFilter(QCustomPlot* chart, std::function<int()> sampleCount)
+        : QObject(chart), chart(chart), sampleCount(std::move(sampleCount))
+    {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* press = static_cast<QMouseEvent*>(event);
+            const bool marking = press->modifiers().testFlag(Qt::ShiftModifier) &&
+                                 press->button() == Qt::LeftButton && sampleCount() > 0;
+            chart->setSelectionRectMode(marking ? QCP::srmCustom : QCP::srmNone);
+        }
+        return false;
+    }
+
+private:
+    QCustomPlot* chart;
+    std::function<int()> sampleCount;
+};
+
+int sampleAt(const QCustomPlot* chart, int x, int sampleCount)
+{
+    return std::clamp(int(std::lround(chart->xAxis->pixelToCoord(x))), 0, sampleCount - 1);
+}
+
 } // namespace
 
 void askForArtefact(QWidget* window, int first, int last, int sampleCount,
@@ -123,8 +155,7 @@ void addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos, int sa
 {
     if (sampleCount <= 0)
         return;
-    const int sample =
-        std::clamp(int(std::lround(chart->xAxis->pixelToCoord(pos.x()))), 0, sampleCount - 1);
+    const int sample = sampleAt(chart, pos.x(), sampleCount);
     QWidget* window = chart->window();
     menu->addSeparator();
     QAction* mark = menu->addAction("Označit artefakt…", menu, [=] {
@@ -138,4 +169,20 @@ void addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos, int sa
                         [withdraw = actions.withdraw, id = marked->id] { withdraw(id); })
             ->setObjectName("withdrawArtefact");
     }
+}
+
+void markArtefactsByShiftDrag(QCustomPlot* chart, std::function<int()> sampleCount,
+                              std::function<void(int first, int last)> ask)
+{
+    chart->installEventFilter(new ShiftDragFilter(chart, sampleCount));
+    QObject::connect(chart->selectionRect(), &QCPSelectionRect::accepted, chart,
+                     [chart, sampleCount, ask](const QRect& dragged) {
+                         // A drag to the left spans the same samples as one to the right.
+                         const QRect span = dragged.normalized();
+                         chart->setSelectionRectMode(QCP::srmNone);
+                         const int samples = sampleCount();
+                         if (samples > 0)
+                             ask(sampleAt(chart, span.left(), samples),
+                                 sampleAt(chart, span.right(), samples));
+                     });
 }

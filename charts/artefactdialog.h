@@ -42,3 +42,10 @@ struct ArtefactMenuActions
 void addArtefactItems(QMenu* menu, QCustomPlot* chart, const QPoint& pos, int sampleCount,
                       const QVector<ArtefactMark>& marks, bool markable,
                       ArtefactMenuActions actions);
+
+// Shift+drag over the chart (whose samples stand at keys 0, 1, …) spans the samples to mark: on
+// release, ask(first, last) is called with those the span reaches, clamped to the sampleCount()
+// samples there are; a drag without Shift slides the chart as before. Nothing while
+// sampleCount() is 0.
+void markArtefactsByShiftDrag(QCustomPlot* chart, std::function<int()> sampleCount,
+                              std::function<void(int first, int last)> ask);

@@ -3,7 +3,6 @@
 
 #include "history/history.h"
 
-#include "charts/artefactdialog.h"
 #include "charts/chartlink.h"
 #include "charts/chartstyle.h"
 #include "charts/cornerlabel.h"
@@ -213,6 +212,13 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
         chart->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(chart, &QWidget::customContextMenuRequested, MainWindow,
                          [this, chart](const QPoint& pos) { showChartMenu(chart, pos); });
+        markArtefactsByShiftDrag(
+            chart, [this] { return shown.timesKnown ? count : 0; },
+            [this, chart](int first, int last) {
+                const ArtefactMenuActions actions = artefactActions();
+                askForArtefact(chart->window(), first, last, count, actions.sampleText,
+                               actions.mark);
+            });
     }
 
     addLegend(Graph_1);
@@ -369,6 +375,17 @@ void Ui_History::showChartMenu(QCustomPlot* chart, const QPoint& pos)
     auto* menu = new QMenu(chart);
     menu->setObjectName("chartMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The mark is kept in the supplement; a record read without one has nowhere to keep it.
+    addArtefactItems(menu, chart, pos, count, shown.facts.artefacts, shown.timesKnown,
+                     artefactActions());
+    if (menu->isEmpty())
+        delete menu;
+    else
+        menu->popup(chart->mapToGlobal(pos));
+}
+
+ArtefactMenuActions Ui_History::artefactActions()
+{
     const int period = shown.facts.refreshPeriodSeconds;
     const auto clock =
         shown.timesKnown ? std::make_shared<const RecordSupplement>(shown.facts) : nullptr;
@@ -376,27 +393,21 @@ void Ui_History::showChartMenu(QCustomPlot* chart, const QPoint& pos)
         drawValues();
         fitValues();
     };
-    // The mark is kept in the supplement; a record read without one has nowhere to keep it.
-    addArtefactItems(
-        menu, chart, pos, count, shown.facts.artefacts, shown.timesKnown,
-        {[clock, period](int at) { return timeAxisText(clock.get(), qint64(at) * period, true); },
-         [this, redraw](const ArtefactRequest& request, QString* reason) {
-             if (!markArtefactBeside(filename, shown, request, clockNow(), reason))
-                 return false;
-             redraw();
-             return true;
-         },
-         [this, redraw](qint64 id) {
-             QString reason;
-             if (withdrawArtefactBeside(filename, shown, id, clockNow(), &reason))
-                 redraw();
-             else
-                 reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " + reason);
-         }});
-    if (menu->isEmpty())
-        delete menu;
-    else
-        menu->popup(chart->mapToGlobal(pos));
+    return {
+        [clock, period](int at) { return timeAxisText(clock.get(), qint64(at) * period, true); },
+        [this, redraw](const ArtefactRequest& request, QString* reason) {
+            if (!markArtefactBeside(filename, shown, request, clockNow(), reason))
+                return false;
+            redraw();
+            return true;
+        },
+        [this, redraw](qint64 id) {
+            QString reason;
+            if (withdrawArtefactBeside(filename, shown, id, clockNow(), &reason))
+                redraw();
+            else
+                reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " + reason);
+        }};
 }
 
 void Ui_History::New_clicked()

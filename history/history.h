@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "charts/artefactdialog.h"
 #include "record/record.h"
 #include "shell/screen.h"
 
@@ -99,6 +100,8 @@ private:
     // The charts' context menu at pos: "Označit artefakt…" and, over a marked sample, "Zrušit
     // označení artefaktu".
     void showChartMenu(QCustomPlot* chart, const QPoint& pos);
+    // What marking and withdrawing do here: keep the change beside the record and redraw.
+    ArtefactMenuActions artefactActions();
     // Gives every curve and its artefact points the record's values, marks as they stand now.
     void drawValues();
     // Fits both charts' vertical ranges to their curves and redraws them.

@@ -124,15 +124,26 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
     events = new EventControls(MainWindow, charts(), session);
-    events->extendChartMenu = [this](QMenu* menu, QCustomPlot* chart, const QPoint& pos) {
+    // Marks go to the session, which keeps them in the copy and has the curves drawn again.
+    const ArtefactMenuActions artefactActions{
+        [this](int sample) { return time_short.value(sample); },
+        [this](const ArtefactRequest& request, QString* reason) {
+            return session.markArtefact(request, reason).has_value();
+        },
+        [this](qint64 id) { session.withdrawArtefact(id); }};
+    events->extendChartMenu = [this, artefactActions](QMenu* menu, QCustomPlot* chart,
+                                                      const QPoint& pos) {
         addArtefactItems(menu, chart, pos, HR_data.size(), session.artefacts(), true,
-                         {[this](int sample) { return time_short.value(sample); },
-                          [this](const ArtefactRequest& request, QString* reason) {
-                              return session.markArtefact(request, reason).has_value();
-                          },
-                          [this](qint64 id) { session.withdrawArtefact(id); }});
+                         artefactActions);
     };
     session.artefactsChanged = [this] { drawAllSamples(); };
+    for (QCustomPlot* chart : charts())
+        markArtefactsByShiftDrag(
+            chart, [this] { return int(HR_data.size()); },
+            [this, chart, artefactActions](int first, int last) {
+                askForArtefact(chart->window(), first, last, HR_data.size(),
+                               artefactActions.sampleText, artefactActions.mark);
+            });
     addCaseButton(MainWindow, Graph_1, events->button, session);
     drugMarkers = new DrugMarkers(Graph_1, 1.0 / std::max(session.refreshPeriod(), 1));
     linkCharts(

@@ -15,6 +15,7 @@
 #include "tests/pdftext.h"
 #include "tests/recordsamples.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -25,6 +26,7 @@
 #include <QJsonObject>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -383,6 +385,48 @@ private slots:
         QVERIFY(plot->yAxis->range().upper > 300);
         QVERIFY(!chartMenu(plot, 3)->findChild<QAction*>("withdrawArtefact"));
         QCOMPARE(readAll(path), bytes);
+    }
+
+    // Shift+drag over a chart asks to mark the samples it spans; a drag without Shift slides.
+    void shiftDragAsksForTheSamplesItSpans()
+    {
+        const QByteArray bytes = writeRecord(squeezedRecord());
+        const QString path = dir.filePath("tazeni.csv");
+        QVERIFY(writeFile(path, bytes));
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplementOf(bytes))));
+        QVERIFY(openHistory(path));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QCustomPlot* plot = window->findChild<QCustomPlot*>("Graph_2");
+        plot->xAxis->setRange(0, 29);
+        plot->replot();
+        const auto at = [plot](int sample) {
+            return QPoint(int(plot->xAxis->coordToPixel(sample)), plot->axisRect()->center().y());
+        };
+        QTest::mousePress(plot, Qt::LeftButton, {}, at(3));
+        QCOMPARE(plot->selectionRectMode(), QCP::srmNone);
+        QTest::mouseRelease(plot, Qt::LeftButton, {}, at(3));
+
+        QTest::mousePress(plot, Qt::LeftButton, Qt::ShiftModifier, at(6));
+        QCOMPARE(plot->selectionRectMode(), QCP::srmCustom);
+        QVERIFY(plot->selectionRect()->isActive());
+        // QTest moves the cursor rather than send a move with the button held.
+        QMouseEvent move(QEvent::MouseMove, at(3), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(plot, &move);
+        QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, at(3));
+        auto* dialog = window->findChild<QDialog*>("artefactDialog");
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QSpinBox*>("artefactFrom")->value(), 3);
+        QCOMPARE(dialog->findChild<QSpinBox*>("artefactTo")->value(), 6);
+        dialog->findChild<QCheckBox*>("artefactSign_SpO2")->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("markArtefact"), Qt::LeftButton);
+        QString reason;
+        const std::optional<RecordSupplement> kept = readSupplementFor(path, bytes, 30, &reason);
+        QVERIFY2(kept, qPrintable(reason));
+        QCOMPARE(kept->artefacts.value(0).firstSample, 3);
+        QCOMPARE(kept->artefacts.value(0).lastSample, 6);
+        QCOMPARE(kept->artefacts.value(0).signs, QVector<VitalSign>{VitalSign::SpO2});
     }
 
     void aRecordWithoutSupplementCannotBeMarked()
