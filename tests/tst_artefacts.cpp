@@ -411,7 +411,8 @@ private slots:
         QCOMPARE(plot->selectionRectMode(), QCP::srmCustom);
         QVERIFY(plot->selectionRect()->isActive());
         // QTest moves the cursor rather than send a move with the button held.
-        QMouseEvent move(QEvent::MouseMove, at(3), Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+        QMouseEvent move(QEvent::MouseMove, at(3), plot->mapToGlobal(at(3)), Qt::NoButton,
+                         Qt::LeftButton, Qt::ShiftModifier);
         QApplication::sendEvent(plot, &move);
         QTest::mouseRelease(plot, Qt::LeftButton, Qt::ShiftModifier, at(3));
         auto* dialog = window->findChild<QDialog*>("artefactDialog");
