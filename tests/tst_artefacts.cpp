@@ -317,9 +317,7 @@ private slots:
     {
         const QByteArray bytes = writeRecord(squeezedRecord());
         const QString path = dir.filePath("zaznam.csv");
-        QVERIFY(writeFile(path, bytes));
-        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplementOf(bytes))));
-        QVERIFY(openHistory(path));
+        QVERIFY(openExported(path, bytes));
         QCustomPlot* plot = window->findChild<QCustomPlot*>("Graph_1");
         QVERIFY(plot->yAxis->range().upper > 300);
 
@@ -392,9 +390,7 @@ private slots:
     {
         const QByteArray bytes = writeRecord(squeezedRecord());
         const QString path = dir.filePath("tazeni.csv");
-        QVERIFY(writeFile(path, bytes));
-        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplementOf(bytes))));
-        QVERIFY(openHistory(path));
+        QVERIFY(openExported(path, bytes));
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         QCustomPlot* plot = window->findChild<QCustomPlot*>("Graph_2");
@@ -447,6 +443,13 @@ private slots:
     }
 
 private:
+    // Writes the record file and its supplement, as an export does, and opens the record.
+    bool openExported(const QString& path, const QByteArray& bytes)
+    {
+        return writeFile(path, bytes) &&
+               writeFile(supplementPathFor(path), writeSupplement(supplementOf(bytes))) &&
+               openHistory(path);
+    }
     bool openHistory(const QString& path)
     {
         window = std::make_unique<QMainWindow>();
