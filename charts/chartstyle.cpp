@@ -90,14 +90,72 @@ double curveValue(int recorded)
     return recorded == 0 ? std::numeric_limits<double>::quiet_NaN() : double(recorded);
 }
 
-// The samples go in as one sorted container, which the curve takes over without copying.
-void setCurveValues(QCPGraph* curve, const QVector<int>& values)
+namespace {
+// Names the graphs that hold artefact points.
+const char* const artefactPointsProperty = "velmoraArtefactPoints";
+} // namespace
+
+QCPGraph* addArtefactPoints(QCustomPlot* chart, VitalSign sign)
 {
+    const VitalSignInfo& style = vitalSign(sign);
+    QCPGraph* points = chart->addGraph();
+    points->setProperty(artefactPointsProperty, true);
+    points->setName(QString(style.caption) + " – artefakt");
+    points->removeFromLegend();
+    points->setLineStyle(QCPGraph::lsNone);
+    points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle,
+                                            QPen(colour(style.symbolOutline), 1.5), Qt::NoBrush,
+                                            style.symbolSize + 2));
+    return points;
+}
+
+bool isArtefactPoints(const QCPAbstractPlottable* plottable)
+{
+    return plottable->property(artefactPointsProperty).toBool();
+}
+
+// The samples go in as one sorted container, which the curve takes over without copying.
+void setCurveValues(QCPGraph* curve, const QVector<int>& values, QCPGraph* artefactPoints,
+                    const std::function<bool(int)>& marked, double keysPerSample)
+{
+    const double missing = std::numeric_limits<double>::quiet_NaN();
     QVector<QCPGraphData> samples;
+    QVector<QCPGraphData> artefacts;
     samples.reserve(values.size());
-    for (int i = 0; i < values.size(); ++i)
-        samples.append(QCPGraphData(i, curveValue(values[i])));
+    for (int i = 0; i < values.size(); ++i) {
+        const double key = i * keysPerSample;
+        const bool artefact = marked && marked(i);
+        samples.append(QCPGraphData(key, artefact ? missing : curveValue(values[i])));
+        if (artefactPoints)
+            artefacts.append(QCPGraphData(key, artefact ? curveValue(values[i]) : missing));
+    }
     curve->data()->set(samples, true);
+    if (artefactPoints)
+        artefactPoints->data()->set(artefacts, true);
+}
+
+void fitValueRange(QCPAxis* valueAxis)
+{
+    QCPRange values;
+    bool found = false;
+    for (QCPAbstractPlottable* plottable : valueAxis->plottables()) {
+        bool has = false;
+        const QCPRange range = plottable->getValueRange(has);
+        if (!has || isArtefactPoints(plottable))
+            continue;
+        if (found)
+            values.expand(range);
+        else
+            values = range;
+        found = true;
+    }
+    if (!found)
+        return;
+    // A flat series keeps the axis' span, centred on the one value.
+    if (QCPRange::validRange(values))
+        valueAxis->setRange(values);
+    else
+        valueAxis->setRange(values.center(), valueAxis->range().size(), Qt::AlignCenter);
 }
 
 void keepSymbolsSparse(QCustomPlot* chart)

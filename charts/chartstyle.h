@@ -30,8 +30,21 @@ QCPGraph* addVitalCurve(QCustomPlot* chart, VitalSign sign);
 // curve draws as a break in its line while keeping one point per sample.
 double curveValue(int recorded);
 
-// Gives the curve the values (as curveValue draws them) at x = 0, 1, 2, … in place of its data.
-void setCurveValues(QCPGraph* curve, const QVector<int>& values);
+// Beside a sign's curve, its values marked as artefacts: hollow circles of the curve's symbol
+// outline colour and size, with no line and no legend entry, so that they read as values set
+// apart. fitValueRange and ValueRangeFit's users pass over them.
+QCPGraph* addArtefactPoints(QCustomPlot* chart, VitalSign sign);
+bool isArtefactPoints(const QCPAbstractPlottable* plottable);
+
+// Gives the curve the values (as curveValue draws them) at x = 0, 1, 2, … (times keysPerSample)
+// in place of its data. Where marked(i) says sample i is an artefact, the curve has a gap and the
+// artefact points, when given, have the value; they have NaN everywhere else.
+void setCurveValues(QCPGraph* curve, const QVector<int>& values, QCPGraph* artefactPoints = nullptr,
+                    const std::function<bool(int sample)>& marked = {}, double keysPerSample = 1);
+
+// Fits the vertical range to the values of every curve on it, as the axis' own rescale does,
+// passing over the artefact points.
+void fitValueRange(QCPAxis* valueAxis);
 
 // Thins the symbols of every curve of the chart for its visible time range and plotting area,
 // whatever the time axis counts in (sample indexes, seconds), as long as samples stand evenly:

@@ -31,6 +31,7 @@
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -109,13 +110,6 @@ void fillLogTable(QTableWidget* table, const Record& record, LogEntry::Table log
             cell->setForeground(QColor(110, 110, 110));
         }
     }
-}
-
-QCPGraph* addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series)
-{
-    QCPGraph* curve = addVitalCurve(chart, sign);
-    setCurveValues(curve, series);
-    return curve;
 }
 
 } // namespace
@@ -232,6 +226,22 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     reportSigning = [MainWindow](bool signedNow, const QString& message) {
         tellSigningResult(MainWindow, signedNow, message);
     };
+
+    reportArtefactFailure = [MainWindow](const QString& reason) {
+        QMessageBox::critical(MainWindow, "Artefakt", reason);
+    };
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        chart->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(chart, &QWidget::customContextMenuRequested, MainWindow,
+                         [this, chart](const QPoint& pos) { showChartMenu(chart, pos); });
+        markArtefactsByShiftDrag(
+            chart, [this] { return shown.timesKnown ? count : 0; },
+            [this, chart](int first, int last) {
+                const ArtefactMenuActions actions = artefactActions();
+                askForArtefact(chart->window(), first, last, count, actions.sampleText,
+                               actions.mark);
+            });
+    }
 
     addLegend(Graph_1);
     addLegend(Graph_2);
@@ -388,17 +398,83 @@ void Ui_History::plot()
 
     QCPGraph** curves[] = {&HR_line, &SYS_line, &DIA_line, &SpO2_line, &ETCO2_line};
     for (const VitalSignInfo& sign : vitalSigns())
-        *curves[int(sign.sign)] =
-            addCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign, shown.file.*sign.series);
+        *curves[int(sign.sign)] = addVitalCurve(sign.chart == 0 ? Graph_1 : Graph_2, sign.sign);
+    drawValues();
 
-    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
-        // Without a set range the chart fits itself to all samples.
-        if (n <= 15)
+    // Without a set range the chart fits itself to all samples.
+    if (n <= 15) {
+        for (QCustomPlot* chart : {Graph_1, Graph_2})
             chart->xAxis->rescale();
-        chart->yAxis->rescale();
+    }
+    fitValues();
+}
+
+void Ui_History::drawValues()
+{
+    QCPGraph* const curves[] = {HR_line, SYS_line, DIA_line, SpO2_line, ETCO2_line};
+    for (const VitalSignInfo& sign : vitalSigns()) {
+        const VitalSign marked = sign.sign;
+        // A sign gets its artefact points with its first mark.
+        QCPGraph*& points = artefactPoints[int(marked)];
+        if (!points && hasArtefacts(shown.facts.artefacts, marked))
+            points = addArtefactPoints(sign.chart == 0 ? Graph_1 : Graph_2, marked);
+        setCurveValues(curves[int(marked)], shown.file.*sign.series, artefactPoints[int(marked)],
+                       [this, marked](int sample) {
+                           return isArtefact(shown.facts.artefacts, marked, sample);
+                       });
+    }
+}
+
+void Ui_History::fitValues()
+{
+    for (QCustomPlot* chart : {Graph_1, Graph_2}) {
+        fitValueRange(chart->yAxis);
         keepValueMargins(chart->yAxis);
         chart->replot();
     }
+}
+
+void Ui_History::showChartMenu(QCustomPlot* chart, const QPoint& pos)
+{
+    auto* menu = new QMenu(chart);
+    menu->setObjectName("chartMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The mark is kept in the supplement; a record read without one has nowhere to keep it.
+    addArtefactItems(menu, chart, pos, count, shown.facts.artefacts, shown.timesKnown,
+                     artefactActions());
+    if (menu->isEmpty())
+        delete menu;
+    else
+        menu->popup(chart->mapToGlobal(pos));
+}
+
+ArtefactMenuActions Ui_History::artefactActions()
+{
+    const int period = shown.facts.refreshPeriodSeconds;
+    const auto clock =
+        shown.timesKnown ? std::make_shared<const RecordSupplement>(shown.facts) : nullptr;
+    // A mark is a change of the record: the trail and, after a sign-off, the header tell of it.
+    const auto redraw = [this] {
+        drawValues();
+        fitValues();
+        showHeader();
+        showChanges();
+    };
+    return {
+        [clock, period](int at) { return timeAxisText(clock.get(), qint64(at) * period, true); },
+        [this, redraw](const ArtefactRequest& request, QString* reason) {
+            if (!markArtefactBeside(filename, shown, request, clockNow(), reason))
+                return false;
+            redraw();
+            return true;
+        },
+        [this, redraw](qint64 id) {
+            QString reason;
+            if (withdrawArtefactBeside(filename, shown, id, clockNow(), &reason))
+                redraw();
+            else
+                reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " + reason);
+        }};
 }
 
 void Ui_History::New_clicked()

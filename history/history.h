@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "charts/artefactdialog.h"
 #include "record/record.h"
 #include "shell/screen.h"
 
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -21,6 +23,7 @@ class QCustomPlot;
 class QGridLayout;
 class QLabel;
 class QMainWindow;
+class QPoint;
 class QPrinter;
 class QPushButton;
 class QTableWidget;
@@ -101,8 +104,22 @@ public:
 
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;
+    // The values marked as artefacts, beside each sign's curve, in the order of vitalSigns(); none
+    // until the sign has a mark.
+    std::array<QCPGraph*, 5> artefactPoints{};
+    // Shows why an artefact could not be marked or withdrawn. Tests swap it.
+    std::function<void(const QString& reason)> reportArtefactFailure;
 
 private:
+    // The charts' context menu at pos: "Označit artefakt…" and, over a marked sample, "Zrušit
+    // označení artefaktu".
+    void showChartMenu(QCustomPlot* chart, const QPoint& pos);
+    // What marking and withdrawing do here: keep the change beside the record and redraw.
+    ArtefactMenuActions artefactActions();
+    // Gives every curve and its artefact points the record's values, marks as they stand now.
+    void drawValues();
+    // Fits both charts' vertical ranges to their curves and redraws them.
+    void fitValues();
     void showSupplement();
     void showHeader();
     void showChanges();

@@ -308,6 +308,12 @@ bool inOrder(const RecordSupplement& supplement, QString& where)
             return false;
         }
     }
+    for (int i = 1; i < supplement.artefacts.size(); ++i) {
+        if (supplement.artefacts[i].id <= supplement.artefacts[i - 1].id) {
+            where = QString("artefacts[%1]").arg(i);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -438,7 +444,7 @@ bool RecordSupplement::operator==(const RecordSupplement& other) const
            feedFailures == other.feedFailures && events == other.events &&
            logEntries == other.logEntries && caseFacts == other.caseFacts &&
            changes == other.changes && removedEvents == other.removedEvents &&
-           sendLog == other.sendLog && signOffs == other.signOffs;
+           sendLog == other.sendLog && signOffs == other.signOffs && artefacts == other.artefacts;
 }
 
 QDateTime RecordSupplement::clockTimeOfSample(int index) const
@@ -599,9 +605,87 @@ bool RecordSupplement::fitsSamples(int sampleCount) const
                [&](const RecordEvent& event) { return within(event.stamp, event.original); }) &&
            std::all_of(logEntries.begin(), logEntries.end(),
                        [&](const LogEntry& row) { return within(row.stamp, row.original); }) &&
-           std::all_of(removedEvents.begin(), removedEvents.end(), [&](const RecordEvent& event) {
-               return within(event.stamp, event.original);
+           std::all_of(
+               removedEvents.begin(), removedEvents.end(),
+               [&](const RecordEvent& event) { return within(event.stamp, event.original); }) &&
+           std::all_of(artefacts.begin(), artefacts.end(), [&](const ArtefactMark& mark) {
+               return mark.firstSample >= 0 && mark.firstSample <= mark.lastSample &&
+                      mark.lastSample < sampleCount;
            });
+}
+
+// --- Artefact marks ------------------------------------------------------------------------------
+
+namespace {
+
+// Who did it and when: {"clockTime", "by"}.
+QJsonObject actObject(const QDateTime& clockTime, const QString& by)
+{
+    return {{"clockTime", isoTimeText(clockTime)}, {"by", by}};
+}
+
+bool readAct(const QJsonValue& value, QDateTime& clockTime, QString& by)
+{
+    const QJsonObject object = value.toObject();
+    return value.isObject() && readIsoTime(object.value("clockTime"), clockTime) &&
+           readText(object.value("by"), by);
+}
+
+QJsonObject artefactObject(const ArtefactMark& mark)
+{
+    QJsonArray signs;
+    for (const VitalSign sign : mark.signs)
+        signs.append(vitalSign(sign).key);
+    QJsonObject object{
+        {"id", mark.id},           {"first", mark.firstSample},
+        {"last", mark.lastSample}, {"signs", signs},
+        {"reason", mark.reason},   {"marked", actObject(mark.markedAt, mark.markedBy)}};
+    if (mark.withdrawn)
+        object.insert("withdrawn", actObject(mark.withdrawn->clockTime, mark.withdrawn->by));
+    return object;
+}
+
+// The signs, each known and once, taken in the table's order.
+bool readArtefactSigns(const QJsonValue& value, QVector<VitalSign>& signs)
+{
+    const QJsonArray array = value.toArray();
+    QVector<VitalSign> named;
+    for (const QJsonValue& element : array) {
+        const std::optional<VitalSign> sign = vitalSignKeyed(element.toString());
+        if (!element.isString() || !sign || named.contains(*sign))
+            return false;
+        named.append(*sign);
+    }
+    for (const VitalSignInfo& info : vitalSigns()) {
+        if (named.contains(info.sign))
+            signs.append(info.sign);
+    }
+    return value.isArray() && !signs.isEmpty();
+}
+
+} // namespace
+
+QJsonArray supplementArtefactsJson(const QVector<ArtefactMark>& marks)
+{
+    return arrayOf(marks, artefactObject);
+}
+
+bool readSupplementArtefact(const QJsonValue& value, ArtefactMark& mark)
+{
+    const QJsonObject object = value.toObject();
+    if (!value.isObject() ||
+        !wholeNumber(object.value("id"), qint64(1), largestWholeNumber, mark.id) ||
+        !wholeNumber(object.value("first"), 0, std::numeric_limits<int>::max(), mark.firstSample) ||
+        !wholeNumber(object.value("last"), mark.firstSample, std::numeric_limits<int>::max(),
+                     mark.lastSample) ||
+        !readArtefactSigns(object.value("signs"), mark.signs) ||
+        !readText(object.value("reason"), mark.reason) || mark.reason.isEmpty() ||
+        !readAct(object.value("marked"), mark.markedAt, mark.markedBy))
+        return false;
+    if (!object.contains("withdrawn"))
+        return true;
+    mark.withdrawn.emplace();
+    return readAct(object.value("withdrawn"), mark.withdrawn->clockTime, mark.withdrawn->by);
 }
 
 const char* const supplementMissingReason = "doplněk záznamu chybí";
@@ -637,6 +721,8 @@ QByteArray writeSupplement(const RecordSupplement& supplement)
         object.insert("sendLog", arrayOf(supplement.sendLog, sendingObject));
     if (!supplement.signOffs.isEmpty())
         object.insert("signOffs", arrayOf(supplement.signOffs, signOffObject));
+    if (!supplement.artefacts.isEmpty())
+        object.insert("artefacts", supplementArtefactsJson(supplement.artefacts));
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -687,7 +773,9 @@ std::optional<RecordSupplement> readSupplement(const QByteArray& bytes,
         readArray(object, "feedFailures", supplement.feedFailures, readFailure, where) &&
         readArray(object, "events", supplement.events, readEvent, where) &&
         field("events", supplement.events.size() <= RecordSupplement::mostEvents) &&
-        readLog(object, version, supplement.logEntries, where) && inOrder(supplement, where) &&
+        readLog(object, version, supplement.logEntries, where) &&
+        readArrayIfAny(object, "artefacts", supplement.artefacts, readSupplementArtefact, where) &&
+        inOrder(supplement, where) &&
         readArrayIfAny(object, "changes", supplement.changes, readRecordChange, where) &&
         readArrayIfAny(object, "removedEvents", supplement.removedEvents, readEvent, where) &&
         field("removedEvents", supplement.removedEvents.size() <= RecordSupplement::mostEvents) &&

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/artefacts.h"
 #include "record/audittrail.h"
 #include "record/casefacts.h"
 
@@ -180,6 +181,9 @@ struct RecordSupplement
     QVector<SendingLogEntry> sendLog;
     // Every sign-off of the record, oldest first ("signOffs", left out while there is none).
     QVector<SignOff> signOffs;
+    // Values marked as artefacts, by id ascending, withdrawn ones kept ("artefacts", left out
+    // while there are none).
+    QVector<ArtefactMark> artefacts;
 
     // When sample index was taken: the time of its run's first sample and one refresh period for
     // each sample since, in that run's offset from UTC; invalid before the first run.
@@ -199,10 +203,10 @@ struct RecordSupplement
     std::optional<int> markSamples(int first, int last, FeedState state);
 
     // Whether it fits a record of sampleCount samples: every run starts and every failure range
-    // ends at a sample the record holds, and every stamp, original ones too, lies from 0 to the
-    // elapsed time of the last sample, (sampleCount - 1) × refreshPeriodSeconds, removed events
-    // too. readSupplement
-    // accepts no other, so a reader may index the record's samples with these.
+    // and artefact mark ends at a sample the record holds, and every stamp, original ones too, lies
+    // from 0 to the elapsed time of the last sample, (sampleCount - 1) × refreshPeriodSeconds,
+    // removed events' too. readSupplement accepts no other, so a reader may index the record's
+    // samples with these.
     bool fitsSamples(int sampleCount) const;
 
     bool operator==(const RecordSupplement& other) const;
@@ -253,6 +257,9 @@ bool readSupplementRuns(const QJsonValue& value, QVector<SupplementRun>& runs);
 bool readSupplementEvents(const QJsonValue& value, QVector<RecordEvent>& events);
 bool readSupplementStamps(const QJsonObject& object, SupplementStamp& stamp,
                           std::optional<SupplementStamp>& original);
+// The artefact marks, and one of them.
+QJsonArray supplementArtefactsJson(const QVector<ArtefactMark>& marks);
+bool readSupplementArtefact(const QJsonValue& value, ArtefactMark& mark);
 
 // Where the supplement of a record file lies: its path with ".csv" (in any case) replaced by
 // ".json", or with ".json" added when it has no such ending.

@@ -10,7 +10,8 @@ int valueMarkSeconds(qint64 recordingSeconds)
     return recordingSeconds < 30 * 60 ? 60 : 5 * 60;
 }
 
-QVector<VitalValues> valuesAtMarks(const OperationRecord& record, int secondsPerSample)
+QVector<VitalValues> valuesAtMarks(const OperationRecord& record, int secondsPerSample,
+                                   const QVector<ArtefactMark>& artefacts)
 {
     QVector<VitalValues> rows;
     const int samples = record.timeLabels.size();
@@ -20,8 +21,19 @@ QVector<VitalValues> valuesAtMarks(const OperationRecord& record, int secondsPer
     const qint64 lastSample = qint64(samples - 1) * secondsPerSample;
     for (qint64 mark = 0; mark <= lastSample; mark += step) {
         const int i = int(mark / secondsPerSample);
-        rows.append({mark, i, record.HR.value(i), record.SYS.value(i), record.DIA.value(i),
-                     record.SpO2.value(i), record.ETCO2.value(i)});
+        VitalValues row{mark,
+                        i,
+                        record.HR.value(i),
+                        record.SYS.value(i),
+                        record.DIA.value(i),
+                        record.SpO2.value(i),
+                        record.ETCO2.value(i),
+                        {}};
+        for (const VitalSignInfo& sign : vitalSigns()) {
+            if (isArtefact(artefacts, sign.sign, i))
+                row.artefacts.append(sign.sign);
+        }
+        rows.append(row);
     }
     return rows;
 }

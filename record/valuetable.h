@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "record/artefacts.h"
 #include "record/operationrecord.h"
 
 #include <QVector>
@@ -19,6 +20,8 @@ struct VitalValues
     int DIA = 0;
     int SpO2 = 0;
     int ETCO2 = 0;
+    // The signs whose value here is marked as an artefact (isArtefact), in the table's order.
+    QVector<VitalSign> artefacts;
 };
 
 // How far apart the marks of the table of values stand: five minutes, as a paper chart is filled
@@ -27,8 +30,10 @@ int valueMarkSeconds(qint64 recordingSeconds);
 
 // The values at every mark from the start up to the last sample, samples standing the given
 // seconds apart. Each mark takes the sample at it or, between two samples, the one before: the
-// value the monitor had last given at that moment, never one that came later.
-QVector<VitalValues> valuesAtMarks(const OperationRecord& record, int secondsPerSample);
+// value the monitor had last given at that moment, never one that came later. A value marked as
+// an artefact by one of the marks given is kept as it is and named in the row's artefacts.
+QVector<VitalValues> valuesAtMarks(const OperationRecord& record, int secondsPerSample,
+                                   const QVector<ArtefactMark>& artefacts = {});
 
 // The mean arterial pressure of a cuff measurement, DIA + (SYS − DIA) / 3 rounded to a whole
 // number; nullopt when either pressure is missing.

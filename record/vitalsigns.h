@@ -43,6 +43,8 @@ struct VitalSignInfo
     Rgb print;
     // The sign's samples in a record.
     QVector<int> OperationRecord::*series;
+    // The sign's name in the files kept beside a record: "HR", "SYS", "DIA", "SpO2", "ETCO2".
+    const char* key;
 };
 
 // The five signs in the record's order: HR, SYS, DIA, SpO2, ETCO2. Each chart's curves and legend

@@ -219,5 +219,7 @@ void EventControls::showChartMenu(int chart, const QPoint& pos)
     } else {
         fillMomentMenu(menu);
     }
+    if (extendChartMenu)
+        extendChartMenu(menu, charts[chart], pos);
     menu->popup(charts[chart]->mapToGlobal(pos));
 }

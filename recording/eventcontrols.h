@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCustomPlot;
@@ -40,6 +41,9 @@ public:
               std::optional<double> amountMl = std::nullopt);
     // Draws the session's events afresh.
     void showEvents();
+    // Adds what else the chart's context menu at pos offers (the artefact marks), after the
+    // events' items.
+    std::function<void(QMenu* menu, QCustomPlot* chart, const QPoint& pos)> extendChartMenu;
 
 private:
     void fillMomentMenu(QMenu* menu);

@@ -3,6 +3,7 @@
 
 #include "recording/mainBase.h"
 
+#include "charts/artefactdialog.h"
 #include "charts/chartlink.h"
 #include "charts/cornerlabel.h"
 #include "charts/dosedelegate.h"
@@ -130,6 +131,26 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     stringaxis_2->setTicker(xdict);
     status = addCornerLabel(Graph_1, "status");
     events = new EventControls(MainWindow, charts(), session);
+    // Marks go to the session, which keeps them in the copy and has the curves drawn again.
+    const ArtefactMenuActions artefactActions{
+        [this](int sample) { return time_short.value(sample); },
+        [this](const ArtefactRequest& request, QString* reason) {
+            return session.markArtefact(request, reason).has_value();
+        },
+        [this](qint64 id) { session.withdrawArtefact(id); }};
+    events->extendChartMenu = [this, artefactActions](QMenu* menu, QCustomPlot* chart,
+                                                      const QPoint& pos) {
+        addArtefactItems(menu, chart, pos, HR_data.size(), session.artefacts(), true,
+                         artefactActions);
+    };
+    session.artefactsChanged = [this] { drawAllSamples(); };
+    for (QCustomPlot* chart : charts())
+        markArtefactsByShiftDrag(
+            chart, [this] { return int(HR_data.size()); },
+            [this, chart, artefactActions](int first, int last) {
+                askForArtefact(chart->window(), first, last, HR_data.size(),
+                               artefactActions.sampleText, artefactActions.mark);
+            });
     addCaseButton(MainWindow, Graph_1, events->button, session);
     drugMarkers = new DrugMarkers(Graph_1, 1.0 / std::max(session.refreshPeriod(), 1));
     linkCharts(
@@ -185,19 +206,32 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, RecoveredRecording recovere
     // The labels come with the first tick.
     if (time_short.size() > 1)
         showLabels();
-    const std::array<QCPGraph*, 5> curve = curves();
-    for (const VitalSignInfo& sign : vitalSigns()) {
-        const QVector<int>& series = session.samples().*sign.series;
-        setCurveValues(curve[int(sign.sign)], series);
-        for (const int value : series)
-            ranges[sign.chart].include(curveValue(value));
-    }
     for (FeedFailureBands* bands : feedBands)
         bands->show(session.feedFailures());
     events->showEvents();
     showDrugMarks();
-    fitAndDraw();
+    drawAllSamples();
     showStatus();
+}
+
+void Ui_MainWindow::drawAllSamples()
+{
+    const std::array<QCPGraph*, 5> curve = curves();
+    ranges = {};
+    for (const VitalSignInfo& sign : vitalSigns()) {
+        const VitalSign marked = sign.sign;
+        // A sign gets its artefact points with its first mark.
+        QCPGraph*& points = artefactPoints[int(marked)];
+        if (!points && hasArtefacts(session.artefacts(), marked))
+            points = addArtefactPoints(charts()[sign.chart], marked);
+        setCurveValues(
+            curve[int(marked)], session.samples().*sign.series, points,
+            [this, marked](int sample) { return isArtefact(session.artefacts(), marked, sample); });
+        const QSharedPointer<QCPGraphDataContainer> data = curve[int(marked)]->data();
+        for (auto value = data->constBegin(); value != data->constEnd(); ++value)
+            ranges[sign.chart].include(value->value);
+    }
+    fitAndDraw();
 }
 
 void Ui_MainWindow::showLogChange(const LogChange& change)

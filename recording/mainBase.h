@@ -109,6 +109,9 @@ public:
     EventControls* events = nullptr;
     // The doses logged, along the top of Graph_1; the chart owns it.
     DrugMarkers* drugMarkers = nullptr;
+    // The values marked as artefacts, beside each sign's curve, in the order of vitalSigns(); none
+    // until the sign has a mark.
+    std::array<QCPGraph*, 5> artefactPoints{};
     // The copy of the recording kept on disk from the first Start on (recovery/).
     RecordingRecovery& recovery = session.recovery;
 
@@ -158,6 +161,9 @@ private:
     QString clockText() const;
     std::array<QCustomPlot*, 2> charts() const;
     void drawSample();
+    // Gives every curve and its artefact points all samples, marks as they stand now, refits the
+    // ranges and redraws.
+    void drawAllSamples();
     // Fits both charts' vertical ranges to all their values and redraws them.
     void fitAndDraw();
 

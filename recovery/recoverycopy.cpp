@@ -437,6 +437,7 @@ QByteArray stateBytes(const CopyState& state)
         {"case", caseFactsJson(state.facts.caseFacts)},
         {"changes", changesJson(state.facts.changes)},
         {"removedEvents", supplementEventsJson(localEvents(state.facts.removedEvents))},
+        {"artefacts", supplementArtefactsJson(state.facts.artefacts)},
         {"log", logJson(state.log)}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -481,6 +482,14 @@ CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents, int& unre
         }
     }
     facts.caseFacts = readCaseFacts(object.value("case"));
+    // A mark that cannot be read, or does not follow the one before, is left out; the others
+    // count.
+    for (const QJsonValue& element : object.value("artefacts").toArray()) {
+        ArtefactMark mark;
+        if (readSupplementArtefact(element, mark) &&
+            (facts.artefacts.isEmpty() || mark.id > facts.artefacts.last().id))
+            facts.artefacts.append(mark);
+    }
     return facts;
 }
 
@@ -558,6 +567,13 @@ CopyFacts factsWithin(CopyFacts facts, int samples, qint64 lastElapsed, const QD
                                      }),
                       events->end());
     }
+    // A mark reaching past the samples recovered keeps the samples that are.
+    facts.artefacts.erase(
+        std::remove_if(facts.artefacts.begin(), facts.artefacts.end(),
+                       [samples](const ArtefactMark& mark) { return mark.firstSample >= samples; }),
+        facts.artefacts.end());
+    for (ArtefactMark& mark : facts.artefacts)
+        mark.lastSample = std::min(mark.lastSample, samples - 1);
     return facts;
 }
 
@@ -811,7 +827,8 @@ void readState(const QString& folder, CopyContents& contents)
 bool CopyFacts::operator==(const CopyFacts& other) const
 {
     return runs == other.runs && events == other.events && caseFacts == other.caseFacts &&
-           changes == other.changes && removedEvents == other.removedEvents;
+           changes == other.changes && removedEvents == other.removedEvents &&
+           artefacts == other.artefacts;
 }
 
 bool CopyContents::allExported() const
@@ -1134,9 +1151,9 @@ bool RecoveryCopy::writeLogAndFacts(const LogBook& log, const CopyFacts& facts)
 {
     if (log == state.log && facts == state.facts)
         return stateWritten || writeState();
-    if (log != state.log || facts.events != state.facts.events ||
-        facts.caseFacts != state.facts.caseFacts || facts.changes != state.facts.changes ||
-        facts.removedEvents != state.facts.removedEvents)
+    CopyFacts runsBegun = state.facts;
+    runsBegun.runs = facts.runs;
+    if (log != state.log || facts != runsBegun)
         state.unchangedSinceExport = false;
     state.log = log;
     state.facts = facts;

@@ -55,7 +55,8 @@ QStringList stateFiles(const QString& folder);
 
 // What the recording did that the record file cannot hold and the state file keeps beside the log,
 // clock times in UTC: every run a Start began, in order (also one with no sample yet), the
-// events, the patient and the case, the audit trail and the events removed.
+// events, the patient and the case, the audit trail, the events removed, and the artefact marks
+// (withdrawn ones too).
 struct CopyFacts
 {
     QVector<SupplementRun> runs;
@@ -63,6 +64,7 @@ struct CopyFacts
     CaseFacts caseFacts;
     QVector<RecordChange> changes;
     QVector<RecordEvent> removedEvents;
+    QVector<ArtefactMark> artefacts;
 
     bool operator==(const CopyFacts& other) const;
     bool operator!=(const CopyFacts& other) const { return !(*this == other); }
@@ -168,8 +170,9 @@ public:
     bool appendSamples(const OperationRecord& record, const QVector<FeedFailure>& feedFailures = {},
                        std::optional<int> feedChangedFrom = std::nullopt);
     bool writeLog(const LogBook& log);
-    // An event, the case or the trail changed since the last export makes the copy no longer
-    // exported; a run begun does not, as only its samples count, and they do so already.
+    // An event, the case, the trail or an artefact mark changed since the last export makes the
+    // copy no longer exported; a run begun does not, as only its samples count, and they do so
+    // already.
     bool writeFacts(const CopyFacts& facts);
     // A change of the log that the trail keeps: both in one state file.
     bool writeLogAndFacts(const LogBook& log, const CopyFacts& facts);

@@ -458,6 +458,27 @@ QString valueText(int value)
     return value == 0 ? QString("–") : QString::number(value);
 }
 
+// The mark of a value marked as an artefact, and the line of the table's legend that explains it.
+const QString artefactSign = QStringLiteral("†");
+QString artefactLegend()
+{
+    return artefactSign + " artefakt: hodnota označená anesteziologem jako artefakt, v souboru "
+                          "záznamu ponechána beze změny";
+}
+
+// An artefact mark as the lists print it among their rows: the signs, the reason, who marked it
+// and when, and who withdrew it and when.
+QString artefactMarkText(const ArtefactMark& mark, int utcOffsetSeconds)
+{
+    QString text = artefactSign + " artefakt " + artefactSignsText(mark.signs) + ": " +
+                   mark.reason + " (označil " + mark.markedBy + ' ' +
+                   clockText(mark.markedAt, utcOffsetSeconds);
+    if (mark.withdrawn)
+        text += "; označení zrušil " + mark.withdrawn->by + ' ' +
+                clockText(mark.withdrawn->clockTime, utcOffsetSeconds);
+    return text + ')';
+}
+
 // The marks of values taken while the monitor's feed had failed, "*", "**", …, one for each state
 // in the order the table first meets it.
 class FeedFailureMarks
@@ -517,6 +538,13 @@ QVector<RecordBreak> recordBreaks(const RecordSupplement& supplement)
         const QDateTime to = clockTimeAt(supplement, qint64(failure.last) * period).addSecs(period);
         breaks.append({seconds, from, span(from, to) + ' ' + feedStateText(failure.state)});
     }
+    for (const ArtefactMark& mark : supplement.artefacts) {
+        const qint64 seconds = qint64(mark.firstSample) * period;
+        const QDateTime from = clockTimeAt(supplement, seconds);
+        const QDateTime to = clockTimeAt(supplement, qint64(mark.lastSample) * period);
+        breaks.append({seconds, from,
+                       span(from, to) + ' ' + artefactMarkText(mark, supplement.utcOffsetSeconds)});
+    }
     std::stable_sort(breaks.begin(), breaks.end(), [](const RecordBreak& a, const RecordBreak& b) {
         return a.seconds < b.seconds;
     });
@@ -542,12 +570,22 @@ void appendBreaksUntil(QVector<QStringList>& rows, QVector<RecordBreak>& breaks,
 QStringList valueCells(const VitalValues& values, const RecordSupplement* supplement,
                        FeedFailureMarks& marks)
 {
+    const auto marked = [&values](VitalSign sign, const QString& text) {
+        return values.artefacts.contains(sign) ? text + artefactSign : text;
+    };
     const std::optional<int> mean = meanArterialPressure(values.SYS, values.DIA);
     const QString pressures = values.SYS == 0 && values.DIA == 0
                                   ? valueText(0)
-                                  : valueText(values.SYS) + '/' + valueText(values.DIA);
-    QStringList cells{valueText(values.HR), pressures, mean ? QString::number(*mean) : valueText(0),
-                      valueText(values.SpO2), valueText(values.ETCO2)};
+                                  : marked(VitalSign::SYS, valueText(values.SYS)) + '/' +
+                                        marked(VitalSign::DIA, valueText(values.DIA));
+    // A mean of an artefact is one too.
+    const bool meanOfArtefact =
+        values.artefacts.contains(VitalSign::SYS) || values.artefacts.contains(VitalSign::DIA);
+    const QString meanText =
+        !mean ? valueText(0) : QString::number(*mean) + (meanOfArtefact ? artefactSign : QString());
+    QStringList cells{marked(VitalSign::HR, valueText(values.HR)), pressures, meanText,
+                      marked(VitalSign::SpO2, valueText(values.SpO2)),
+                      marked(VitalSign::ETCO2, valueText(values.ETCO2))};
     FeedState state = FeedState::Missing;
     if (supplement && supplement->sampleFeedFailed(values.sample, &state)) {
         const QString mark = marks.markOf(state);
@@ -580,7 +618,9 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
     FeedFailureMarks marks;
     QVector<RecordBreak> breaks = supplement ? recordBreaks(*supplement) : QVector<RecordBreak>();
     const int offset = supplement ? supplement->utcOffsetSeconds : 0;
-    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample)) {
+    const QVector<ArtefactMark> artefacts =
+        supplement ? supplement->artefacts : QVector<ArtefactMark>();
+    for (const VitalValues& values : valuesAtMarks(record, secondsPerSample, artefacts)) {
         // A break that begins at a mark or before it goes before its row.
         appendBreaksUntil(table.rows, breaks, values.seconds, recordingTimeText, offset);
         table.rows.append(valueCells(values, supplement, marks));
@@ -588,6 +628,8 @@ PrintedTable valueTable(const OperationRecord& record, int secondsPerSample,
     appendBreaksUntil(table.rows, breaks, std::numeric_limits<qint64>::max(), recordingTimeText,
                       offset);
     table.note = marks.legend();
+    if (!artefacts.isEmpty())
+        table.note += (table.note.isEmpty() ? "" : "\n") + artefactLegend();
     return table;
 }
 

@@ -104,19 +104,25 @@ std::unique_ptr<QCustomPlot> makeChart(const TimeAxisSteps& steps, const QString
     return chart;
 }
 
-void addCurve(QCustomPlot* chart, VitalSign sign, const QVector<int>& series, int sampleSeconds,
-              ValueRangeFit& fit)
+// The sign's values on its curve and, apart from them, those marked as artefacts on its points,
+// which the fit passes over.
+void showValues(QCPGraph* curve, const QVector<ArtefactMark>& artefacts, VitalSign sign,
+                const QVector<int>& series, int sampleSeconds, ValueRangeFit& fit)
 {
-    QVector<QCPGraphData> samples;
-    samples.reserve(series.size());
-    for (int i = 0; i < series.size(); ++i) {
-        const double value = curveValue(series[i]);
-        samples.append(QCPGraphData(double(i) * sampleSeconds, value));
-        fit.include(value);
-    }
-    QCPGraph* curve = addVitalCurve(chart, sign);
-    curve->data()->set(samples, true);
+    QCPGraph* points =
+        hasArtefacts(artefacts, sign) ? addArtefactPoints(curve->parentPlot(), sign) : nullptr;
+    const auto marked = [&artefacts, sign](int sample) {
+        return isArtefact(artefacts, sign, sample);
+    };
+    setCurveValues(curve, series, points, marked, sampleSeconds);
+    for (auto value = curve->data()->constBegin(); value != curve->data()->constEnd(); ++value)
+        fit.include(value->value);
     const QColor colour = printColour(sign);
+    if (points) {
+        QCPScatterStyle hollow = points->scatterStyle();
+        hollow.setPen(QPen(colour, hollow.pen().widthF()));
+        points->setScatterStyle(hollow);
+    }
     curve->setPen(QPen(colour));
     QCPScatterStyle symbol = curve->scatterStyle();
     // A symbol outlined in a colour of its own keeps that outline.
@@ -157,9 +163,15 @@ ReportCharts::ReportCharts(const Record& shown)
         charts[i] = makeChart(steps, valueCaptions[i], clock);
 
     ValueRangeFit ranges[2];
+    // The curves first, in the legend's order; the artefact points after them.
+    const QVector<ArtefactMark> artefacts =
+        supplement ? supplement->artefacts : QVector<ArtefactMark>();
+    std::array<QCPGraph*, 5> curves{};
     for (const VitalSignInfo& sign : vitalSigns())
-        addCurve(charts[sign.chart].get(), sign.sign, record.*sign.series, sampleSeconds,
-                 ranges[sign.chart]);
+        curves[int(sign.sign)] = addVitalCurve(charts[sign.chart].get(), sign.sign);
+    for (const VitalSignInfo& sign : vitalSigns())
+        showValues(curves[int(sign.sign)], artefacts, sign.sign, record.*sign.series, sampleSeconds,
+                   ranges[sign.chart]);
     // One vertical range for the whole record, with the windows' room so no symbol sits on the
     // frame.
     for (int chart = 0; chart < 2; ++chart) {

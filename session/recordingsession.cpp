@@ -9,7 +9,7 @@
 #include "record/timelabels.h"
 #include "recovery/recoverycopy.h"
 #include "session/filemonitorfeed.h"
-#include "session/workstationuser.h"
+#include "settings/workstationuser.h"
 
 #include <QDir>
 
@@ -63,6 +63,7 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     facts.caseFacts = recovered.facts.caseFacts;
     facts.changes = recovered.facts.changes;
     facts.removedEvents = recovered.facts.removedEvents;
+    facts.artefacts = recovered.facts.artefacts;
     facts.feedFailures = recovered.feedFailures;
     exportedOnce = recovered.exportedBefore;
     log = std::move(recovered.log);
@@ -184,6 +185,35 @@ bool RecordingSession::changeCase(const CaseFacts& caseFacts)
     keepFacts();
     if (caseChanged)
         caseChanged();
+    return true;
+}
+
+std::optional<qint64> RecordingSession::markArtefact(const ArtefactRequest& request,
+                                                     QString* reason)
+{
+    const std::optional<qint64> id =
+        addArtefactMark(facts.artefacts, sampleCount(recorded), request,
+                        clock().toOffsetFromUtc(utcOffsetSeconds()), workstationUser(), reason);
+    if (!id)
+        return std::nullopt;
+    facts.changes.append(artefactChange(facts.artefacts.last(), period, false));
+    keepFacts();
+    if (artefactsChanged)
+        artefactsChanged();
+    return id;
+}
+
+bool RecordingSession::withdrawArtefact(qint64 id, QString* reason)
+{
+    const ArtefactMark* withdrawn =
+        withdrawArtefactMark(facts.artefacts, id, clock().toOffsetFromUtc(utcOffsetSeconds()),
+                             workstationUser(), reason);
+    if (!withdrawn)
+        return false;
+    facts.changes.append(artefactChange(*withdrawn, period, true));
+    keepFacts();
+    if (artefactsChanged)
+        artefactsChanged();
     return true;
 }
 
@@ -315,7 +345,8 @@ void RecordingSession::keepFacts()
 
 CopyFacts RecordingSession::copyFacts() const
 {
-    return {runList, facts.events, facts.caseFacts, facts.changes, facts.removedEvents};
+    return {runList,       facts.events,        facts.caseFacts,
+            facts.changes, facts.removedEvents, facts.artefacts};
 }
 
 void RecordingSession::traceChange(RecordChange::Kind kind, const QString& subject,
@@ -402,6 +433,7 @@ Record RecordingSession::record() const
         change.madeAt = withLocalOffset({0, change.madeAt}).clockTime;
         supplement.changes.append(change);
     }
+    supplement.artefacts = facts.artefacts;
     return whole;
 }
 

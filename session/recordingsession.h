@@ -129,6 +129,16 @@ public:
     // belongs to; invalid before the first Start.
     SupplementStamp stampAt(qint64 elapsedSeconds) const;
 
+    // Marks the values of the signs, samples first to last, as artefacts for the reason, marked now
+    // by the workstation's user (addArtefactMark): the values stay as they were taken. One change:
+    // the recovery copy keeps it (one state file) and artefactsChanged tells of it. Gives the
+    // mark's id; nullopt, with the reason and nothing written nor told, when refused.
+    std::optional<qint64> markArtefact(const ArtefactRequest& request, QString* reason = nullptr);
+    // Withdraws the mark id now, by the workstation's user; the mark stays with its withdrawal.
+    // One change as markArtefact's; false, with the reason, when refused.
+    bool withdrawArtefact(qint64 id, QString* reason = nullptr);
+    const QVector<ArtefactMark>& artefacts() const { return facts.artefacts; }
+
     State state() const { return current; }
     bool isRecording() const { return current == State::Recording; }
     // What the status line says now.
@@ -174,6 +184,8 @@ public:
     std::function<void(const LogChange&)> logChanged;
     // Called once for every change of the case.
     std::function<void()> caseChanged;
+    // Called once for every artefact marked or withdrawn.
+    std::function<void()> artefactsChanged;
 
 private:
     void enter(State next);

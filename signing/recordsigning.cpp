@@ -7,8 +7,8 @@
 #include "record/recordreader.h"
 #include "record/recordreading.h"
 #include "session/clock.h"
-#include "session/workstationuser.h"
 #include "settings/workstationsettings.h"
+#include "settings/workstationuser.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
 #include "session/recordingsession.h"
-#include "session/workstationuser.h"
+#include "settings/workstationuser.h"
 #include "shell/base.h"
 #include "tests/filesizelimit.h"
 #include "tests/pdftext.h"

@@ -12,7 +12,7 @@
 #include "recovery/recoverycopy.h"
 #include "recovery/recoveryfolder.h"
 #include "session/recordingsession.h"
-#include "session/workstationuser.h"
+#include "settings/workstationuser.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,6 +12,7 @@
 #include "session/clock.h"
 #include "shell/base.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -487,6 +488,44 @@ private slots:
         QCOMPARE(ui->session.events().last().name, QString("Extubace"));
     }
 
+    // The charts' menu marks samples as artefacts through its dialog: their values leave the curve
+    // for hollow points, which the range fit passes over, and the menu over them withdraws the
+    // mark, kept with its withdrawal.
+    void theChartMenuMarksAndWithdrawsArtefacts()
+    {
+        writeMonitor(newExport + sampleLine(72, 120, 80, 98, 35));
+        click("Start");
+        writeMonitor(newExport + sampleLine(73, 300, 81, 97, 36));
+        ui->update_plot_data();
+        appendMonitor(sampleLine(74, 122, 82, 96, 37));
+        ui->update_plot_data();
+        ui->update_plot_data();
+        QCOMPARE(ui->SYS_line->data()->at(2)->value, 300.0);
+        QVERIFY(ui->Graph_1->yAxis->range().upper > 300);
+
+        QMenu* menu = chartMenuAt(ui->Graph_1, 2);
+        QVERIFY(menu);
+        QVERIFY(!menu->findChild<QAction*>("withdrawArtefact"));
+        menu->findChild<QAction*>("markArtefact")->trigger();
+        menu->close();
+        QDialog* dialog = RecordingFixture::shownDialog(window, "artefactDialog");
+        QVERIFY(dialog);
+        dialog->findChild<QCheckBox*>("artefactSign_SYS")->setChecked(true);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("markArtefact"), Qt::LeftButton);
+        QCOMPARE(ui->session.artefacts().size(), 1);
+        QCOMPARE(ui->session.artefacts()[0].reason, QString("pohyb"));
+        QVERIFY(std::isnan(ui->SYS_line->data()->at(2)->value));
+        QCOMPARE(ui->artefactPoints[1]->data()->at(2)->value, 300.0);
+        QVERIFY(ui->Graph_1->yAxis->range().upper < 300);
+
+        menu = chartMenuAt(ui->Graph_2, 2);
+        menu->findChild<QAction*>("withdrawArtefact")->trigger();
+        menu->close();
+        QVERIFY(ui->session.artefacts()[0].withdrawn);
+        QCOMPARE(ui->SYS_line->data()->at(2)->value, 300.0);
+        QVERIFY(ui->Graph_1->yAxis->range().upper > 300);
+    }
+
     // "Jiná…" from the Událost button asks for its text; the marker's menu corrects its time.
     void otherEventAndItsCorrectedTimeReachTheSupplement()
     {
@@ -769,6 +808,16 @@ private:
         QVERIFY(fixture->open(period));
         window = fixture->window.get();
         ui = fixture->ui.get();
+    }
+    // The chart's context menu shown over the sample.
+    static QMenu* chartMenuAt(QCustomPlot* chart, int sample)
+    {
+        emit chart->customContextMenuRequested(
+            QPoint(int(chart->xAxis->coordToPixel(sample)), chart->axisRect()->center().y()));
+        QMenu* shownMenu = nullptr;
+        for (QMenu* menu : chart->findChildren<QMenu*>("chartMenu"))
+            shownMenu = menu->isVisible() ? menu : shownMenu;
+        return shownMenu;
     }
     void click(const char* name)
     {

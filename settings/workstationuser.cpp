@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
-#include "session/workstationuser.h"
+#include "settings/workstationuser.h"
 
 #include <QtGlobal>
 
