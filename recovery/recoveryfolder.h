@@ -49,5 +49,9 @@ bool discardRecoveryCopy(const QString& folder, QString* reason = nullptr);
 // A line saying that the named file of a copy cannot be read, and why.
 QString unreadableCopyLine(const QString& path, const QString& reason);
 
-// What the recording recovered from a copy with a row that cannot be read lacks.
-QString partlyRecoveredText(qint64 samples, qint64 unreadableRows);
+struct RecoveredRecording;
+
+// What the recording recovered from a damaged copy lacks, a line for each kind of damage: the
+// sample rows that cannot be read (their number and lines), the settings, the log and events of
+// a state file that cannot be read, events, lines of feed.csv, each with where its file is kept.
+QString recoveredDamageText(const RecoveredRecording& recovered);
