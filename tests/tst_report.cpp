@@ -351,14 +351,10 @@ private slots:
         OperationRecord record = recording(6 * 3600 / 5, 5, 0);
         record.drugs = {{"mg", "Ephedrin", "10", timeLabel(7195)}};
         const QString path = dir.filePath("sest.csv");
-        std::optional<RecordSupplement> written = writtenWithSupplement(record, "sest.csv", 5);
+        std::optional<RecordSupplement> written = writtenFromEight(record, "sest.csv");
         QVERIFY(written);
         RecordSupplement& supplement = *written;
-        supplement.runs = {
-            {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
-        const auto stamp = [&supplement](qint64 elapsed) {
-            return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
-        };
+        const auto stamp = [&supplement](qint64 elapsed) { return stampAt(supplement, elapsed); };
         supplement.events = {{"Indukce", "", stamp(600), {}},
                              {"Intubace", "", stamp(630), {}},
                              {"Začátek výkonu", "", stamp(1800), {}},
@@ -422,14 +418,10 @@ private slots:
                         {"mg", "Fentanyl", "10", timeLabel(65)},
                         {"mg", "Rocuronium", "10", timeLabel(70)}};
         const QString path = dir.filePath("husto.csv");
-        std::optional<RecordSupplement> written = writtenWithSupplement(record, "husto.csv", 5);
+        std::optional<RecordSupplement> written = writtenFromEight(record, "husto.csv");
         QVERIFY(written);
         RecordSupplement& supplement = *written;
-        supplement.runs = {
-            {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
-        const auto stamp = [&supplement](qint64 elapsed) {
-            return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
-        };
+        const auto stamp = [&supplement](qint64 elapsed) { return stampAt(supplement, elapsed); };
         const QStringList labels{"Indukce",         "Intubace",     "Začátek výkonu",
                                  "Kontrola polohy", "Konec výkonu", "Předání pacienta"};
         supplement.events = {
@@ -922,6 +914,21 @@ private:
         supplement.refreshPeriodSeconds = period;
         supplement.utcOffsetSeconds = 3600;
         return supplement;
+    }
+
+    // The record written with a supplement of one run begun at 08:00 (+01:00), 5 s a sample.
+    std::optional<RecordSupplement> writtenFromEight(const OperationRecord& record,
+                                                     const QString& fileName)
+    {
+        std::optional<RecordSupplement> supplement = writtenWithSupplement(record, fileName, 5);
+        if (supplement)
+            supplement->runs = {
+                {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
+        return supplement;
+    }
+    static SupplementStamp stampAt(const RecordSupplement& supplement, qint64 elapsed)
+    {
+        return {elapsed, clockTimeAt(supplement, elapsed).toUTC()};
     }
 
     // Whether the text has lines matching the patterns, each after the one before.
