@@ -82,12 +82,12 @@ struct CopyContents
 {
     QDateTime started;  // from the folder's name; invalid when the name is no start time
     bool empty = false; // neither samples.csv nor a state file: a crash while the copy was made
-    // The settings and samples, a torn last line left out (read in outline: the first sample
-    // alone); nullopt when samples.csv cannot be read. A row that cannot be read, a stray header
-    // line among the samples included, keeps its place as a sample whose values are all missing
-    // (0, as the record holds a sample the monitor did not give) with the time label its place
-    // gives, so that the samples after it keep their times; a settings row that cannot be read
-    // leaves the settings empty, and the samples still count.
+    // The settings and samples, a torn last line left out (read in outline: the first two
+    // samples alone); nullopt when samples.csv cannot be read. A row that cannot be read, a stray
+    // header line among the samples included, keeps its place as a sample whose values are all
+    // missing (0, as the record holds a sample the monitor did not give) with the time label its
+    // place gives, so that the samples after it keep their times; a settings row that cannot be
+    // read leaves the settings empty, and the samples still count.
     std::optional<OperationRecord> record;
     QString problem;                 // why not
     qint64 samples = 0;              // the sample rows (in outline: the whole lines after the head)

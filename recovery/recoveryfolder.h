@@ -34,7 +34,8 @@ struct RecoveryReview
 // crash while a copy was being made leaves; nothing else is ever removed here. A copy that cannot
 // be read, whose lock names another machine, or that has a symbolic link in it (or .velmora or
 // the recovery folder being one) is kept as it is and named in a problem line. Of samples.csv
-// only what the offer shows is read: the settings, the first sample and the number of lines.
+// only what the offer shows is read: the settings, the first two samples and the number of
+// lines.
 RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder);
 
 // "Neuložený záznam z 16. 12. 2026 10:32, 2 h 15 min"
