@@ -22,7 +22,6 @@ const QColor bandColour(225, 225, 225);
 // Over the curves, under the axes and the legend.
 const char* const eventLayer = "events";
 const QColor eventColour(120, 0, 120);
-const QColor eventBackground(255, 255, 255, 200);
 // Room around an event's label inside its box, in pixels.
 const QSizeF eventPadding(2, 1);
 // An event's line on paper; on a screen it fills two whole pixels.
@@ -32,7 +31,6 @@ const char* const drugMarkLayer = "drugMarks";
 // Apart from every curve's colour and the events' purple.
 const QColor drugColour(0, 105, 115);
 const QColor infusionColour(150, 65, 0);
-const QColor markBackground(255, 255, 255, 225);
 // Room inside a mark's box, and between two marks in a row, in pixels.
 constexpr double markPadding = 2;
 constexpr double markGap = 3;
@@ -41,6 +39,11 @@ constexpr double pauseLineGap = 3;
 const QColor pauseColour(60, 60, 60);
 // How near a click must be to an event's line, in pixels.
 constexpr double eventGrip = 4;
+// The events' labels take rows from the top of the plotting area down to this share of its
+// height at most; a label that finds no room there is left out, its line still drawn.
+constexpr double eventLabelShare = 0.4;
+// Between two labels in a row, in pixels.
+constexpr double eventLabelGap = 3;
 
 // On a screen, marks fill whole pixels, which need no antialiasing and fill many times faster;
 // on paper (a vectorized painter) they keep their exact place and width. Turns antialiasing off
@@ -51,6 +54,22 @@ bool snapsToPixels(QCPPainter* painter)
         return false;
     painter->setAntialiasing(false);
     return true;
+}
+
+// The chart's legend where it lies in the plotting area, as the rows of marks from rowsTop on,
+// rowHeight high each, meet it: the marks keep clear of it, so it is never hidden under them.
+QVector<KeptClear> keptClearOfLegend(const QCustomPlot* chart, double rowsTop, double rowHeight)
+{
+    const QCPLegend* legend = chart->legend;
+    if (!legend || !legend->visible() || rowHeight <= 0)
+        return {};
+    // Only the part over the plotting area: the print's legend stands right of it.
+    const QRectF box = QRectF(legend->rect()).intersected(chart->axisRect()->rect());
+    if (box.isEmpty() || box.bottom() <= rowsTop)
+        return {};
+    return {{{box.left(), box.right()},
+             std::max(0, int(std::floor((box.top() - rowsTop) / rowHeight))),
+             int(std::ceil((box.bottom() - rowsTop) / rowHeight)) - 1}};
 }
 
 } // namespace
@@ -243,13 +262,14 @@ int EventMarkers::eventAt(const QPoint& pos) const
 void EventMarkers::draw(QCPPainter* painter)
 {
     layout.clear();
+    const QRect area = mParentPlot->axisRect()->rect();
+    bottom = area.top();
     if (shown.isEmpty())
         return;
     layOutLabels(painter->device());
     painter->setFont(labelFont);
     const bool snap = snapsToPixels(painter);
     const double width = snap ? 2 : lineWidth;
-    const QRect area = mParentPlot->axisRect()->rect();
     const QCPAxis* timeAxis = mParentPlot->xAxis;
     // Only the lines in view, left to right. A line on the right edge of one page of the print
     // stands on the left edge of the next, and is drawn there alone.
@@ -261,47 +281,58 @@ void EventMarkers::draw(QCPPainter* painter)
     }
     std::stable_sort(inView.begin(), inView.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A label stands right of its line, or, where it has no room there but has it left of the
+    // line, left of it, its right edge on it; one that fits neither side is shortened with "…"
+    // after whole letters on the side with more room.
+    // Labels that would overlap go into the rows below (stackLevels), so each is read whole; one
+    // that finds no row free is left out. The events' list in the print gives every text whole,
+    // the markers' menu on the screen.
     const QFontMetricsF metrics(labelFont, painter->device());
-    double labelsEnd = area.left();
-    for (int k = 0; k < inView.size(); ++k) {
-        const auto [x, i] = inView[k];
+    QVector<QString> labels;
+    QVector<MarkSpan> spans;
+    double rowHeight = 0;
+    for (const auto& [x, i] : inView) {
+        QSizeF size = boxSizes.sizes[i];
+        QString label = texts[i].text();
+        const double roomRight = area.left() + area.width() - x;
+        const double roomLeft = x - area.left();
+        const bool right = size.width() <= roomRight || roomRight >= roomLeft;
+        if (size.width() > std::max(roomRight, roomLeft)) {
+            label =
+                metrics.elidedText(label, Qt::ElideRight,
+                                   std::max(roomRight, roomLeft) - 2 * eventPadding.width() - 1);
+            size.setWidth(metrics.horizontalAdvance(label) + 2 * eventPadding.width());
+        }
+        const double left = right ? x : x - size.width();
+        labels.append(label);
+        spans.append({left, left + size.width() + eventLabelGap});
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    const int rows = std::max(1, int(area.height() * eventLabelShare / std::max(rowHeight, 1.0)));
+    const QVector<int> levels =
+        stackLevels(spans, keptClearOfLegend(mParentPlot, area.top(), rowHeight), rows);
+    for (const auto& [x, i] : inView) {
         const double lineX = snap ? std::round(x) : x;
         painter->fillRect(QRectF(lineX - width / 2, area.top(), width, area.height()), eventColour);
-        // A label stands right of its line, up to the next line or the edge; the last one in
-        // view, when it has no room there, left of its line; any other is shortened with "…",
-        // whole letters only, or left out where not even a letter fits. The events' list in the
-        // print gives every text whole, the markers' menu on the screen.
-        const double room =
-            (k + 1 < inView.size() ? inView[k + 1].first : area.left() + area.width()) - x;
+    }
+    painter->setPen(eventColour);
+    for (int k = 0; k < inView.size(); ++k) {
+        const auto [x, i] = inView[k];
         const QSizeF size = boxSizes.sizes[i];
-        QString label = texts[i].text();
-        QRectF box(QPointF(x, area.top()), size);
-        if (size.width() > room) {
-            if (k + 1 == inView.size() && x - size.width() >= labelsEnd) {
-                box.moveRight(x);
-            } else {
-                label =
-                    metrics.elidedText(label, Qt::ElideRight, room - 2 * eventPadding.width() - 1);
-                if (label.size() < 2)
-                    label.clear();
-                box.setWidth(label.isEmpty()
-                                 ? 0
-                                 : metrics.horizontalAdvance(label) + 2 * eventPadding.width());
-            }
-        }
-        layout.append({i, box, x, label});
-        if (label.isEmpty())
+        if (levels[k] < 0 || labels[k].size() < 2) {
+            layout.append({i, QRectF(QPointF(x, area.top()), QSizeF(0, size.height())), x, {}});
             continue;
-        labelsEnd = box.right();
-        // The box covers the drawn line's half on its side.
-        const QRectF drawn = box.translated(lineX - x, 0);
-        painter->fillRect(drawn, eventBackground);
-        painter->setPen(eventColour);
-        const QPointF at = drawn.topLeft() + QPointF(eventPadding.width(), eventPadding.height());
-        if (label == texts[i].text())
+        }
+        const QRectF box(spans[k].left, area.top() + levels[k] * rowHeight,
+                         spans[k].right - spans[k].left - eventLabelGap, size.height());
+        layout.append({i, box, x, labels[k]});
+        bottom = std::max(bottom, box.bottom());
+        // See-through: the points under a label stay in sight.
+        const QPointF at = box.topLeft() + QPointF(eventPadding.width(), eventPadding.height());
+        if (labels[k] == texts[i].text())
             painter->drawStaticText(at, texts[i]);
         else
-            painter->drawText(QRectF(at, drawn.size()), Qt::AlignLeft | Qt::AlignTop, label);
+            painter->drawText(QRectF(at, box.size()), Qt::AlignLeft | Qt::AlignTop, labels[k]);
     }
 }
 
@@ -361,9 +392,12 @@ void DrugMarkers::draw(QCPPainter* painter)
         }
         return spans;
     }();
-    const QVector<int> levels = stackLevels(spans);
-    // The row under the events' labels, which stand at the very top.
-    const double top = mParentPlot->axisRect()->top() + rowHeight + 1;
+    // The rows under the events' labels, which stand at the very top (a row is kept for them
+    // where the chart shows none), clear of the legend.
+    const auto* events = mParentPlot->findChild<EventMarkers*>();
+    const double top = std::max(mParentPlot->axisRect()->top() + rowHeight + 1,
+                                events ? events->labelsBottom() + 1 : 0.0);
+    const QVector<int> levels = stackLevels(spans, keptClearOfLegend(mParentPlot, top, rowHeight));
     for (int i = 0; i < shown.size(); ++i) {
         const DrugMark& mark = shown[i];
         const QColor colour = mark.kind == DrugMark::Drug ? drugColour : infusionColour;
@@ -375,9 +409,10 @@ void DrugMarkers::draw(QCPPainter* painter)
         // below the chart.
         if (!inView[i] || box.bottom() > plotArea.bottom())
             continue;
+        // See-through: the points under a mark stay in sight.
         painter->setPen(
             QPen(colour, 1, mark.kind == DrugMark::Drug ? Qt::SolidLine : Qt::DashLine));
-        painter->setBrush(markBackground);
+        painter->setBrush(Qt::NoBrush);
         painter->drawRect(box);
         const QPointF symbolAt(box.left() + markPadding, box.center().y() - symbol / 2);
         // An inferred time is a guess at the hour: the symbol says so by its outline alone.

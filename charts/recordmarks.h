@@ -86,8 +86,10 @@ void markPause(QCustomPlot* chart, const RecordingPause& pause, int periodSecond
                double keysPerSecond, const QFont& font);
 
 // The events on a chart: a vertical line each, with its label at the top of the plotting area,
-// never cut by the area's edge nor covering the next label. An event at recording time t stands at
-// key t × keysPerSecond. The chart owns it; it draws only the events in view, and lays out each
+// never cut by the area's edge; labels of events close in time are stacked in rows
+// (stackLevels) so each is read whole, clear of the legend, and drawn see-through, without a
+// fill, so that no point under them is hidden. An event at recording time t stands at key
+// t × keysPerSecond. The chart owns it; it draws only the events in view, and lays out each
 // label's text once per show(), so a replot costs little however many events a whole day holds.
 class EventMarkers : public PlotAreaLayerable
 {
@@ -105,10 +107,11 @@ public:
     int eventAt(const QPoint& pos) const;
 
     // What the last replot drew, left to right: the event's index, its label's box on the chart,
-    // in pixels, the line's place, and the label's text as drawn (shortened with "…" where it had
-    // no room, empty and the box of no width where not even a letter fit). The box stands right of
-    // the line, its left edge on it, or, for the last label in view that has no room there, left
-    // of it, its right edge on it.
+    // in pixels, the line's place, and the label's text as drawn (shortened with "…" where it
+    // fits neither beside its line, empty and the box of no width where no row had room for it).
+    // The box stands right of the line, its left edge on it, or, where it has no room there but
+    // has it left, left of it, its right edge on it, in the topmost row where it overlaps no other
+    // label.
     struct Placed
     {
         int event = -1;
@@ -117,6 +120,8 @@ public:
         QString label;
     };
     const QVector<Placed>& placed() const { return layout; }
+    // The bottom of the lowest label the last replot drew, or the plotting area's top.
+    double labelsBottom() const { return bottom; }
 
 protected:
     void draw(QCPPainter* painter) override;
@@ -132,15 +137,17 @@ private:
     QVector<QStaticText> texts;
     LabelSizes boxSizes;
     QVector<Placed> layout;
+    double bottom = 0;
 };
 
 // What was given, along the top of a chart: a labelled mark per dose at its stamp, its left edge
 // at that time (or, where the mark would reach over the plotting area's right edge, ending at that
 // edge; only marks whose stamp is in view are drawn), a triangle for a drug and a square for an
-// infusion, hollow when its time was inferred. The first row stays free for the events' labels;
-// marks that would overlap go into the rows below (stackLevels), laid out afresh at every replot,
-// so they never hide each other however the chart is zoomed or slid. The chart owns it; it is drawn
-// over the legend, which would otherwise cover marks at the left.
+// infusion, hollow when its time was inferred. The rows of the events' labels stay free for
+// them (the first row at least); marks that would overlap each other or the legend go into the
+// rows below (stackLevels), laid out afresh at every replot, so they never hide each other nor
+// the legend however the chart is zoomed or slid. Their boxes are drawn see-through, an outline
+// without a fill, so that no point under them is hidden. The chart owns it.
 class DrugMarkers : public PlotAreaLayerable
 {
     Q_OBJECT

@@ -91,23 +91,36 @@ QVector<DrugMark> drugMarks(const Record& record)
     return marks;
 }
 
-QVector<int> stackLevels(const QVector<MarkSpan>& spans)
+QVector<int> stackLevels(const QVector<MarkSpan>& spans, const QVector<KeptClear>& keptClear,
+                         int rows)
 {
     QVector<int> order(spans.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return spans[a].left < spans[b].left; });
-    QVector<int> levels(spans.size(), 0);
+    QVector<int> levels(spans.size(), -1);
     // Where the marks of each row end so far.
     QVector<double> rowEnds;
+    const auto free = [&](const MarkSpan& span, int row) {
+        if (row < rowEnds.size() && rowEnds[row] > span.left)
+            return false;
+        return std::none_of(keptClear.begin(), keptClear.end(), [&](const KeptClear& box) {
+            return row >= box.firstRow && row <= box.lastRow && span.left < box.span.right &&
+                   box.span.left < span.right;
+        });
+    };
     for (const int mark : order) {
-        const auto free = std::find_if(rowEnds.begin(), rowEnds.end(),
-                                       [&](double end) { return end <= spans[mark].left; });
-        levels[mark] = int(free - rowEnds.begin());
-        if (free == rowEnds.end())
-            rowEnds.append(spans[mark].right);
-        else
-            *free = spans[mark].right;
+        const MarkSpan& span = spans[mark];
+        // Past the rows used so far and the boxes, every row is free.
+        int row = 0;
+        while (row < rows && !free(span, row))
+            ++row;
+        if (row == rows)
+            continue;
+        levels[mark] = row;
+        while (rowEnds.size() <= row)
+            rowEnds.append(-std::numeric_limits<double>::infinity());
+        rowEnds[row] = span.right;
     }
     return levels;
 }

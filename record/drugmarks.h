@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+#include <limits>
+
 // What was given, on the charts' time axis: every drug row with a dose and every infusion row
 // with an amount becomes a labelled mark at its stamp; a row without one gives none.
 
@@ -57,7 +59,20 @@ struct MarkSpan
     double right = 0;
 };
 
-// The row each mark goes into so that no two overlap, none hidden: from the leftmost on, each
-// takes the topmost row (0) whose marks so far all end at or before its left edge. Spans that
-// only touch share a row.
-QVector<int> stackLevels(const QVector<MarkSpan>& spans);
+// A box the marks keep clear of, such as a chart's legend where it lies over their rows: its span
+// on the time axis over the rows firstRow to lastRow.
+struct KeptClear
+{
+    MarkSpan span;
+    int firstRow = 0;
+    int lastRow = 0;
+};
+
+// The row each mark goes into so that no two overlap, none hidden, and none lies over a box kept
+// clear: from the leftmost on (marks of one left edge in the order given), each takes the topmost
+// row (0) whose marks so far all end at or before its left edge and in which it overlaps no box.
+// Spans that only touch share a row. With a number of rows given, a mark that finds none of them
+// free gets -1: there is no room to show it. The charts lay out both the dose marks and the
+// events' labels with it.
+QVector<int> stackLevels(const QVector<MarkSpan>& spans, const QVector<KeptClear>& keptClear = {},
+                         int rows = std::numeric_limits<int>::max());

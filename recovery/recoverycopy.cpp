@@ -7,6 +7,7 @@
 #include "record/recordreader.h"
 #include "record/recordsummary.h"
 #include "record/recordwriter.h"
+#include "record/timelabels.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 #include <QJsonObject>
 #include <QLockFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSysInfo>
 
@@ -81,16 +81,6 @@ void tell(QString* reason, const QString& text)
 {
     if (reason)
         *reason = text;
-}
-
-// Where a damaged file of the copy is kept for inspection: beside it, as "<name>.unreadable", or
-// "<name>.unreadable-2", … when that is taken, so that nothing kept before is overwritten.
-QString inspectionPath(const QString& path)
-{
-    QString aside = path + ".unreadable";
-    for (int number = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++number)
-        aside = QString("%1.unreadable-%2").arg(path).arg(number);
-    return aside;
 }
 
 QString linkReason(const QString& link)
@@ -602,6 +592,34 @@ QByteArray feedChanges(const QVector<FeedFailure>& ranges, int from, int to,
     return lines;
 }
 
+// The failed-feed ranges with each sample whose row of samples.csv cannot be read marked as
+// failed (LineNotReadable: its line could not be read, its values are missing), whatever the
+// feed said of it.
+QVector<FeedFailure> withUnreadableRows(const QVector<FeedFailure>& ranges,
+                                        const QVector<int>& rows, int samples)
+{
+    if (rows.isEmpty())
+        return ranges;
+    std::vector<std::optional<FeedState>> states(size_t(std::max(samples, 0)));
+    for (const FeedFailure& range : ranges) {
+        for (int sample = range.first; sample <= range.last && sample < samples; ++sample)
+            states[size_t(sample)] = range.state;
+    }
+    for (const int row : rows)
+        states[size_t(row)] = FeedState::LineNotReadable;
+    QVector<FeedFailure> marked;
+    for (int sample = 0; sample < samples; ++sample) {
+        const std::optional<FeedState> state = states[size_t(sample)];
+        if (!state)
+            continue;
+        if (!marked.isEmpty() && marked.last().last == sample - 1 && marked.last().state == *state)
+            marked.last().last = sample;
+        else
+            marked.append({sample, sample, *state});
+    }
+    return marked;
+}
+
 // The failed-feed ranges of the first `samples` samples, from the whole lines of feed.csv. Each
 // line sets the state from its sample on; one that names a sample past them is passed over, as a
 // crash kept that sample out of samples.csv. A line that is no such line, or that does not come
@@ -703,25 +721,9 @@ std::optional<OperationRecord> readSampleLines(QByteArray lines, QString* refusa
     return readRecord(lines, refusal);
 }
 
-// The line a refusal names ("řádek 14: …"), 0 when none.
-int refusedLine(const QString& refusal)
-{
-    static const QRegularExpression pattern("^řádek (\\d+):");
-    return pattern.match(refusal).captured(1).toInt();
-}
-
-// Where the line of the number begins (the copy's lines end in LF).
-qint64 lineStart(const QByteArray& bytes, int line)
-{
-    qint64 at = 0;
-    for (int passed = 1; passed < line && at >= 0; ++passed)
-        at = bytes.indexOf('\n', int(at)) + 1;
-    return at;
-}
-
 void acceptSamples(std::optional<OperationRecord> read, CopyContents& contents)
 {
-    if (!read || read->ventilation.size() != RecordSections::ventilation().size()) {
+    if (!read) {
         contents.problem = "není to čitelný záznam";
         return;
     }
@@ -730,6 +732,122 @@ void acceptSamples(std::optional<OperationRecord> read, CopyContents& contents)
         return;
     }
     contents.record = std::move(read);
+    if (!contents.settingsUnreadable)
+        contents.period = refreshPeriod(*contents.record);
+}
+
+// The lines of the record's headers, each without its line break.
+QByteArray headerLine(const QStringList& header)
+{
+    QByteArray line;
+    appendRecordHead(line, header == RecordSections::vitals() ? QStringList() : header);
+    const QList<QByteArray> lines = line.split('\n');
+    return (header == RecordSections::vitals() ? lines.value(1) : lines.value(0)).chopped(1);
+}
+
+// One line of samples.csv read as the record file would read it, on its own: the settings row
+// between the headers, or a sample row; false when it is not one.
+bool readSettingsRow(const QByteArray& line, QStringList& ventilation)
+{
+    const std::optional<OperationRecord> read =
+        readSampleLines(headerLine(RecordSections::ventilation()) + "\r\n" + line + "\r\n" +
+                        headerLine(RecordSections::vitals()) + "\r\n");
+    if (!read || read->ventilation.size() != RecordSections::ventilation().size())
+        return false;
+    ventilation = read->ventilation;
+    return true;
+}
+
+bool readSampleRow(const QByteArray& line, OperationRecord& record)
+{
+    const std::optional<OperationRecord> read =
+        readSampleLines(headerLine(RecordSections::ventilation()) + "\r\n" +
+                        headerLine(RecordSections::vitals()) + "\r\n" + line + "\r\n");
+    if (!read || sampleCount(*read) != 1 || !read->infusions.isEmpty() || !read->drugs.isEmpty())
+        return false;
+    record.timeLabels += read->timeLabels;
+    for (auto series : {&OperationRecord::HR, &OperationRecord::SYS, &OperationRecord::DIA,
+                        &OperationRecord::SpO2, &OperationRecord::ETCO2})
+        record.*series += (*read).*series;
+    return true;
+}
+
+// The seconds between samples that the time labels of two readable samples next to each other
+// tell (labels give the time within the hour); 0 when no two do.
+int periodOfLabels(const OperationRecord& record, const QVector<int>& unreadableRows)
+{
+    for (int sample = 0; sample + 1 < sampleCount(record); ++sample) {
+        if (unreadableRows.contains(sample) || unreadableRows.contains(sample + 1))
+            continue;
+        const std::optional<qint64> from = labelSeconds(record.timeLabels[sample]);
+        const std::optional<qint64> to = labelSeconds(record.timeLabels[sample + 1]);
+        const qint64 hour = 3600;
+        if (from && to && (*to - *from + hour) % hour > 0)
+            return int((*to - *from + hour) % hour);
+    }
+    return 0;
+}
+
+// samples.csv line by line, when it holds a line that cannot be read: the settings row, or the
+// lack of one; every sample row that can be read; and in the place of each other one a sample of
+// missing values, whose time label its place gives. A copy kept without settings (recovered from
+// one whose settings row could not be read, and not given them yet) has no settings row. nullopt
+// when neither the settings nor any sample can be read.
+std::optional<OperationRecord> salvageSamples(const QByteArray& bytes, CopyContents& contents)
+{
+    QList<QByteArray> lines = bytes.split('\n');
+    lines.removeLast(); // what follows the last line break
+    for (QByteArray& line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    OperationRecord record;
+    const bool withoutSettings = lines.value(1) == headerLine(RecordSections::vitals());
+    const int firstRow = withoutSettings ? headLines - 1 : headLines;
+    contents.headLines = firstRow;
+    contents.settingsUnreadable =
+        withoutSettings || !readSettingsRow(lines.value(1), record.ventilation);
+    bool anyRead = false;
+    for (int line = firstRow; line < lines.size(); ++line) {
+        if (readSampleRow(lines[line], record)) {
+            anyRead = true;
+            continue;
+        }
+        contents.unreadableRows.append(sampleCount(record));
+        contents.unreadableLines.append(line + 1);
+        record.timeLabels.append(QString());
+        for (auto series : {&OperationRecord::HR, &OperationRecord::SYS, &OperationRecord::DIA,
+                            &OperationRecord::SpO2, &OperationRecord::ETCO2})
+            (record.*series).append(0);
+    }
+    if (!anyRead && contents.settingsUnreadable)
+        return std::nullopt;
+    // The labels' own step places a missing sample's label after the readable one before it.
+    const int labelPeriod = periodOfLabels(record, contents.unreadableRows);
+    contents.period = contents.settingsUnreadable ? labelPeriod : refreshPeriod(record);
+    const int step = std::max(labelPeriod > 0 ? labelPeriod : contents.period, 1);
+    // In ascending order, so the one before a missing sample has its label already.
+    for (const int sample : contents.unreadableRows) {
+        const std::optional<qint64> previous =
+            sample > 0 ? labelSeconds(record.timeLabels[sample - 1]) : std::nullopt;
+        record.timeLabels[sample] = timeLabel(previous ? *previous + step : qint64(sample) * step);
+    }
+    contents.samplesDamaged = !contents.unreadableRows.isEmpty() ||
+                              lines.value(0) != headerLine(RecordSections::ventilation()) ||
+                              lines.value(firstRow - 1) != headerLine(RecordSections::vitals()) ||
+                              (contents.settingsUnreadable && !withoutSettings);
+    return record;
+}
+
+// A copy whose lines all read as the record file's sections, settings included, is read at
+// once; one with a line that cannot be read, line by line.
+std::optional<OperationRecord> readSampleBytes(const QByteArray& wholeLines, CopyContents& contents)
+{
+    std::optional<OperationRecord> read = readSampleLines(wholeLines);
+    if (read && read->ventilation.size() == RecordSections::ventilation().size() &&
+        sampleCount(*read) == wholeLines.count('\n') - headLines)
+        return read;
+    return salvageSamples(wholeLines, contents);
 }
 
 void readSamples(const QString& path, CopyContents& contents, const ReadProgress& progress)
@@ -741,31 +859,14 @@ void readSamples(const QString& path, CopyContents& contents, const ReadProgress
     // A line the crash cut short is left out; everything before it was written whole.
     contents.wholeLines = bytes->lastIndexOf('\n') + 1;
     bytes->truncate(int(contents.wholeLines));
-    contents.readableLength = contents.wholeLines;
-    QString refusal;
-    std::optional<OperationRecord> read = readSampleLines(*bytes, &refusal);
-    // A row is either refused by its line or, a stray header among them, read as the end of the
-    // samples; either way it is the first that cannot be read.
-    const qint64 rows = bytes->count('\n') - headLines;
-    const int badLine = !read                       ? refusedLine(refusal)
-                        : sampleCount(*read) < rows ? headLines + sampleCount(*read) + 1
-                                                    : 0;
-    if (badLine > headLines) {
-        // The samples before the first row that cannot be read are given back; that row and those
-        // after it are counted.
-        contents.readableLength = lineStart(*bytes, badLine);
-        contents.unreadableRows = bytes->count('\n') - (badLine - 1);
-        contents.unreadableLine = badLine;
-        bytes->truncate(int(contents.readableLength));
-        read = readSampleLines(*bytes);
-    }
-    acceptSamples(std::move(read), contents);
+    acceptSamples(readSampleBytes(*bytes, contents), contents);
     if (contents.record)
         contents.samples = sampleCount(*contents.record);
 }
 
-// What the offer shows, at the same cost for any length: the settings and the first sample are
-// read, and the line ends of the rest counted, a block at a time.
+// What the offer shows, at the same cost for any length: the settings and the first two samples
+// are read (two tell the period when the settings cannot be read), and the line ends of the rest
+// counted, a block at a time.
 void outlineSamples(const QString& path, CopyContents& contents)
 {
     QFile file;
@@ -773,7 +874,7 @@ void outlineSamples(const QString& path, CopyContents& contents)
         return;
     constexpr qint64 longestHeadLine = 64 * 1024;
     QByteArray head;
-    for (int line = 0; line <= headLines && !file.atEnd(); ++line)
+    for (int line = 0; line <= headLines + 1 && !file.atEnd(); ++line)
         head += file.readLine(longestHeadLine);
     qint64 lines = 0;
     qint64 at = 0;
@@ -789,14 +890,16 @@ void outlineSamples(const QString& path, CopyContents& contents)
         }
     }
     contents.fileLength = at;
-    contents.readableLength = contents.wholeLines;
     if (at == 0) {
         contents.problem = "soubor je prázdný";
         return;
     }
     head.truncate(head.lastIndexOf('\n') + 1);
-    acceptSamples(readSampleLines(head), contents);
-    contents.samples = std::max<qint64>(lines - headLines, 0);
+    acceptSamples(readSampleBytes(head, contents), contents);
+    contents.samples = std::max<qint64>(lines - contents.headLines, 0);
+    // The rows past the head are not read here.
+    contents.unreadableRows.clear();
+    contents.unreadableLines.clear();
 }
 
 // The newest state file that reads whole; a newer one a crash cut short is passed over.
@@ -823,6 +926,14 @@ void readState(const QString& folder, CopyContents& contents)
 }
 
 } // namespace
+
+QString inspectionPath(const QString& path)
+{
+    QString aside = path + ".unreadable";
+    for (int number = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++number)
+        aside = QString("%1.unreadable-%2").arg(path).arg(number);
+    return aside;
+}
 
 bool CopyFacts::operator==(const CopyFacts& other) const
 {
@@ -1058,15 +1169,16 @@ RecoveryCopy::~RecoveryCopy()
 
 bool RecoveryCopy::openFiles()
 {
-    for (auto [file, path] :
-         {std::pair(&samplesFile, samplesPath()), std::pair(&feedFile, feedPath())}) {
-        QString reason;
-        if (!openWithoutLinks(*file, path,
-                              QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered,
-                              &reason))
-            return fail(QString("Soubor %1 nelze otevřít pro zápis (%2).")
-                            .arg(QDir::toNativeSeparators(path), reason));
-    }
+    return openForAppending(samplesFile, samplesPath()) && openForAppending(feedFile, feedPath());
+}
+
+bool RecoveryCopy::openForAppending(QFile& file, const QString& path)
+{
+    QString reason;
+    if (!openWithoutLinks(
+            file, path, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, &reason))
+        return fail(QString("Soubor %1 nelze otevřít pro zápis (%2).")
+                        .arg(QDir::toNativeSeparators(path), reason));
     return true;
 }
 
@@ -1263,79 +1375,129 @@ std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFi
         tell(reason, contents.problem);
         return std::nullopt;
     }
-    if (contents.unreadableRows > 0) {
-        // The whole file is kept for inspection; the recording goes on from its readable rows.
-        QFile whole;
+    RecoveredRecording recovered;
+    recovered.record = *contents.record;
+    const int samples = sampleCount(recovered.record);
+    qint64 samplesLength = contents.wholeLines;
+    if (contents.samplesDamaged) {
+        // The file is kept for inspection as it was; the recording goes on with what was read.
         QString why;
-        if (!openWithoutLinks(whole, samplesPath, QIODevice::ReadOnly, &why) ||
-            !QFile::rename(samplesPath, samplesPath + ".unreadable") ||
-            !saveFileWhole(samplesPath, whole.read(contents.readableLength), &why)) {
+        QByteArray rows;
+        appendRecordHead(rows, recovered.record.ventilation);
+        appendSampleRows(rows, recovered.record, 0, samples);
+        recovered.samplesKept = inspectionPath(samplesPath);
+        const std::optional<QByteArray> damaged = readCopyFile(samplesPath, why);
+        if (!damaged || !writeNewFile(recovered.samplesKept, *damaged, &why) ||
+            !saveFileWhole(samplesPath, rows, &why)) {
             tell(reason, "čitelné řádky nelze uložit zvlášť: " + why);
             return std::nullopt;
         }
+        samplesLength = rows.size();
     } else if (contents.wholeLines < contents.fileLength) {
         // The rows the recording appends are to follow whole rows.
-        QFile samples;
-        if (!openWithoutLinks(samples, samplesPath, QIODevice::ReadWrite) ||
-            !samples.resize(contents.wholeLines)) {
+        QFile file;
+        if (!openWithoutLinks(file, samplesPath, QIODevice::ReadWrite) ||
+            !file.resize(contents.wholeLines)) {
             tell(reason, "konec souboru nelze opravit");
             return std::nullopt;
         }
     }
     if (!contents.state) {
         // What could not be read is kept for inspection; the copy gets a new state file.
-        for (const QString& file : stateFiles(path))
-            QDir().rename(file, inspectionPath(file));
-    } else if (contents.state->unreadableEvents > 0) {
-        // The events that can be read go on in a new state file; the one read is kept.
+        recovered.stateProblem = contents.stateProblem;
+        for (const QString& file : stateFiles(path)) {
+            const QString aside = inspectionPath(file);
+            if (QDir().rename(file, aside) && recovered.stateKept.isEmpty())
+                recovered.stateKept = aside;
+        }
+    } else if (contents.state->unreadableEvents > 0 || contents.state->unreadableChanges > 0) {
+        // The events and changes that can be read go on in a new state file; the one read is
+        // kept.
         QString why;
+        recovered.stateKept = inspectionPath(contents.stateFile);
         const std::optional<QByteArray> bytes = readCopyFile(contents.stateFile, why);
-        if (!bytes || !writeNewFile(inspectionPath(contents.stateFile), *bytes, &why)) {
+        if (!bytes || !writeNewFile(recovered.stateKept, *bytes, &why)) {
             tell(reason, "poškozený stav záznamu nelze uschovat ke kontrole: " + why);
             return std::nullopt;
         }
     }
     const QStringList states = stateFiles(path);
     CopyState state = contents.state.value_or(CopyState());
-    const int samples = sampleCount(*contents.record);
-    const qint64 lastElapsed = qint64(samples - 1) * refreshPeriod(*contents.record);
+    // Without a period nothing tells where the samples end in time: every fact is kept.
+    const qint64 lastElapsed = contents.period > 0 ? qint64(samples - 1) * contents.period
+                                                   : std::numeric_limits<qint64>::max();
     state.facts = factsWithin(state.facts, samples, lastElapsed, contents.started);
     state.log = logWithin(state.log, lastElapsed);
     // feed.csv is written anew with the changes that fit the samples, so that the recording
     // appends to whole lines; one with lines that cannot be read is kept for inspection.
     const QString feedPath = QDir(path).filePath(RecoveryFiles::feed);
-    if (contents.unreadableFeedLines > 0 && !QFile::rename(feedPath, inspectionPath(feedPath))) {
-        tell(reason, "poškozený soubor feed.csv nelze uschovat ke kontrole");
-        return std::nullopt;
+    if (contents.unreadableFeedLines > 0) {
+        recovered.feedKept = inspectionPath(feedPath);
+        if (!QFile::rename(feedPath, recovered.feedKept)) {
+            tell(reason, "poškozený soubor feed.csv nelze uschovat ke kontrole");
+            return std::nullopt;
+        }
     }
-    const QVector<FeedFailure>& feedFailures = contents.feedFailures;
+    const QVector<FeedFailure> feedFailures =
+        withUnreadableRows(contents.feedFailures, contents.unreadableRows, samples);
     std::optional<FeedState> feedState;
     const QByteArray feedLines = feedChanges(feedFailures, 0, samples, feedState);
     if (!saveFileWhole(feedPath, feedLines, reason))
         return std::nullopt;
     std::unique_ptr<RecoveryCopy> copy(new RecoveryCopy(
         path, std::move(lock), std::move(sync), state,
-        states.isEmpty() ? 0 : stateNumberOf(states.first()), samples, contents.readableLength));
+        states.isEmpty() ? 0 : stateNumberOf(states.first()), samples, samplesLength));
     copy->feedSamples = samples;
     copy->feedState = feedState;
     copy->feedLength = feedLines.size();
     const bool stateKept = copy->stateNumber > largestStateNumber
                                ? copy->numberStatesAfresh(stateNumberOf(contents.stateFile))
-                           : !contents.state || contents.state->unreadableEvents > 0
+                           : !contents.state || contents.state->unreadableEvents > 0 ||
+                                   contents.state->unreadableChanges > 0
                                ? copy->writeState()
                                : true;
     if (!stateKept || !copy->openFiles()) {
         tell(reason, copy->errorString());
         return std::nullopt;
     }
-    RecoveredRecording recovered;
-    recovered.record = *contents.record;
     recovered.log = state.log;
     recovered.facts = state.facts;
     recovered.exportedBefore = state.exportedSamples > 0;
     recovered.feedFailures = feedFailures;
     recovered.started = contents.started;
-    recovered.unreadableRows = contents.unreadableRows;
+    recovered.period = contents.period;
+    recovered.unreadableLines = contents.unreadableLines;
+    recovered.settingsUnreadable = contents.settingsUnreadable;
+    recovered.unreadableEvents = contents.state ? contents.state->unreadableEvents : 0;
+    recovered.unreadableChanges = contents.state ? contents.state->unreadableChanges : 0;
+    recovered.unreadableFeedLines = contents.unreadableFeedLines;
     recovered.copy = std::move(copy);
     return recovered;
+}
+
+bool RecoveredRecording::damaged() const
+{
+    return !unreadableLines.isEmpty() || settingsUnreadable || unreadableEvents > 0 ||
+           unreadableChanges > 0 || !stateProblem.isEmpty() || unreadableFeedLines > 0;
+}
+
+bool giveSettings(RecoveredRecording& recovered, const QStringList& ventilation, QString* reason)
+{
+    recovered.record.ventilation = ventilation;
+    RecoveryCopy& copy = *recovered.copy;
+    copy.sync.wait();
+    copy.samplesFile.close();
+    QByteArray bytes;
+    appendRecordHead(bytes, ventilation);
+    appendSampleRows(bytes, recovered.record, 0, copy.writtenSamples);
+    QString why;
+    const bool saved = saveFileWhole(copy.samplesPath(), bytes, &why);
+    if (saved)
+        copy.writtenLength = bytes.size();
+    if (!copy.openForAppending(copy.samplesFile, copy.samplesPath()))
+        why = copy.errorString();
+    else if (saved)
+        return true;
+    tell(reason, "Nastavení ventilace nelze uložit do záchranné kopie: " + why);
+    return false;
 }

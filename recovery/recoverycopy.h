@@ -88,17 +88,27 @@ struct CopyContents
 {
     QDateTime started;  // from the folder's name; invalid when the name is no start time
     bool empty = false; // neither samples.csv nor a state file: a crash while the copy was made
-    // The settings and samples, a torn last line left out, and the rows before the first that
-    // cannot be read (read in outline: the first sample alone); nullopt when samples.csv cannot
-    // be read.
+    // The settings and samples, a torn last line left out (read in outline: the first two
+    // samples alone); nullopt when samples.csv cannot be read. A row that cannot be read, a stray
+    // header line among the samples included, keeps its place as a sample whose values are all
+    // missing (0, as the record holds a sample the monitor did not give) with the time label its
+    // place gives, so that the samples after it keep their times; a settings row that cannot be
+    // read leaves the settings empty, and the samples still count.
     std::optional<OperationRecord> record;
-    QString problem;           // why not
-    qint64 samples = 0;        // the sample rows (in outline: the whole lines after the head)
-    qint64 unreadableRows = 0; // from the first row that cannot be read to the end
-    int unreadableLine = 0;    // that row's line
-    qint64 wholeLines = 0;     // the length of samples.csv up to the end of its last whole line
-    qint64 readableLength = 0; // up to the first row that cannot be read, or wholeLines
-    qint64 fileLength = 0;     // and its whole length
+    QString problem;                 // why not
+    qint64 samples = 0;              // the sample rows (in outline: the whole lines after the head)
+    QVector<int> unreadableRows;     // the samples whose rows cannot be read, ascending
+    QVector<int> unreadableLines;    // and those rows' lines in samples.csv
+    bool settingsUnreadable = false; // the settings row is missing or cannot be read
+    int headLines = 3; // before the first sample row: 2 in a copy kept without settings
+    // A line of samples.csv cannot be read: recovery keeps the file for inspection and writes it
+    // anew from what was read.
+    bool samplesDamaged = false;
+    // Seconds between samples: the settings' refresh period, or, without readable settings, what
+    // the time labels of the samples tell; 0 when neither does.
+    int period = 0;
+    qint64 wholeLines = 0; // the length of samples.csv up to the end of its last whole line
+    qint64 fileLength = 0; // and its whole length
     std::optional<CopyState> state; // from the newest state file that reads whole
     qint64 stateNumber = 0;         // the number of the newest state file, 0 when there is none
     QString stateFile;              // the one read, else the newest, or where it would be
@@ -193,10 +203,13 @@ private:
     friend std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
                                                               const ReadProgress& progress,
                                                               QString* reason);
+    friend bool giveSettings(RecoveredRecording& recovered, const QStringList& ventilation,
+                             QString* reason);
 
     RecoveryCopy(const QString& folder, std::unique_ptr<QLockFile> lock, SyncFile sync,
                  const CopyState& state, qint64 stateNumber, int samples, qint64 samplesLength);
     bool openFiles();
+    bool openForAppending(QFile& file, const QString& path);
     bool appendWhole(QFile& file, const QString& path, const QByteArray& lines, qint64& length);
     bool writeState();
     bool writeState(qint64 number);
@@ -225,26 +238,55 @@ private:
 };
 
 // A copy taken over for recovery: locked by this program, the torn last line cut off, ready to be
-// appended to by the recording that continues it. A log that cannot be read is left empty, and
-// its file is kept aside for inspection; so is samples.csv with a row that cannot be read
-// (samples.csv.unreadable), and the recording goes on from the rows before it. Facts that cannot
-// be read, or that lie past the samples recovered, are left out: without runs, the recording
-// counts as one run from the copy's start time; without feed.csv, no sample as failed. A stamp of
-// the log that lies past the samples keeps its time label but loses its clock time and
-// corrections, as they cannot be told for sure.
+// appended to by the recording that continues it. Everything that can be read comes back, and
+// each damaged file is kept aside for inspection under the name inspectionPath gives, never over
+// another: a log that cannot be read is left empty; an event that cannot be read is left out; a
+// line of feed.csv that cannot be read is left out. A row of samples.csv that cannot be read
+// stays a sample of missing values (0), marked as failed by the feed with
+// FeedState::LineNotReadable, so every view shows it as the gap it shows for a sample the monitor
+// did not give, and the samples after it come back in their places; samples.csv is written anew
+// with those rows. A settings row that cannot be read leaves the settings empty, for the
+// ventilation form to ask for them again (giveSettings). Facts that cannot be read, or that lie
+// past the samples recovered, are left out: without runs, the recording counts as one run from
+// the copy's start time; without feed.csv, no sample as failed. A stamp of the log that lies past
+// the samples keeps its time label but loses its clock time and corrections, as they cannot be
+// told for sure.
 // nullopt, with the reason in Czech, when nothing can be recovered.
 struct RecoveredRecording
 {
-    OperationRecord record; // the settings and the samples
+    OperationRecord record; // the settings (empty when they cannot be read) and the samples
     LogBook log;
     CopyFacts facts;
     QVector<FeedFailure> feedFailures;
     QDateTime started;
     bool exportedBefore = false; // an export succeeded before the crash
-    qint64 unreadableRows = 0;   // the rows of samples.csv from the first that cannot be read
+    int period = 0;              // seconds between the samples, as CopyContents::period
+    // What could not be read, and where each damaged file is kept for inspection.
+    QVector<int> unreadableLines; // of samples.csv's sample rows
+    bool settingsUnreadable = false;
+    QString samplesKept;
+    int unreadableEvents = 0;
+    int unreadableChanges = 0; // of the audit trail
+    QString stateProblem;      // why no state file could be read: the log and facts are empty
+    QString stateKept;
+    qint64 unreadableFeedLines = 0;
+    QString feedKept;
     std::unique_ptr<RecoveryCopy> copy;
+
+    // Something could not be read.
+    bool damaged() const;
 };
 
 std::optional<RecoveredRecording> recoverRecording(const QString& folder, SyncFile sync,
                                                    const ReadProgress& progress = {},
                                                    QString* reason = nullptr);
+
+// The settings a recording recovered without them was given again: they go into the record and
+// the copy's samples.csv. False, with the reason in Czech, when the copy cannot be written; the
+// record holds them all the same.
+bool giveSettings(RecoveredRecording& recovered, const QStringList& ventilation,
+                  QString* reason = nullptr);
+
+// Where a damaged file of the copy is kept for inspection: beside it, as "<name>.unreadable", or
+// "<name>.unreadable-2", … when that is taken, so that nothing kept before is overwritten.
+QString inspectionPath(const QString& path);

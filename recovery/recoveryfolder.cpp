@@ -5,6 +5,7 @@
 
 #include "files/filewriting.h"
 #include "record/recordsummary.h"
+#include "record/recordwriter.h"
 #include "recovery/recoverycopy.h"
 
 #include <QDir>
@@ -92,8 +93,7 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
         }
         if (review.offer)
             continue;
-        review.offer = RecoveryOffer{path, contents.started,
-                                     contents.samples * refreshPeriod(*contents.record)};
+        review.offer = RecoveryOffer{path, contents.started, contents.samples * contents.period};
         if (!contents.state)
             review.problems << QString("Infuze a léky záchranné kopie nelze přečíst: %1 (%2); "
                                        "záznam se obnoví bez nich")
@@ -102,6 +102,15 @@ RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder)
             review.problems << damagedCopyLine(
                 contents.stateFile,
                 QString("%1 událostí nelze přečíst").arg(contents.state->unreadableEvents));
+        if (contents.state && contents.state->unreadableChanges > 0)
+            review.problems << damagedCopyLine(
+                contents.stateFile,
+                QString("%1 změn záznamu nelze přečíst").arg(contents.state->unreadableChanges));
+        if (contents.settingsUnreadable)
+            review.problems << QString("Nastavení ventilace záchranné kopie nelze přečíst: %1; "
+                                       "záznam se obnoví bez něj a formulář ventilace se na ně "
+                                       "zeptá znovu")
+                                   .arg(shownPath(QDir(path).filePath(RecoveryFiles::samples)));
         if (contents.unreadableFeedLines > 0)
             review.problems << damagedCopyLine(QDir(path).filePath(RecoveryFiles::feed),
                                                QString("%1 řádků výpadků monitoru nelze přečíst")
@@ -132,10 +141,49 @@ bool discardRecoveryCopy(const QString& folder, QString* reason)
     return true;
 }
 
-QString partlyRecoveredText(qint64 samples, qint64 unreadableRows)
+QString recoveredDamageText(const RecoveredRecording& recovered)
 {
-    return QString("Obnoveno %1 měření. Dalších %2 řádků záchranné kopie nelze přečíst; celý "
-                   "soubor zůstává ke kontrole jako samples.csv.unreadable.")
-        .arg(samples)
-        .arg(unreadableRows);
+    const auto kept = [](const QString& path) {
+        return QString("soubor zůstává ke kontrole jako %1.").arg(QFileInfo(path).fileName());
+    };
+    QStringList parts;
+    if (!recovered.unreadableLines.isEmpty()) {
+        constexpr int linesNamed = 10;
+        QStringList lines;
+        for (const int line : recovered.unreadableLines.mid(0, linesNamed))
+            lines << QString::number(line);
+        if (recovered.unreadableLines.size() > linesNamed)
+            lines << "…";
+        parts << QString("Obnoveno %1 měření. %2 řádků záchranné kopie nelze přečíst (řádky %3); "
+                         "jejich měření chybí a záznam je ukazuje jako výpadek monitoru. Celý %4")
+                     .arg(sampleCount(recovered.record))
+                     .arg(recovered.unreadableLines.size())
+                     .arg(lines.join(", "), kept(recovered.samplesKept));
+    }
+    if (recovered.settingsUnreadable)
+        parts << "Nastavení ventilace záchranné kopie nelze přečíst; zadejte ho prosím znovu." +
+                     (recovered.unreadableLines.isEmpty() && !recovered.samplesKept.isEmpty()
+                          ? " Celý " + kept(recovered.samplesKept)
+                          : QString());
+    if (!recovered.stateProblem.isEmpty())
+        parts << QString("Infuze, léky a události záchranné kopie nelze přečíst (%1); záznam se "
+                         "obnovil bez nich%2")
+                     .arg(recovered.stateProblem,
+                          recovered.stateKept.isEmpty() ? "." : " a " + kept(recovered.stateKept));
+    if (recovered.unreadableEvents > 0)
+        parts << QString(
+                     "%1 událostí záchranné kopie nelze přečíst; záznam se obnovil bez nich a %2")
+                     .arg(recovered.unreadableEvents)
+                     .arg(kept(recovered.stateKept));
+    if (recovered.unreadableChanges > 0)
+        parts << QString(
+                     "%1 změn záznamu záchranné kopie nelze přečíst; záznam se obnovil bez nich "
+                     "a %2")
+                     .arg(recovered.unreadableChanges)
+                     .arg(kept(recovered.stateKept));
+    if (recovered.unreadableFeedLines > 0)
+        parts << QString("%1 řádků výpadků monitoru nelze přečíst; záznam se obnovil bez nich a %2")
+                     .arg(recovered.unreadableFeedLines)
+                     .arg(kept(recovered.feedKept));
+    return parts.join('\n');
 }

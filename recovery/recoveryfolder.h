@@ -34,7 +34,8 @@ struct RecoveryReview
 // crash while a copy was being made leaves; nothing else is ever removed here. A copy that cannot
 // be read, whose lock names another machine, or that has a symbolic link in it (or .velmora or
 // the recovery folder being one) is kept as it is and named in a problem line. Of samples.csv
-// only what the offer shows is read: the settings, the first sample and the number of lines.
+// only what the offer shows is read: the settings, the first two samples and the number of
+// lines.
 RecoveryReview reviewRecoveryCopies(const QString& recoveryFolder);
 
 // "Neuložený záznam z 16. 12. 2026 10:32, 2 h 15 min"
@@ -49,5 +50,9 @@ bool discardRecoveryCopy(const QString& folder, QString* reason = nullptr);
 // A line saying that the named file of a copy cannot be read, and why.
 QString unreadableCopyLine(const QString& path, const QString& reason);
 
-// What the recording recovered from a copy with a row that cannot be read lacks.
-QString partlyRecoveredText(qint64 samples, qint64 unreadableRows);
+struct RecoveredRecording;
+
+// What the recording recovered from a damaged copy lacks, a line for each kind of damage: the
+// sample rows that cannot be read (their number and lines), the settings, the log and events of
+// a state file that cannot be read, events, lines of feed.csv, each with where its file is kept.
+QString recoveredDamageText(const RecoveredRecording& recovered);

@@ -72,7 +72,7 @@ public:
     QLabel* recoveryProblems = nullptr;
     // Asks whether to discard the recording the question describes. Tests swap it.
     std::function<bool(const QString& question)> confirmDiscard;
-    // Says what a recovery from a copy with a row that cannot be read lacks. Tests swap it.
+    // Says what a recovery from a damaged copy could not read. Tests swap it.
     std::function<void(const QString& message)> tellPartlyRecovered;
 
     void setupUi(QMainWindow* MainWindow);

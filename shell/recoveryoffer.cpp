@@ -3,10 +3,10 @@
 
 // The start screen's offer of a recording that was not exported (recovery/). It is built only
 // when there is something to offer or to report, so that otherwise the screen is as it always is.
-#include "record/recordwriter.h"
 #include "recording/mainBase.h"
 #include "recovery/recoverycopy.h"
 #include "shell/base.h"
+#include "shell/table.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -112,10 +112,13 @@ void Ui_Base::recover_clicked()
         reviewRecoveryAgain("Záznam nelze obnovit: " + reason);
         return;
     }
-    if (recovered->unreadableRows > 0)
-        tellPartlyRecovered(
-            partlyRecoveredText(sampleCount(recovered->record), recovered->unreadableRows));
-    handOff<Ui_MainWindow>(*this, window, MainWindow, ui, std::move(*recovered));
+    if (recovered->damaged())
+        tellPartlyRecovered(recoveredDamageText(*recovered));
+    // Settings that could not be read are asked for again before the recording goes on.
+    if (recovered->settingsUnreadable)
+        handOff<Ui_Table>(*this, window, MainWindow, ui, std::move(*recovered));
+    else
+        handOff<Ui_MainWindow>(*this, window, MainWindow, ui, std::move(*recovered));
 }
 
 void Ui_Base::discard_clicked()

@@ -5,6 +5,8 @@
 
 #include "charts/entrymark.h"
 #include "recording/mainBase.h"
+#include "recording/notice.h"
+#include "recovery/recoverycopy.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -34,6 +36,18 @@ QString refreshPeriodProblem(const QString& renew)
     if (!isNumber || seconds < 1 || seconds > longestRefreshPeriod)
         return periodMessage;
     return {};
+}
+
+Ui_Table::Ui_Table() = default;
+Ui_Table::~Ui_Table() = default;
+
+void Ui_Table::setupUi(QMainWindow* MainWindow, RecoveredRecording recovered)
+{
+    setupUi(MainWindow);
+    if (recovered.period > 0)
+        renew->setText(QString::number(recovered.period));
+    error->setText("Nastavení ventilace obnoveného záznamu nelze přečíst, zadejte ho znovu");
+    this->recovered = std::make_unique<RecoveredRecording>(std::move(recovered));
 }
 
 void Ui_Table::setupUi(QMainWindow* MainWindow)
@@ -156,9 +170,25 @@ void Ui_Table::Next_clicked(QMainWindow* MainWindow)
         error->setText(periodProblem);
         return;
     }
+    // The recovered samples keep the times they were taken at.
+    if (recovered && recovered->period > 0 &&
+        renew->text().trimmed().toInt() != recovered->period) {
+        const QString samplePeriod =
+            QString("Obnovený záznam měří po %1 s; Obnova musí být %1").arg(recovered->period);
+        markField(renew, samplePeriod, true);
+        error->setText(samplePeriod);
+        return;
+    }
     vent = QStringList{Rezim->text(), PIP->text(),  V1->text(),   rr->text(),
                        IE->text(),    PEEP->text(), renew->text()};
-    handOff<Ui_MainWindow>(*this, MainWindow, this->MainWindow, ui, renew->text(), vent);
+    if (!recovered) {
+        handOff<Ui_MainWindow>(*this, MainWindow, this->MainWindow, ui, renew->text(), vent);
+        return;
+    }
+    QString reason;
+    if (!giveSettings(*recovered, vent, &reason))
+        showNotice(MainWindow, "Záchranná kopie", reason);
+    handOff<Ui_MainWindow>(*this, MainWindow, this->MainWindow, ui, std::move(*recovered));
 }
 
 void Ui_Table::markField(QLineEdit* field, const QString& reason, bool needsPeriod)

@@ -18,6 +18,7 @@ class QMainWindow;
 class QPushButton;
 class QSpacerItem;
 class QWidget;
+struct RecoveredRecording;
 
 // Why a typed refresh period cannot drive the sampling timer, or an empty text when it can.
 QString refreshPeriodProblem(const QString& renew);
@@ -54,11 +55,20 @@ public:
     std::unique_ptr<QMainWindow> MainWindow;
     std::unique_ptr<Screen> ui;
 
+    Ui_Table();
+    ~Ui_Table() override;
+
     void setupUi(QMainWindow* MainWindow);
+    // For a recording recovered from a copy whose settings could not be read: the form asks for
+    // them again, its refresh period filled in with the one the samples tell, and the recording
+    // goes on with them.
+    void setupUi(QMainWindow* MainWindow, RecoveredRecording recovered);
     void retranslateUi(QMainWindow* MainWindow);
     void Next_clicked(QMainWindow* MainWindow);
 
 private:
+    std::unique_ptr<RecoveredRecording> recovered;
+
     void markField(QLineEdit* field, const QString& reason, bool needsPeriod);
     void fieldEdited(QLineEdit* field);
 

@@ -7,7 +7,10 @@
 
 #include <QtTest>
 
+#include <numeric>
+
 Q_DECLARE_METATYPE(QVector<MarkSpan>)
+Q_DECLARE_METATYPE(QVector<KeptClear>)
 Q_DECLARE_METATYPE(QVector<DrugMark>)
 Q_DECLARE_METATYPE(QVector<LogEntry>)
 
@@ -108,30 +111,78 @@ private slots:
         QCOMPARE(drugMarks(recordOf(record, std::nullopt)), expected);
     }
 
+    // The layout of the dose marks and the events' labels: no two marks of a row overlap, each
+    // row keeps its marks in time order, none lies over a box kept clear (the legend), and with
+    // a number of rows a mark that finds none free is left out (-1).
     void stacking_data()
     {
         QTest::addColumn<QVector<MarkSpan>>("spans");
+        QTest::addColumn<QVector<KeptClear>>("keptClear");
+        QTest::addColumn<int>("rows");
         QTest::addColumn<QVector<int>>("levels");
-        QTest::newRow("apart: one row")
-            << QVector<MarkSpan>{{0, 50}, {60, 100}, {200, 300}} << QVector<int>{0, 0, 0};
+        const int any = std::numeric_limits<int>::max();
+        const QVector<KeptClear> none;
+        QTest::newRow("apart: one row") << QVector<MarkSpan>{{0, 50}, {60, 100}, {200, 300}} << none
+                                        << any << QVector<int>{0, 0, 0};
         QTest::newRow("touching: one row")
-            << QVector<MarkSpan>{{0, 50}, {50, 100}} << QVector<int>{0, 0};
+            << QVector<MarkSpan>{{0, 50}, {50, 100}} << none << any << QVector<int>{0, 0};
         QTest::newRow("overlap: stacked")
-            << QVector<MarkSpan>{{0, 50}, {49, 100}} << QVector<int>{0, 1};
+            << QVector<MarkSpan>{{0, 50}, {49, 100}} << none << any << QVector<int>{0, 1};
         QTest::newRow("same time: each its own row")
-            << QVector<MarkSpan>{{10, 90}, {10, 90}, {10, 90}} << QVector<int>{0, 1, 2};
+            << QVector<MarkSpan>{{10, 90}, {10, 90}, {10, 90}} << none << any
+            << QVector<int>{0, 1, 2};
         QTest::newRow("a freed row is taken again")
-            << QVector<MarkSpan>{{0, 100}, {20, 60}, {70, 150}, {110, 130}}
+            << QVector<MarkSpan>{{0, 100}, {20, 60}, {70, 150}, {110, 130}} << none << any
             << QVector<int>{0, 1, 1, 0};
-        QTest::newRow("given in any order")
-            << QVector<MarkSpan>{{49, 100}, {200, 250}, {0, 50}} << QVector<int>{1, 0, 0};
-        QTest::newRow("none") << QVector<MarkSpan>() << QVector<int>();
+        QTest::newRow("given in any order") << QVector<MarkSpan>{{49, 100}, {200, 250}, {0, 50}}
+                                            << none << any << QVector<int>{1, 0, 0};
+        QTest::newRow("none") << QVector<MarkSpan>() << none << any << QVector<int>();
+        // The legend at the left over rows 1 and 2.
+        const QVector<KeptClear> legend{{{20, 100}, 1, 2}};
+        QTest::newRow("crowded at the legend: below it")
+            << QVector<MarkSpan>{{10, 60}, {30, 80}, {50, 90}} << legend << any
+            << QVector<int>{0, 3, 4};
+        QTest::newRow("beside the legend: rows as usual")
+            << QVector<MarkSpan>{{100, 160}, {120, 180}, {140, 200}} << legend << any
+            << QVector<int>{0, 1, 2};
+        QTest::newRow("touching the legend: beside it")
+            << QVector<MarkSpan>{{0, 50}, {0, 20}} << legend << any << QVector<int>{0, 1};
+        QTest::newRow("crowded events: five in three rows")
+            << QVector<MarkSpan>{{0, 60}, {10, 70}, {20, 80}, {30, 90}, {65, 120}} << none << 3
+            << QVector<int>{0, 1, 2, -1, 0};
+        QTest::newRow("a mark left out takes no room")
+            << QVector<MarkSpan>{{0, 100}, {10, 200}, {150, 170}} << none << 1
+            << QVector<int>{0, -1, 0};
+        QTest::newRow("no room above the legend")
+            << QVector<MarkSpan>{{30, 60}} << QVector<KeptClear>{{{20, 100}, 0, 3}} << 4
+            << QVector<int>{-1};
     }
     void stacking()
     {
         QFETCH(QVector<MarkSpan>, spans);
+        QFETCH(QVector<KeptClear>, keptClear);
+        QFETCH(int, rows);
         QFETCH(QVector<int>, levels);
-        QCOMPARE(stackLevels(spans), levels);
+        QCOMPARE(stackLevels(spans, keptClear, rows), levels);
+        if (keptClear.isEmpty() && rows == std::numeric_limits<int>::max())
+            QCOMPARE(stackLevels(spans), levels);
+        // In time order, each row's marks follow one another, none over the next or a box.
+        QVector<int> order(spans.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return spans[a].left < spans[b].left; });
+        QMap<int, double> rowEnds;
+        for (const int mark : order) {
+            const int row = levels[mark];
+            if (row < 0)
+                continue;
+            QVERIFY(row < rows);
+            QVERIFY(rowEnds.value(row, -1e9) <= spans[mark].left);
+            rowEnds[row] = spans[mark].right;
+            for (const KeptClear& box : keptClear)
+                QVERIFY(row < box.firstRow || row > box.lastRow ||
+                        spans[mark].right <= box.span.left || box.span.right <= spans[mark].left);
+        }
     }
 };
 

@@ -10,6 +10,7 @@
 #include "record/recordinfo.h"
 #include "record/recordsupplement.h"
 #include "record/recordwriter.h"
+#include "record/timelabels.h"
 #include "session/recordingsession.h"
 #include "settings/workstationuser.h"
 #include "shell/base.h"
@@ -237,6 +238,69 @@ private slots:
         for (int a = 0; a < placed.size(); ++a) {
             for (int b = a + 1; b < placed.size(); ++b)
                 QVERIFY(!placed[a].box.intersects(placed[b].box));
+        }
+    }
+
+    // Events and doses crowded at the start, where the legend stands: the legend stays in sight,
+    // no label or mark lies over it or over another, and every event's label is whole.
+    void marksKeepClearOfTheLegendAndOfEachOther()
+    {
+        OperationRecord record = longRecord(60, 0);
+        record.ventilation[6] = "5";
+        for (int row = 0; row < 5; ++row)
+            record.drugs << QStringList{"mg", QString("Lék %1").arg(row), "10", timeLabel(row * 5)};
+        const QByteArray bytes = writeRecord(record);
+        const QString path = dir.filePath("20261216-013302.csv");
+        QVERIFY(writeFile(path, bytes));
+        const QDateTime start(QDate(2026, 12, 16), QTime(9, 0));
+        RecordSupplement supplement;
+        supplement.recordFileName = "20261216-013302.csv";
+        supplement.recordSha256 = recordSha256Of(bytes);
+        supplement.refreshPeriodSeconds = 5;
+        supplement.utcOffsetSeconds = start.offsetFromUtc();
+        supplement.runs = {{0, start}};
+        int seconds = 0;
+        for (const char* name : {"Indukce", "Intubace", "Začátek výkonu", "Konec výkonu"}) {
+            supplement.events.append({name, "", {seconds, start.addSecs(seconds)}, {}});
+            seconds += 5;
+        }
+        for (int row = 0; row < 5; ++row) {
+            LogEntry entry;
+            entry.id = row + 1;
+            entry.table = LogEntry::Drugs;
+            entry.row = row;
+            entry.fields = QStringList{"mg", QString("Lék %1").arg(row), "10"};
+            entry.inRecord = true;
+            entry.stamp = {row * 5, start.addSecs(row * 5)};
+            supplement.logEntries.append(entry);
+        }
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+        QVERIFY(openFile(path));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+        for (const char* name : {"Graph_1", "Graph_2"}) {
+            QCustomPlot* plot = chart(name);
+            // The first minute: samples 0 to 11, 5 s apart.
+            plot->xAxis->setRange(-0.5, 11.5);
+            plot->replot();
+            const QRectF legend = plot->legend->outerRect();
+            QVERIFY(plot->axisRect()->rect().intersects(legend.toRect()));
+            QVector<QRectF> boxes;
+            for (const EventMarkers::Placed& placed : plot->findChild<EventMarkers*>()->placed()) {
+                QCOMPARE(placed.label, eventLabel(supplement.events[placed.event]));
+                boxes << placed.box;
+            }
+            if (auto* marks = plot->findChild<DrugMarkers*>()) {
+                for (const DrugMarkers::Placed& placed : marks->placed())
+                    boxes << placed.box;
+            }
+            QCOMPARE(boxes.size(), QByteArray(name) == "Graph_1" ? 9 : 4);
+            for (int a = 0; a < boxes.size(); ++a) {
+                QVERIFY2(!boxes[a].intersects(legend), qPrintable(QString::number(a)));
+                for (int b = a + 1; b < boxes.size(); ++b)
+                    QVERIFY(!boxes[a].intersects(boxes[b]));
+            }
         }
     }
 

@@ -52,6 +52,12 @@ OperationRecord fourTicks()
     return record;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QDateTime at(int hour, int minute)
 {
     return QDateTime(QDate(2026, 12, 16), QTime(hour, minute));
@@ -239,6 +245,12 @@ private slots:
         auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
         QVERIFY(recovered);
         QVERIFY(start->MainWindow->isVisible());
+        // A state file that cannot be read is named again once the recording is back.
+        QCOMPARE(told.size(), badFile.isEmpty() ? 0 : 1);
+        if (!badFile.isEmpty())
+            QVERIFY2(told[0].startsWith("Infuze, léky a události záchranné kopie nelze přečíst (" +
+                                        reason + ")"),
+                     qPrintable(told[0]));
         QCOMPARE(recovered->currentRecord().timeLabels, fourTicks().timeLabels);
         const bool tablesRead = badFile.isEmpty();
         QCOMPARE(recovered->Table_1->item(0, 0) != nullptr, tablesRead);
@@ -301,9 +313,9 @@ private slots:
         QVERIFY(QFileInfo(linkPath).isSymLink());
     }
 
-    // A row that cannot be read: "Obnovit záznam" brings back the samples before it and says how
-    // many rows after it are lost.
-    void aBadRowIsToldOfAndTheSamplesBeforeItComeBack()
+    // A row that cannot be read: "Obnovit záznam" brings back every sample, that row's as a gap
+    // the charts show as a failed feed, and says which row it was and where the file is kept.
+    void aBadRowIsToldOfAndEverySampleComesBack()
     {
         const QString copy = leaveCopy(at(10, 32));
         const QString samples = QDir(copy).filePath(RecoveryFiles::samples);
@@ -316,14 +328,64 @@ private slots:
 
         openStartScreen();
         QVERIFY(start->recover && start->recover->isVisibleTo(startWindow.get()));
-        QStringList told;
-        start->tellPartlyRecovered = [&told](const QString& message) { told << message; };
         QTest::mouseClick(start->recover, Qt::LeftButton);
-        QCOMPARE(told, QStringList{partlyRecoveredText(3, 2)});
+        QCOMPARE(told, QStringList("Obnoveno 5 měření. 1 řádků záchranné kopie nelze přečíst "
+                                   "(řádky 7); jejich měření chybí a záznam je ukazuje jako "
+                                   "výpadek monitoru. Celý soubor zůstává ke kontrole jako "
+                                   "samples.csv.unreadable."));
         auto* recovered = dynamic_cast<Ui_MainWindow*>(start->ui.get());
         QVERIFY(recovered);
-        QCOMPARE(recovered->currentRecord().timeLabels, fourTicks().timeLabels.mid(0, 3));
-        QVERIFY(QFileInfo::exists(samples + ".unreadable"));
+        const OperationRecord record = recovered->currentRecord();
+        QCOMPARE(record.timeLabels, fourTicks().timeLabels);
+        QCOMPARE(record.HR[3], 0);
+        QCOMPARE(record.HR[4], fourTicks().HR[4]);
+        QCOMPARE(recovered->session.feedFailures(),
+                 (QVector<FeedFailure>{{3, 3, FeedState::LineNotReadable}}));
+        QCOMPARE(fileBytes(samples + ".unreadable"), bytes);
+    }
+
+    // A settings row that cannot be read: the offer says so, the recording comes back to the
+    // ventilation form, its refresh period filled in from the samples, and goes on with the
+    // settings typed there, which the copy then holds.
+    void damagedSettingsAreAskedForAgain()
+    {
+        const QString copy = leaveCopy(at(10, 32));
+        const QString samples = QDir(copy).filePath(RecoveryFiles::samples);
+        QByteArray bytes = fileBytes(samples);
+        QVERIFY(bytes.contains("SIMV,25,450,12,1:2,5,5\r\n"));
+        QVERIFY(writeFile(samples, bytes.replace("SIMV,25,450,12,1:2,5,5\r\n", "SIMV,2\"5\r\n")));
+
+        openStartScreen();
+        QVERIFY(start->recover->isVisibleTo(startWindow.get()));
+        QCOMPARE(start->recoveryOffer->text(),
+                 QString("Neuložený záznam z 16. 12. 2026 10:32, 25 s"));
+        QVERIFY2(start->recoveryProblems->text().contains(
+                     "Nastavení ventilace záchranné kopie nelze přečíst"),
+                 qPrintable(start->recoveryProblems->text()));
+        QTest::mouseClick(start->recover, Qt::LeftButton);
+        QCOMPARE(told, QStringList("Nastavení ventilace záchranné kopie nelze přečíst; zadejte "
+                                   "ho prosím znovu. Celý soubor zůstává ke kontrole jako "
+                                   "samples.csv.unreadable."));
+        auto* form = dynamic_cast<Ui_Table*>(start->ui.get());
+        QVERIFY(form);
+        QCOMPARE(form->renew->text(), QString("5"));
+        const QStringList settings{"PCV", "20", "400", "14", "1:2", "6", "5"};
+        QLineEdit* const fields[] = {form->Rezim, form->PIP,  form->V1,   form->rr,
+                                     form->IE,    form->PEEP, form->renew};
+        for (int i = 0; i < 7; ++i)
+            fields[i]->setText(settings[i]);
+        // The samples were taken 5 s apart: another period would put them at other times.
+        form->renew->setText("2");
+        QTest::mouseClick(form->Next, Qt::LeftButton);
+        QCOMPARE(form->error->text(), QString("Obnovený záznam měří po 5 s; Obnova musí být 5"));
+        QVERIFY(!dynamic_cast<Ui_MainWindow*>(form->ui.get()));
+        form->renew->setText("5");
+        QTest::mouseClick(form->Next, Qt::LeftButton);
+        auto* recovered = dynamic_cast<Ui_MainWindow*>(form->ui.get());
+        QVERIFY(recovered);
+        QCOMPARE(recovered->currentRecord().ventilation, settings);
+        QCOMPARE(recovered->currentRecord().timeLabels, fourTicks().timeLabels);
+        QCOMPARE(readRecoveryCopy(copy).record.value_or(OperationRecord()).ventilation, settings);
     }
 
     // A copy left by the program before the log book, its tables kept cell by cell: the window
@@ -741,6 +803,9 @@ private:
         startWindow = std::make_unique<QMainWindow>();
         start = std::make_unique<Ui_Base>();
         start->setupUi(startWindow.get());
+        // What a recovery says it could not read is collected, not shown in a box that waits.
+        told.clear();
+        start->tellPartlyRecovered = [this](const QString& message) { told << message; };
         startWindow->show();
     }
     static QComboBox* selector(Ui_MainWindow* window, int row, int column)
@@ -761,6 +826,7 @@ private:
     QStringList reports;
     std::unique_ptr<QMainWindow> startWindow;
     std::unique_ptr<Ui_Base> start;
+    QStringList told;
 };
 
 QTEST_MAIN(RecoveryTest)

@@ -702,50 +702,173 @@ private slots:
         QVERIFY(held);
     }
 
-    // A row that cannot be read in the middle, or a stray header line read as the samples' end:
-    // the samples before it come back, and the rows from it on are counted and kept for
-    // inspection.
-    void aBadRowGivesBackEverySampleBeforeIt_data()
+    // A damaged copy gives back everything that can be read: a row that cannot be read (a stray
+    // header line among them) stays a sample of missing values, marked as a failed feed, and the
+    // rows after it come back in their places; a damaged settings row leaves the settings to be
+    // given again; a bad event or feed line costs only itself. The message names each, and the
+    // damaged file is kept as it was, a second recovery of the same damage keeping its own
+    // beside the first.
+    void aDamagedCopyGivesBackEverythingReadable_data()
     {
-        QTest::addColumn<QByteArray>("badRow");
-        QTest::newRow("a row of no numbers") << QByteArray("00:06,7x,1,2,3,4\r\n");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QByteArray>(
+            "bad");                        // what replaces a sample row, the settings row or a line
+        QTest::addColumn<QString>("kept"); // the file kept for inspection
+        QTest::addColumn<QString>("message");
+        const QString rowMessage =
+            "Obnoveno 10 měření. 1 řádků záchranné kopie nelze přečíst (řádky 10); jejich měření "
+            "chybí a záznam je ukazuje jako výpadek monitoru. Celý soubor zůstává ke kontrole jako "
+            "%1.";
+        QTest::newRow("a row of no numbers")
+            << "row" << QByteArray("00:06,7x,1,2,3,4\r\n") << "samples.csv" << rowMessage;
         QTest::newRow("a stray samples header")
-            << QByteArray("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n");
-        // Read as where the log's section begins.
+            << "row" << QByteArray("Time,HR,HR_SYS,HR_DIA,SpO2,ETCO2\r\n") << "samples.csv"
+            << rowMessage;
         QByteArray tail;
         appendRecordTail(tail, {}, {});
-        QTest::newRow("a stray infusions header") << tail.left(tail.indexOf('\n') + 1);
+        QTest::newRow("a stray infusions header")
+            << "row" << tail.left(tail.indexOf('\n') + 1) << "samples.csv" << rowMessage;
+        QTest::newRow("a quote left open")
+            << "row" << QByteArray("\"00:06,61,10\r\n") << "samples.csv" << rowMessage;
+        QTest::newRow("a damaged settings row")
+            << "settings" << QByteArray("PCV,2\x01\r\n") << "samples.csv"
+            << "Nastavení ventilace záchranné kopie nelze přečíst; zadejte ho prosím znovu. Celý "
+               "soubor zůstává ke kontrole jako %1.";
+        QTest::newRow("a bad event")
+            << "event" << QByteArray("5") << "state"
+            << "1 událostí záchranné kopie nelze přečíst; záznam se obnovil bez nich a soubor "
+               "zůstává ke kontrole jako %1.";
+        QTest::newRow("a bad change of the trail")
+            << "change" << QByteArray("5") << "state"
+            << "1 změn záznamu záchranné kopie nelze přečíst; záznam se obnovil bez nich a soubor "
+               "zůstává ke kontrole jako %1.";
+        QTest::newRow("a bad feed line")
+            << "feed" << QByteArray("1,missing\nxyz\n3,ok\n") << "feed.csv"
+            << "1 řádků výpadků monitoru nelze přečíst; záznam se obnovil bez nich a soubor "
+               "zůstává ke kontrole jako %1.";
     }
-    void aBadRowGivesBackEverySampleBeforeIt()
+    void aDamagedCopyGivesBackEverythingReadable()
     {
-        QFETCH(QByteArray, badRow);
+        QFETCH(QString, damage);
+        QFETCH(QByteArray, bad);
+        QFETCH(QString, kept);
+        QFETCH(QString, message);
+        const RecordEvent induction{"Indukce", "", {2, started.addSecs(2)}, std::nullopt};
+        const RecordEvent intubation{"Intubace", "", {4, started.addSecs(4)}, std::nullopt};
+        OperationRecord expected = firstSamples(record, 10);
+        QVector<FeedFailure> failures;
+        QVector<RecordEvent> events{induction, intubation};
+        const RecordChange removal{RecordChange::Kind::EventRemoved,
+                                   started.addSecs(5),
+                                   "novakova",
+                                   "Extubace",
+                                   "0:00:04",
+                                   QString(),
+                                   QString()};
+        const RecordChange correction{RecordChange::Kind::EventCorrected,
+                                      started.addSecs(6),
+                                      "novakova",
+                                      "Intubace",
+                                      "0:00:03",
+                                      "0:00:04",
+                                      QString()};
+        QVector<RecordChange> changes{removal, correction};
+        if (damage == "change")
+            changes = {correction};
+        if (damage == "row") {
+            for (QVector<int>* series :
+                 {&expected.HR, &expected.SYS, &expected.DIA, &expected.SpO2, &expected.ETCO2})
+                (*series)[6] = 0;
+            failures = {{6, 6, FeedState::LineNotReadable}};
+        }
+        if (damage == "settings")
+            expected.ventilation.clear();
+        if (damage == "event")
+            events = {intubation};
+        if (damage == "feed")
+            failures = {{1, 2, FeedState::Missing}};
+
         auto copy = create(firstSamples(record, 10));
         const QString path = copy->folder();
+        CopyFacts facts;
+        facts.events = {induction, intubation};
+        facts.changes = {removal, correction};
+        QVERIFY(copy->writeFacts(facts));
         copy.reset();
         const QString samples = QDir(path).filePath(RecoveryFiles::samples);
-        QByteArray bytes = fileBytes(samples);
-        QByteArray row;
-        appendSampleRows(row, record, 6, 7);
-        bytes.replace(row, badRow);
-        QVERIFY(writeFile(samples, bytes));
+        // Damaged, recovered and let go of again, twice over.
+        QMap<QString, QByteArray> keptBefore;
+        for (int round = 0; round < 2; ++round) {
+            QString named = QDir(path).filePath(kept);
+            QByteArray bytes = fileBytes(samples);
+            if (damage == "row") {
+                // The row as the copy holds it, given back as missing values after the first round.
+                QByteArray row;
+                appendSampleRows(row, round == 0 ? record : expected, 6, 7);
+                QVERIFY(bytes.contains(row));
+                QVERIFY(writeFile(samples, bytes.replace(row, bad)));
+            } else if (damage == "settings") {
+                QByteArray head;
+                appendRecordHead(head, record.ventilation);
+                const QByteArray settings = head.split('\n').value(1) + '\n';
+                QVERIFY(bytes.contains(settings));
+                QVERIFY(writeFile(samples, bytes.replace(settings, bad)));
+            } else if (damage == "event" || damage == "change") {
+                const QByteArray good = damage == "event" ? "\"Indukce\"" : "\"eventRemoved\"";
+                named = stateFiles(path).value(0);
+                bytes = fileBytes(named);
+                QVERIFY(bytes.contains(good));
+                QVERIFY(writeFile(named, bytes.replace(good, bad)));
+            } else {
+                QVERIFY(writeFile(named, bad));
+            }
+            const QByteArray damaged = fileBytes(named);
+            // A file kept before keeps its name: the same file damaged again goes beside it.
+            const QString keptFile = inspectionPath(named);
+            if (damage != "event" && damage != "change")
+                QCOMPARE(keptFile, named + (round == 0 ? ".unreadable" : ".unreadable-2"));
 
-        const CopyContents contents = readRecoveryCopy(path);
-        QCOMPARE(contents.record.value_or(OperationRecord()), firstSamples(record, 6));
-        QCOMPARE(contents.unreadableRows, qint64(4));
-        QString reason;
-        std::optional<RecoveredRecording> recovered = recoverRecording(path, noSync, {}, &reason);
-        QVERIFY2(recovered, qPrintable(reason));
-        QCOMPARE(recovered->record, firstSamples(record, 6));
-        QCOMPARE(recovered->unreadableRows, qint64(4));
-        QCOMPARE(partlyRecoveredText(6, 4),
-                 QString("Obnoveno 6 měření. Dalších 4 řádků záchranné kopie nelze přečíst; celý "
-                         "soubor zůstává ke kontrole jako samples.csv.unreadable."));
-        QCOMPARE(fileBytes(samples + ".unreadable"), bytes);
-        // The recording goes on from the readable rows.
-        QVERIFY(recovered->copy->appendSamples(firstSamples(record, 8)));
-        recovered->copy.reset();
-        QCOMPARE(readRecoveryCopy(path).record.value_or(OperationRecord()),
-                 firstSamples(record, 8));
+            QString reason;
+            std::optional<RecoveredRecording> recovered =
+                recoverRecording(path, noSync, {}, &reason);
+            QVERIFY2(recovered, qPrintable(reason));
+            QCOMPARE(recovered->record, expected);
+            QCOMPARE(recovered->feedFailures, failures);
+            QCOMPARE(recovered->facts.events, events);
+            QCOMPARE(recovered->facts.changes, changes);
+            QVERIFY(recovered->damaged());
+            QCOMPARE(recoveredDamageText(*recovered), message.arg(QFileInfo(keptFile).fileName()));
+            QCOMPARE(fileBytes(keptFile), damaged);
+            // Nothing kept before is overwritten.
+            for (auto before = keptBefore.cbegin(); before != keptBefore.cend(); ++before)
+                QCOMPARE(fileBytes(before.key()), before.value());
+            keptBefore.insert(keptFile, damaged);
+
+            // The recording goes on: settings given again, the events as the user has them.
+            OperationRecord goesOn = expected;
+            if (damage == "settings") {
+                QVERIFY2(giveSettings(*recovered, record.ventilation, &reason), qPrintable(reason));
+                goesOn.ventilation = record.ventilation;
+                QCOMPARE(recovered->record, goesOn);
+            }
+            QVERIFY(recovered->copy->writeFacts(facts));
+            if (round == 1) {
+                // Two more samples follow the gap, each in its place.
+                const OperationRecord twelve = firstSamples(record, 12);
+                goesOn.timeLabels += twelve.timeLabels.mid(10);
+                for (auto series :
+                     {&OperationRecord::HR, &OperationRecord::SYS, &OperationRecord::DIA,
+                      &OperationRecord::SpO2, &OperationRecord::ETCO2})
+                    goesOn.*series += (twelve.*series).mid(10);
+                QVERIFY(recovered->copy->appendSamples(goesOn, recovered->feedFailures));
+            }
+            recovered->copy.reset();
+            const CopyContents contents = readRecoveryCopy(path);
+            QCOMPARE(contents.record.value_or(OperationRecord()), goesOn);
+            QVERIFY(contents.unreadableRows.isEmpty());
+            QVERIFY(!contents.settingsUnreadable);
+            QCOMPARE(contents.feedFailures, failures);
+        }
     }
 
     // The offer names what a recovery would leave out, and a folder that is no copy.

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Velmora developers
 
 #include "charts/recordmarks.h"
+#include "record/fluidbalance.h"
 #include "record/recordclock.h"
 #include "record/recordreading.h"
 #include "record/recordsupplement.h"
@@ -351,14 +352,10 @@ private slots:
         OperationRecord record = recording(6 * 3600 / 5, 5, 0);
         record.drugs = {{"mg", "Ephedrin", "10", timeLabel(7195)}};
         const QString path = dir.filePath("sest.csv");
-        std::optional<RecordSupplement> written = writtenWithSupplement(record, "sest.csv", 5);
+        std::optional<RecordSupplement> written = writtenFromEight(record, "sest.csv");
         QVERIFY(written);
         RecordSupplement& supplement = *written;
-        supplement.runs = {
-            {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
-        const auto stamp = [&supplement](qint64 elapsed) {
-            return SupplementStamp{elapsed, clockTimeAt(supplement, elapsed).toUTC()};
-        };
+        const auto stamp = [&supplement](qint64 elapsed) { return stampAt(supplement, elapsed); };
         supplement.events = {{"Indukce", "", stamp(600), {}},
                              {"Intubace", "", stamp(630), {}},
                              {"Začátek výkonu", "", stamp(1800), {}},
@@ -411,6 +408,76 @@ private slots:
                                                 "Konec výkonu", "Předání pacienta"})
             QVERIFY2(hasLine(lists, QString(R"(\s%1\s*$)").arg(label)), qPrintable(label));
         QVERIFY(hasLine(lists, R"(1:59:50\s+09:59\s+Jiná…\s+Poznámka 6 – kontrola)"));
+    }
+
+    // Events close in time print their labels stacked in rows, every one whole on both charts,
+    // none shortened, and the doses given among them too; no label box overlaps another.
+    void printsCrowdedLabelsWhole()
+    {
+        OperationRecord record = recording(120, 5, 0);
+        record.drugs = {{"mg", "Propofol", "10", timeLabel(60)},
+                        {"mg", "Fentanyl", "10", timeLabel(65)},
+                        {"mg", "Rocuronium", "10", timeLabel(70)}};
+        const QString path = dir.filePath("husto.csv");
+        std::optional<RecordSupplement> written = writtenFromEight(record, "husto.csv");
+        QVERIFY(written);
+        RecordSupplement& supplement = *written;
+        const auto stamp = [&supplement](qint64 elapsed) { return stampAt(supplement, elapsed); };
+        const QStringList labels{"Indukce",         "Intubace",     "Začátek výkonu",
+                                 "Kontrola polohy", "Konec výkonu", "Předání pacienta"};
+        supplement.events = {
+            {"Indukce", "", stamp(60), {}},        {"Intubace", "", stamp(75), {}},
+            {"Začátek výkonu", "", stamp(90), {}}, {"Jiná…", "Kontrola polohy", stamp(100), {}},
+            {"Konec výkonu", "", stamp(110), {}},  {"Předání pacienta", "", stamp(115), {}}};
+        qint64 lastId = 0;
+        for (const auto& [drug, at] :
+             {std::pair("Propofol", 60), std::pair("Fentanyl", 65), std::pair("Rocuronium", 70)}) {
+            LogEntry dose;
+            dose.id = ++lastId;
+            dose.table = LogEntry::Drugs;
+            dose.row = int(lastId) - 1;
+            dose.fields = QStringList{"mg", drug, "10"};
+            dose.inRecord = true;
+            dose.stamp = stamp(at);
+            supplement.logEntries.append(dose);
+        }
+        QVERIFY(writeFile(supplementPathFor(path), writeSupplement(supplement)));
+
+        const QStringList pages = printed(record, "husto.csv");
+        QVERIFY(!pages.isEmpty());
+        const QString chartPage = pages[0];
+        for (const QString& label : labels)
+            QVERIFY2(chartPage.count(label) == 2, qPrintable(label + " in\n" + chartPage));
+        for (const char* dose : {"Propofol 10 mg", "Fentanyl 10 mg", "Rocuronium 10 mg"})
+            QVERIFY2(chartPage.contains(dose), dose);
+        QVERIFY(!chartPage.contains("…"));
+
+        // As laid out on the page: apart, and clear of each other.
+        std::optional<Record> read = readRecordAt(path);
+        QVERIFY(read);
+        ReportCharts charts(*read);
+        QImage page(1000, 700, QImage::Format_RGB32);
+        QCPPainter painter(&page);
+        charts.draw(painter, 0, page.rect());
+        for (int chart = 0; chart < 2; ++chart) {
+            QVector<QRectF> boxes;
+            for (const EventMarkers::Placed& placed :
+                 charts.chart(chart).findChild<EventMarkers*>()->placed()) {
+                QCOMPARE(placed.label, eventLabel(supplement.events[placed.event]));
+                boxes << placed.box;
+            }
+            if (chart == 0) {
+                for (const DrugMarkers::Placed& placed :
+                     charts.chart(0).findChild<DrugMarkers*>()->placed())
+                    boxes << placed.box;
+            }
+            QCOMPARE(boxes.size(), chart == 0 ? 9 : 6);
+            for (int a = 0; a < boxes.size(); ++a) {
+                for (int b = a + 1; b < boxes.size(); ++b)
+                    QVERIFY2(!boxes[a].intersects(boxes[b]),
+                             qPrintable(QString("%1 %2").arg(a).arg(b)));
+            }
+        }
     }
 
     void spreadsTheChartsEvenlyOverPagesOfTwoHoursAtMost_data()
@@ -848,6 +915,21 @@ private:
         supplement.refreshPeriodSeconds = period;
         supplement.utcOffsetSeconds = 3600;
         return supplement;
+    }
+
+    // The record written with a supplement of one run begun at 08:00 (+01:00), 5 s a sample.
+    std::optional<RecordSupplement> writtenFromEight(const OperationRecord& record,
+                                                     const QString& fileName)
+    {
+        std::optional<RecordSupplement> supplement = writtenWithSupplement(record, fileName, 5);
+        if (supplement)
+            supplement->runs = {
+                {0, QDateTime(QDate(2026, 12, 16), QTime(8, 0), Qt::OffsetFromUTC, 3600)}};
+        return supplement;
+    }
+    static SupplementStamp stampAt(const RecordSupplement& supplement, qint64 elapsed)
+    {
+        return {elapsed, clockTimeAt(supplement, elapsed).toUTC()};
     }
 
     // Whether the text has lines matching the patterns, each after the one before.
