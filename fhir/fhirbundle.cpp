@@ -4,6 +4,7 @@
 #include "fhir/fhirbundle.h"
 
 #include "files/filewriting.h"
+#include "record/artefacts.h"
 #include "record/birthnumber.h"
 #include "record/casefacts.h"
 #include "record/dosetotals.h"
@@ -146,6 +147,7 @@ public:
         addVitalsAtMarks();
         addTrends();
         addAdministrations();
+        addSignedDocuments();
         addProvenance();
         const QJsonObject bundle{
             {"resourceType", "Bundle"},
@@ -481,11 +483,24 @@ private:
                               failed ? feedStateText(*failed) : QString("Monitor hodnotu nedal")));
     }
 
-    // A value kept from before the feed failed is still a value, but says so.
-    static void noteFeedState(QJsonObject& resource, std::optional<FeedState> failed, int value)
+    // A value kept from before the feed failed is still a value, but says so; so does a value
+    // the anaesthetist marked as an artefact, with the mark's reason.
+    void noteFeedState(QJsonObject& resource, std::optional<FeedState> failed, int value,
+                       int sample, const QVector<VitalSign>& signs) const
     {
+        QJsonArray notes;
         if (failed && value != 0)
-            resource.insert("note", QJsonArray{QJsonObject{{"text", feedStateText(*failed)}}});
+            notes.append(QJsonObject{{"text", feedStateText(*failed)}});
+        for (const ArtefactMark& mark : facts.artefacts) {
+            const bool marked =
+                !mark.withdrawn && std::any_of(signs.begin(), signs.end(), [&](VitalSign sign) {
+                    return mark.covers(sign, sample);
+                });
+            if (marked)
+                notes.append(QJsonObject{{"text", "Artefakt: " + mark.reason}});
+        }
+        if (!notes.isEmpty())
+            resource.insert("note", notes);
     }
 
     void addVitalsAtMarks()
@@ -498,7 +513,7 @@ private:
                 const SignCoding& coding = signCoding(sign);
                 QJsonObject resource = vitalObservation(coding, time);
                 putValue(resource, value, coding.unit, failed);
-                noteFeedState(resource, failed, value);
+                noteFeedState(resource, failed, value, mark.sample, {sign});
                 add(key + vitalSign(sign).caption, resource);
             };
             single(VitalSign::HR, mark.HR);
@@ -518,7 +533,8 @@ private:
                 components.append(component);
             }
             panel.insert("component", components);
-            noteFeedState(panel, failed, mark.SYS + mark.DIA);
+            noteFeedState(panel, failed, mark.SYS + mark.DIA, mark.sample,
+                          {VitalSign::SYS, VitalSign::DIA});
             const QString panelAddress = add(key + "BP", panel);
 
             if (const std::optional<int> mean = meanArterialPressure(mark.SYS, mark.DIA)) {
@@ -535,7 +551,7 @@ private:
     }
 
     // Each sign's whole trend per run, one value per refresh period; "E" where the monitor gave
-    // none or the feed had failed.
+    // none, the feed had failed or the value is marked as an artefact.
     void addTrends()
     {
         for (int run = 0; run < facts.runs.size(); ++run) {
@@ -551,7 +567,8 @@ private:
                 data.reserve(last - first + 1);
                 for (int i = first; i <= last; ++i) {
                     const int value = values.value(i);
-                    data.append(value == 0 || feedStateOf(facts.feedFailures, i)
+                    data.append(value == 0 || feedStateOf(facts.feedFailures, i) ||
+                                        isArtefact(facts.artefacts, info.sign, i)
                                     ? QStringLiteral("E")
                                     : QString::number(value));
                 }
@@ -614,6 +631,31 @@ private:
                 addNote(resource, "Množství: " + typed);
             noteCorrection(resource, entry.original);
             add(QString("administration/%1").arg(entry.id), resource);
+        }
+    }
+
+    // Each signed printed record, named and fingerprinted: the PDF itself stays beside the record
+    // file, and only the last sign-off's is current.
+    void addSignedDocuments()
+    {
+        for (int i = 0; i < facts.signOffs.size(); ++i) {
+            const SignOff& signOff = facts.signOffs.at(i);
+            const QJsonObject attachment{{"contentType", "application/pdf"},
+                                         {"title", signOff.pdfFileName},
+                                         {"creation", isoTimeText(signOff.clockTime)}};
+            add(QString("document/%1").arg(i + 1),
+                {{"resourceType", "DocumentReference"},
+                 {"identifier",
+                  QJsonArray{QJsonObject{{"system", uriSystem},
+                                         {"value", namedInformationUri(signOff.pdfSha256)}}}},
+                 {"status", i + 1 == facts.signOffs.size() ? "current" : "superseded"},
+                 {"docStatus", "final"},
+                 {"subject", reference(patient)},
+                 {"date", isoTimeText(signOff.clockTime)},
+                 {"description", "Podepsaný anesteziologický záznam (podepsal " + signOff.signer +
+                                     ", " + signOff.certificateSubject + ")"},
+                 {"content", QJsonArray{QJsonObject{{"attachment", attachment}}}},
+                 {"context", QJsonObject{{"encounter", QJsonArray{reference(encounter)}}}}});
         }
     }
 

@@ -77,6 +77,8 @@ Record hoursAt10Seconds(int samples, int logRows = 1)
 
 // Two hours with everything the bundle must carry apart: a value the monitor did not give, a
 // failed feed, a corrected stamp, a "%" dose, a selector nobody chose, moments of each kind.
+Record signedWithAnArtefact();
+
 Record recordWithEverything()
 {
     OperationRecord file = longRecord(720, 0);
@@ -128,6 +130,21 @@ Record recordWithEverything()
     facts.caseFacts.airway = "tracheální rourka";
     facts.caseFacts.tubeSize = "7,5";
     return exported(file, facts);
+}
+
+// The record signed twice, the cuff's value at the 5-minute mark marked as an artefact.
+Record signedWithAnArtefact()
+{
+    Record record = recordWithEverything();
+    const QDateTime marked = prague(16, 10, 5);
+    record.facts.artefacts = {
+        {1, 30, 30, {VitalSign::SYS, VitalSign::DIA}, "manžeta", marked, "novakova", std::nullopt}};
+    for (int i = 1; i <= 2; ++i)
+        record.facts.signOffs.append({"novakova", prague(16, 10, 5 * i).toOffsetFromUtc(3600),
+                                      "CN=MUDr. Nováková",
+                                      i == 1 ? "zaznam.podepsano.pdf" : "zaznam.podepsano-2.pdf",
+                                      QByteArray(64, i == 1 ? 'a' : 'b'), QByteArray(64, 'c')});
+    return record;
 }
 
 QJsonObject bundleOf(const Record& record)
@@ -434,8 +451,50 @@ private slots:
         QTest::newRow("everything") << recordWithEverything() << FhirBundleKind::Collection;
         QTest::newRow("everything, to send")
             << recordWithEverything() << FhirBundleKind::Transaction;
+        QTest::newRow("signed, with an artefact")
+            << signedWithAnArtefact() << FhirBundleKind::Collection;
         QTest::newRow("6 hours") << hoursAt10Seconds(6 * 360, 40) << FhirBundleKind::Collection;
         QTest::newRow("24 hours") << hoursAt10Seconds(24 * 360, 50) << FhirBundleKind::Collection;
+    }
+
+    // A signed record names each signed PDF by its name and SHA-256, the last one current; a
+    // value marked as an artefact keeps its value with the mark's reason, and leaves its trend.
+    void aSignedRecordNamesItsPdfsAndArtefactsTheirReason()
+    {
+        const QJsonObject bundle = bundleOf(signedWithAnArtefact());
+        const QVector<QJsonObject> documents = resourcesOf(bundle, "DocumentReference");
+        QCOMPARE(documents.size(), 2);
+        QCOMPARE(documents[0]["status"].toString(), QString("superseded"));
+        QCOMPARE(documents[1]["status"].toString(), QString("current"));
+        const QJsonObject attachment =
+            documents[1]["content"].toArray()[0].toObject()["attachment"].toObject();
+        QCOMPARE(attachment["title"].toString(), QString("zaznam.podepsano-2.pdf"));
+        QCOMPARE(attachment["contentType"].toString(), QString("application/pdf"));
+        QCOMPARE(documents[1]["identifier"].toArray().last().toObject()["value"].toString(),
+                 "ni:///sha-256;" + QString(QByteArray::fromHex(QByteArray(64, 'b'))
+                                                .toBase64(QByteArray::Base64UrlEncoding |
+                                                          QByteArray::OmitTrailingEquals)));
+        QCOMPARE(documents[1]["date"].toString(), QString("2026-12-16T10:10:00+01:00"));
+
+        int notes = 0;
+        int trends = 0;
+        for (const QJsonObject& observation : resourcesOf(bundle, "Observation")) {
+            const QString note =
+                observation["note"].toArray().first().toObject()["text"].toString();
+            if (note == "Artefakt: manžeta") {
+                ++notes;
+                QCOMPARE(observation["effectiveDateTime"].toString(),
+                         QString("2026-12-16T23:45:00+01:00"));
+            }
+            if (observation.contains("valueSampledData") &&
+                observation["code"].toObject()["text"].toString() == "SYS" && ++trends)
+                QCOMPARE(
+                    observation["valueSampledData"].toObject()["data"].toString().split(' ').value(
+                        30),
+                    QString("E"));
+        }
+        QCOMPARE(notes, 1); // the blood pressure panel of the 5-minute mark at 0:05
+        QCOMPARE(trends, 1);
     }
 
     void bundlesPassTheChecker()
