@@ -86,23 +86,16 @@ RecordSupplement exampleWithTrail()
     return supplement;
 }
 
-QByteArray trailEdited(const QByteArray& from, const QByteArray& to)
-{
-    QByteArray bytes = writeSupplement(exampleWithTrail());
-    if (!bytes.contains(from))
-        qFatal("no %s in the example supplement with its trail", from.constData());
-    return bytes.replace(from, to);
-}
-
 QByteArray supplementBytes()
 {
     return writeSupplement(exampleSupplement());
 }
 
 // The example's bytes with one piece replaced; the piece must be there.
-QByteArray edited(const QByteArray& from, const QByteArray& to)
+// The example's bytes, or those given, with from replaced by to.
+QByteArray edited(const QByteArray& from, const QByteArray& to,
+                  QByteArray bytes = supplementBytes())
 {
-    QByteArray bytes = supplementBytes();
     if (!bytes.contains(from))
         qFatal("no %s in the example supplement", from.constData());
     return bytes.replace(from, to);
@@ -419,20 +412,23 @@ private slots:
         QTest::newRow("original after the last sample")
             << edited("\"elapsedSeconds\":65", "\"elapsedSeconds\":100") << record << notFitting;
 
+        const QByteArray traced = writeSupplement(exampleWithTrail());
+        const auto withTrail = [&traced](const QByteArray& from, const QByteArray& to) {
+            return edited(from, to, traced);
+        };
         QTest::newRow("change of an unknown kind")
-            << trailEdited("\"kind\":\"eventRemoved\"", "\"kind\":\"renamed\"") << record
+            << withTrail("\"kind\":\"eventRemoved\"", "\"kind\":\"renamed\"") << record
             << damaged.arg("changes[1]");
         QTest::newRow("change without the offset of its time")
-            << trailEdited("\"madeAt\":\"2026-12-16T10:30:00+01:00\"",
-                           "\"madeAt\":\"2026-12-16T10:30:00\"")
+            << withTrail("\"madeAt\":\"2026-12-16T10:30:00+01:00\"",
+                         "\"madeAt\":\"2026-12-16T10:30:00\"")
             << record << damaged.arg("changes[0]");
         QTest::newRow("change without its user")
-            << trailEdited(",\"user\":\"novakova\"}", "}") << record << damaged.arg("changes[0]");
+            << withTrail(",\"user\":\"novakova\"}", "}") << record << damaged.arg("changes[0]");
         QTest::newRow("removed event after the last sample")
-            << trailEdited("\"elapsedSeconds\":40", "\"elapsedSeconds\":400") << record
-            << notFitting;
+            << withTrail("\"elapsedSeconds\":40", "\"elapsedSeconds\":400") << record << notFitting;
         QTest::newRow("sending without its answer")
-            << trailEdited("\"answer\":\"Server FHIR", "\"answer\":1,\"x\":\"") << record
+            << withTrail("\"answer\":\"Server FHIR", "\"answer\":1,\"x\":\"") << record
             << damaged.arg("sendLog[0]");
 
         RecordSupplement crowded = exampleSupplement();
