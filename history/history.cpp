@@ -230,6 +230,9 @@ void Ui_History::build(QMainWindow* MainWindow, const QString& filename)
     reportArtefactFailure = [MainWindow](const QString& reason) {
         QMessageBox::critical(MainWindow, "Artefakt", reason);
     };
+    askAmendmentReason = [MainWindow](const QString& change) {
+        return ::askAmendmentReason(MainWindow, change);
+    };
     for (QCustomPlot* chart : {Graph_1, Graph_2}) {
         chart->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(chart, &QWidget::customContextMenuRequested, MainWindow,
@@ -468,9 +471,21 @@ ArtefactMenuActions Ui_History::artefactActions()
             redraw();
             return true;
         },
+        // A withdrawal from a signed record is an amendment, made with its own reason; a mark
+        // has one already.
         [this, redraw](qint64 id) {
+            QString why;
+            const std::optional<QString> subject = withdrawableArtefactSubject(
+                shown.facts.artefacts, id, shown.facts.refreshPeriodSeconds);
+            if (!shown.facts.signOffs.isEmpty() && subject) {
+                const std::optional<QString> given = askAmendmentReason(
+                    recordChangeKindText(RecordChange::Kind::ArtefactWithdrawn) + ": " + *subject);
+                if (!given || given->trimmed().isEmpty())
+                    return;
+                why = given->trimmed();
+            }
             QString reason;
-            if (withdrawArtefactBeside(filename, shown, id, clockNow(), &reason))
+            if (withdrawArtefactBeside(filename, shown, id, clockNow(), why, &reason))
                 redraw();
             else
                 reportArtefactFailure("Označení artefaktu se nepodařilo zrušit: " + reason);

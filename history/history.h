@@ -109,6 +109,8 @@ public:
     std::array<QCPGraph*, 5> artefactPoints{};
     // Shows why an artefact could not be marked or withdrawn. Tests swap it.
     std::function<void(const QString& reason)> reportArtefactFailure;
+    // Asks why a mark is withdrawn from a signed record (nullopt when cancelled). Tests swap it.
+    std::function<std::optional<QString>(const QString& change)> askAmendmentReason;
 
 private:
     // The charts' context menu at pos: "Označit artefakt…" and, over a marked sample, "Zrušit

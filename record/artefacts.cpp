@@ -155,7 +155,7 @@ std::optional<qint64> markArtefactBeside(const QString& path, Record& record,
 }
 
 bool withdrawArtefactBeside(const QString& path, Record& record, qint64 id, const QDateTime& at,
-                            QString* reason)
+                            const QString& withdrawalReason, QString* reason)
 {
     Record changed = record;
     const ArtefactMark* withdrawn = withdrawArtefactMark(
@@ -164,14 +164,25 @@ bool withdrawArtefactBeside(const QString& path, Record& record, qint64 id, cons
     if (!withdrawn)
         return false;
     changed.facts.changes.append(
-        artefactChange(*withdrawn, changed.facts.refreshPeriodSeconds, true));
+        artefactChange(*withdrawn, changed.facts.refreshPeriodSeconds, true, withdrawalReason));
     if (!saveSupplementBeside(path, changed, reason))
         return false;
     record = std::move(changed);
     return true;
 }
 
-RecordChange artefactChange(const ArtefactMark& mark, int refreshPeriodSeconds, bool withdrawal)
+std::optional<QString> withdrawableArtefactSubject(const QVector<ArtefactMark>& marks, qint64 id,
+                                                   int refreshPeriodSeconds)
+{
+    const auto mark = std::find_if(marks.cbegin(), marks.cend(),
+                                   [id](const ArtefactMark& kept) { return kept.id == id; });
+    if (mark == marks.cend() || mark->withdrawn)
+        return std::nullopt;
+    return artefactChange(*mark, refreshPeriodSeconds, false).subject;
+}
+
+RecordChange artefactChange(const ArtefactMark& mark, int refreshPeriodSeconds, bool withdrawal,
+                            const QString& withdrawalReason)
 {
     const QString subject = QString("%1 %2–%3")
                                 .arg(artefactSignsText(mark.signs),
@@ -185,7 +196,7 @@ RecordChange artefactChange(const ArtefactMark& mark, int refreshPeriodSeconds, 
                 subject,
                 marked,
                 QString(),
-                mark.reason};
+                withdrawalReason.isEmpty() ? mark.reason : withdrawalReason};
     return {RecordChange::Kind::ArtefactMarked,
             mark.markedAt,
             mark.markedBy,

@@ -96,17 +96,25 @@ const ArtefactMark* withdrawArtefactMark(QVector<ArtefactMark>& marks, qint64 id
 
 // The audit trail's entry for the mark made, or for its withdrawal: when and by whom as the mark
 // says, its signs and recording times (refreshPeriodSeconds a sample) as what changed, and its
-// reason as the change's.
-RecordChange artefactChange(const ArtefactMark& mark, int refreshPeriodSeconds, bool withdrawal);
+// reason as the change's; a withdrawal given a reason of its own (withdrawalReason, as an amendment
+// of a signed record is) has that one.
+RecordChange artefactChange(const ArtefactMark& mark, int refreshPeriodSeconds, bool withdrawal,
+                            const QString& withdrawalReason = QString());
+
+// What the trail says a withdrawal of the mark id would change (its signs and recording times);
+// nullopt when there is no such mark or it is withdrawn already.
+std::optional<QString> withdrawableArtefactSubject(const QVector<ArtefactMark>& marks, qint64 id,
+                                                   int refreshPeriodSeconds);
 
 struct Record;
 
 // For a record read from its file: marks or withdraws (as addArtefactMark and
 // withdrawArtefactMark, by the workstation's user) and keeps the change in the supplement beside
 // the record file at path (saveSupplementBeside), never writing the record file. record changes
-// only once the supplement is written; refused, with the reason in Czech, as either refuses.
+// only once the supplement is written; refused, with the reason in Czech, as either refuses. A
+// withdrawal keeps withdrawalReason in the trail when one is given (artefactChange).
 std::optional<qint64> markArtefactBeside(const QString& path, Record& record,
                                          const ArtefactRequest& request, const QDateTime& at,
                                          QString* reason = nullptr);
 bool withdrawArtefactBeside(const QString& path, Record& record, qint64 id, const QDateTime& at,
-                            QString* reason = nullptr);
+                            const QString& withdrawalReason, QString* reason = nullptr);

@@ -27,6 +27,8 @@ const KindNames kindNames[] = {
     {RecordChange::Kind::CaseChanged, "caseChanged", "Změna údajů o pacientovi a výkonu"},
     {RecordChange::Kind::ArtefactMarked, "artefactMarked", "Označení artefaktu"},
     {RecordChange::Kind::ArtefactWithdrawn, "artefactWithdrawn", "Zrušení označení artefaktu"},
+    {RecordChange::Kind::EventAdded, "eventAdded", "Doplnění události"},
+    {RecordChange::Kind::RecordingResumed, "recordingResumed", "Pokračování záznamu"},
 };
 
 const KindNames& namesOf(RecordChange::Kind kind)

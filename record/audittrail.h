@@ -11,9 +11,10 @@
 
 #include <optional>
 
-// The record's audit trail: every change made to what was already written down, kept in the
-// order made and never dropped, so that a corrected or removed value stays visible with who
-// changed it, when, and why. The supplement and the recovery copy both keep it ("changes").
+// The record's audit trail: every change made to what was already written down, and everything
+// added to a signed record, kept in the order made and never dropped, so that a corrected or
+// removed value stays visible with who changed it, when, and why. The supplement and the recovery
+// copy both keep it ("changes").
 
 struct RecordChange
 {
@@ -27,6 +28,8 @@ struct RecordChange
         CaseChanged,       // "caseChanged": a fact of the case changed after the record's export
         ArtefactMarked,    // "artefactMarked"
         ArtefactWithdrawn, // "artefactWithdrawn"
+        EventAdded,        // "eventAdded": an event marked after the record was signed
+        RecordingResumed,  // "recordingResumed": the recording went on after it was signed
     };
 
     Kind kind = Kind::StampCorrected;

@@ -101,12 +101,15 @@ QJsonObject sendingObject(const SendingLogEntry& sending)
 
 QJsonObject signOffObject(const SignOff& signOff)
 {
-    return {{"signer", signOff.signer},
-            {"clockTime", isoTimeText(signOff.clockTime)},
-            {"certificateSubject", signOff.certificateSubject},
-            {"pdfFileName", signOff.pdfFileName},
-            {"pdfSha256", QString::fromLatin1(signOff.pdfSha256)},
-            {"contentSha256", QString::fromLatin1(signOff.contentSha256)}};
+    QJsonObject object{{"signer", signOff.signer},
+                       {"clockTime", isoTimeText(signOff.clockTime)},
+                       {"certificateSubject", signOff.certificateSubject},
+                       {"pdfFileName", signOff.pdfFileName},
+                       {"pdfSha256", QString::fromLatin1(signOff.pdfSha256)},
+                       {"contentSha256", QString::fromLatin1(signOff.contentSha256)}};
+    if (!signOff.recordSha256.isEmpty())
+        object.insert("recordSha256", QString::fromLatin1(signOff.recordSha256));
+    return object;
 }
 
 template <typename Item, typename ToObject>
@@ -342,7 +345,9 @@ bool readSignOff(const QJsonValue& value, SignOff& signOff)
            !signOff.pdfFileName.isEmpty() && !signOff.pdfFileName.contains('/') &&
            !signOff.pdfFileName.startsWith('.') &&
            readSha256(object.value("pdfSha256"), signOff.pdfSha256) &&
-           readSha256(object.value("contentSha256"), signOff.contentSha256);
+           readSha256(object.value("contentSha256"), signOff.contentSha256) &&
+           (!object.contains("recordSha256") ||
+            readSha256(object.value("recordSha256"), signOff.recordSha256));
 }
 
 } // namespace
@@ -433,7 +438,8 @@ bool SignOff::operator==(const SignOff& other) const
 {
     return signer == other.signer && sameTime(clockTime, other.clockTime) &&
            certificateSubject == other.certificateSubject && pdfFileName == other.pdfFileName &&
-           pdfSha256 == other.pdfSha256 && contentSha256 == other.contentSha256;
+           pdfSha256 == other.pdfSha256 && contentSha256 == other.contentSha256 &&
+           recordSha256 == other.recordSha256;
 }
 
 bool RecordSupplement::operator==(const RecordSupplement& other) const
@@ -664,6 +670,17 @@ bool readArtefactSigns(const QJsonValue& value, QVector<VitalSign>& signs)
 }
 
 } // namespace
+
+QJsonArray supplementSignOffsJson(const QVector<SignOff>& signOffs)
+{
+    return arrayOf(signOffs, signOffObject);
+}
+
+bool readSupplementSignOffs(const QJsonValue& value, QVector<SignOff>& signOffs)
+{
+    QString where;
+    return readArray(QJsonObject{{"signOffs", value}}, "signOffs", signOffs, readSignOff, where);
+}
 
 QJsonArray supplementArtefactsJson(const QVector<ArtefactMark>& marks)
 {

@@ -134,9 +134,9 @@ struct SendingLogEntry
 // A sign-off of the record: who signed its printed record (the workstation's login) and when, the
 // signing certificate's subject, the signed PDF beside the record (its file name, without a
 // folder, and the SHA-256 of its bytes), and contentSha256, the SHA-256 of the supplement's bytes
-// (writeSupplement) with the sign-offs and the send log left out, as they stood when signed: a
-// later change of the record's facts no longer hashes to it. SHA-256 values are 64 lowercase hex
-// digits.
+// (writeSupplement) with the sign-offs, the send log and the record file's name left out, as they
+// stood when signed: a later change of the record's facts no longer hashes to it. SHA-256 values
+// are 64 lowercase hex digits.
 struct SignOff
 {
     QString signer;
@@ -145,6 +145,10 @@ struct SignOff
     QString pdfFileName;
     QByteArray pdfSha256;
     QByteArray contentSha256;
+    // The SHA-256 of the record file the PDF was printed from. A later export of the recording
+    // carries the sign-offs of the earlier one, whose PDFs name that export's record file; empty
+    // in a sign-off kept before this was, which is of the record file beside it.
+    QByteArray recordSha256;
 
     bool operator==(const SignOff& other) const;
 };
@@ -260,6 +264,9 @@ bool readSupplementStamps(const QJsonObject& object, SupplementStamp& stamp,
 // The artefact marks, and one of them.
 QJsonArray supplementArtefactsJson(const QVector<ArtefactMark>& marks);
 bool readSupplementArtefact(const QJsonValue& value, ArtefactMark& mark);
+// The sign-offs.
+QJsonArray supplementSignOffsJson(const QVector<SignOff>& signOffs);
+bool readSupplementSignOffs(const QJsonValue& value, QVector<SignOff>& signOffs);
 
 // Where the supplement of a record file lies: its path with ".csv" (in any case) replaced by
 // ".json", or with ".json" added when it has no such ending.

@@ -428,6 +428,7 @@ QByteArray stateBytes(const CopyState& state)
         {"changes", changesJson(state.facts.changes)},
         {"removedEvents", supplementEventsJson(localEvents(state.facts.removedEvents))},
         {"artefacts", supplementArtefactsJson(state.facts.artefacts)},
+        {"signOffs", supplementSignOffsJson(state.facts.signOffs)},
         {"log", logJson(state.log)}};
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -480,6 +481,8 @@ CopyFacts parseFacts(const QJsonObject& object, int& unreadableEvents, int& unre
             (facts.artefacts.isEmpty() || mark.id > facts.artefacts.last().id))
             facts.artefacts.append(mark);
     }
+    if (!readSupplementSignOffs(object.value("signOffs"), facts.signOffs))
+        facts.signOffs.clear();
     return facts;
 }
 
@@ -939,7 +942,7 @@ bool CopyFacts::operator==(const CopyFacts& other) const
 {
     return runs == other.runs && events == other.events && caseFacts == other.caseFacts &&
            changes == other.changes && removedEvents == other.removedEvents &&
-           artefacts == other.artefacts;
+           artefacts == other.artefacts && signOffs == other.signOffs;
 }
 
 bool CopyContents::allExported() const
@@ -1263,9 +1266,11 @@ bool RecoveryCopy::writeLogAndFacts(const LogBook& log, const CopyFacts& facts)
 {
     if (log == state.log && facts == state.facts)
         return stateWritten || writeState();
-    CopyFacts runsBegun = state.facts;
-    runsBegun.runs = facts.runs;
-    if (log != state.log || facts != runsBegun)
+    // A Start that begins a run, or a sign-off of what was exported, leaves the export whole.
+    CopyFacts sameContent = state.facts;
+    sameContent.runs = facts.runs;
+    sameContent.signOffs = facts.signOffs;
+    if (log != state.log || facts != sameContent)
         state.unchangedSinceExport = false;
     state.log = log;
     state.facts = facts;

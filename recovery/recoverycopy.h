@@ -65,6 +65,8 @@ struct CopyFacts
     QVector<RecordChange> changes;
     QVector<RecordEvent> removedEvents;
     QVector<ArtefactMark> artefacts;
+    // Of the record an export wrote, which every later export carries.
+    QVector<SignOff> signOffs;
 
     bool operator==(const CopyFacts& other) const;
     bool operator!=(const CopyFacts& other) const { return !(*this == other); }

@@ -17,13 +17,35 @@
 
 namespace {
 
-// How the audit trail names a column of a log table.
-QString logColumnName(LogEntry::Table table, int column)
+// How the audit trail names a row of a log table ("Léky, řádek 3"), and a field of it.
+QString logRowName(const LogChange& change)
+{
+    return QString("%1, řádek %2")
+        .arg(change.table == LogEntry::Infusions ? "Infuze" : "Léky")
+        .arg(change.row + 1);
+}
+
+QString logFieldName(const LogChange& change)
 {
     static const QStringList infusionColumns{"název", "množství"};
     static const QStringList drugColumns{"jednotka", "lék", "množství"};
-    return (table == LogEntry::Infusions ? infusionColumns : drugColumns).value(column);
+    if (change.kind == LogChange::Kind::CorrectStamp)
+        return logRowName(change) + ": čas";
+    return logRowName(change) + ": " +
+           (change.table == LogEntry::Infusions ? infusionColumns : drugColumns)
+               .value(change.column);
 }
+
+// The rows of both tables as the record file holds them.
+std::pair<QVector<QStringList>, QVector<QStringList>> recordRowsOf(const LogBook& log)
+{
+    OperationRecord rows;
+    log.appendTo(rows);
+    return {rows.infusions, rows.drugs};
+}
+
+const char* const signedChangeWithoutReason =
+    "Záznam je podepsán: změnit jej lze jen jako dodatek s uvedeným důvodem.";
 
 } // namespace
 
@@ -64,6 +86,7 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     facts.changes = recovered.facts.changes;
     facts.removedEvents = recovered.facts.removedEvents;
     facts.artefacts = recovered.facts.artefacts;
+    facts.signOffs = recovered.facts.signOffs;
     facts.feedFailures = recovered.feedFailures;
     exportedOnce = recovered.exportedBefore;
     log = std::move(recovered.log);
@@ -71,7 +94,7 @@ void RecordingSession::continueRecovered(RecoveredRecording recovered)
     enter(State::Paused);
 }
 
-void RecordingSession::start()
+bool RecordingSession::start(QString* reason)
 {
     if (!started) {
         readMonitor();
@@ -82,16 +105,26 @@ void RecordingSession::start()
         runList.append({0, clock()});
         recovery.begin(recorded, log);
         keepFacts();
-        return;
+        return true;
+    }
+    if (!isRecording()) {
+        const QString resumedAt = "od " + recorded.timeLabels.last();
+        const std::optional<QString> why =
+            amendmentReason(RecordChange::Kind::RecordingResumed, resumedAt, reason);
+        if (!why)
+            return false;
+        if (!why->isEmpty())
+            traceChange(RecordChange::Kind::RecordingResumed, resumedAt, QString(), QString(),
+                        *why);
     }
     // A resume whose read finds only the export's header pauses again at once.
     enter(State::Recording);
     readMonitor();
     // The next sample comes one period after the press, also when the recording was running.
-    if (isRecording()) {
+    if (isRecording())
         runList.append({int(recorded.timeLabels.size()), clock().addSecs(period)});
-        keepFacts();
-    }
+    keepFacts();
+    return true;
 }
 
 void RecordingSession::stop()
@@ -153,14 +186,30 @@ bool RecordingSession::changeLog(const LogChange& change, QString* reason)
     const SupplementStamp stamp = change.kind == LogChange::Kind::CorrectStamp
                                       ? stampAt(change.elapsedSeconds)
                                       : SupplementStamp{elapsed.last(), clock()};
+    if (change.kind == LogChange::Kind::CorrectStamp &&
+        !withinRecording(change.elapsedSeconds, reason))
+        return false;
+    // A signed record is asked about only for a change its record file would show; the change is
+    // tried first, so that one refused or changing nothing asks nothing.
+    QString why;
+    if (!facts.signOffs.isEmpty() && change.kind != LogChange::Kind::Begin) {
+        LogBook tried = log;
+        if (!tried.apply(change, stamp, clock(), reason))
+            return false;
+        if (recordRowsOf(tried) != recordRowsOf(log)) {
+            const std::optional<QString> given =
+                amendmentReason(RecordChange::Kind::LogFieldChanged, logFieldName(change), reason);
+            if (!given)
+                return false;
+            why = *given;
+        }
+    }
     const LogBookEntry* entry = log.entryAt(change.table, change.row);
     const std::optional<LogBookEntry> before =
         entry ? std::optional<LogBookEntry>(*entry) : std::nullopt;
-    if ((change.kind == LogChange::Kind::CorrectStamp &&
-         !withinRecording(change.elapsedSeconds, reason)) ||
-        !log.apply(change, stamp, clock(), reason))
+    if (!log.apply(change, stamp, clock(), reason))
         return false;
-    if (traceLogChange(change, before))
+    if (traceLogChange(change, before, why))
         recovery.keepLogAndFacts(log, copyFacts());
     else
         recovery.keepLog(log);
@@ -169,16 +218,20 @@ bool RecordingSession::changeLog(const LogChange& change, QString* reason)
     return true;
 }
 
-bool RecordingSession::changeCase(const CaseFacts& caseFacts)
+bool RecordingSession::changeCase(const CaseFacts& caseFacts, QString* reason)
 {
     const CaseFacts cleaned = cleanCaseFacts(caseFacts);
     if (cleaned == facts.caseFacts)
         return false;
     if (exportedOnce) {
+        const std::optional<QString> why =
+            amendmentReason(RecordChange::Kind::CaseChanged, "Pacient a výkon", reason);
+        if (!why)
+            return false;
         for (const CaseFactField& field : caseFactFields()) {
             if (cleaned.*field.fact != facts.caseFacts.*field.fact)
                 traceChange(RecordChange::Kind::CaseChanged, caseFactCaption(field.fact),
-                            facts.caseFacts.*field.fact, cleaned.*field.fact);
+                            facts.caseFacts.*field.fact, cleaned.*field.fact, *why);
         }
     }
     facts.caseFacts = cleaned;
@@ -205,12 +258,19 @@ std::optional<qint64> RecordingSession::markArtefact(const ArtefactRequest& requ
 
 bool RecordingSession::withdrawArtefact(qint64 id, QString* reason)
 {
+    // One that cannot be withdrawn is refused below, asking nothing.
+    const std::optional<QString> subject = withdrawableArtefactSubject(facts.artefacts, id, period);
+    const std::optional<QString> why =
+        subject ? amendmentReason(RecordChange::Kind::ArtefactWithdrawn, *subject, reason)
+                : QString();
+    if (!why)
+        return false;
     const ArtefactMark* withdrawn =
         withdrawArtefactMark(facts.artefacts, id, clock().toOffsetFromUtc(utcOffsetSeconds()),
                              workstationUser(), reason);
     if (!withdrawn)
         return false;
-    facts.changes.append(artefactChange(*withdrawn, period, true));
+    facts.changes.append(artefactChange(*withdrawn, period, true, *why));
     keepFacts();
     if (artefactsChanged)
         artefactsChanged();
@@ -233,9 +293,35 @@ std::optional<QString> RecordingSession::exportRecord(QString* reason)
     }
     recovery.exported(recorded.timeLabels.size());
     exportedOnce = true;
+    lastExport = whole;
     status.exported(QDir(folder).relativeFilePath(*path), clock());
     enter(State::Exported);
     return *path;
+}
+
+bool RecordingSession::adoptSignOffs(const QVector<SignOff>& signOffs, QString* reason)
+{
+    if (!holdsLastExport(reason))
+        return false;
+    facts.signOffs = signOffs;
+    lastExport->facts.signOffs = signOffs;
+    keepFacts();
+    return true;
+}
+
+bool RecordingSession::holdsLastExport(QString* reason) const
+{
+    if (lastExport && !isRecording()) {
+        const Record now = record();
+        if (now.file == lastExport->file && now.facts == lastExport->facts)
+            return true;
+    }
+    if (reason)
+        *reason = lastExport ? "záznam se od posledního exportu změnil nebo se stále zaznamenává; "
+                               "podepsat lze jen záznam, jak byl exportován. Zastavte jej a "
+                               "exportujte znovu."
+                             : "záznam ještě nebyl exportován.";
+    return false;
 }
 
 std::optional<int> RecordingSession::addEvent(const QString& name, const QString& text,
@@ -243,20 +329,34 @@ std::optional<int> RecordingSession::addEvent(const QString& name, const QString
 {
     if (!started)
         return std::nullopt;
-    facts.events.append({name, text, {elapsed.last(), clock()}, std::nullopt, amountMl});
+    const RecordEvent event{name, text, {elapsed.last(), clock()}, std::nullopt, amountMl};
+    const std::optional<QString> why =
+        amendmentReason(RecordChange::Kind::EventAdded, eventLabel(event), nullptr);
+    if (!why)
+        return std::nullopt;
+    if (!why->isEmpty())
+        traceChange(RecordChange::Kind::EventAdded, eventLabel(event), QString(),
+                    stampText(event.stamp, utcOffsetSeconds()), *why);
+    facts.events.append(event);
     keepFacts();
     return facts.events.size() - 1;
 }
 
-void RecordingSession::removeEvent(int index)
+bool RecordingSession::removeEvent(int index, QString* reason)
 {
-    if (index >= 0 && index < facts.events.size()) {
-        const RecordEvent removed = facts.events.takeAt(index);
-        facts.removedEvents.append(removed);
-        traceChange(RecordChange::Kind::EventRemoved, eventLabel(removed),
-                    stampText(removed.stamp, utcOffsetSeconds()), QString());
-        keepFacts();
-    }
+    if (index < 0 || index >= facts.events.size())
+        return false;
+    const QString removedLabel = eventLabel(facts.events[index]);
+    const std::optional<QString> why =
+        amendmentReason(RecordChange::Kind::EventRemoved, removedLabel, reason);
+    if (!why)
+        return false;
+    const RecordEvent removed = facts.events.takeAt(index);
+    facts.removedEvents.append(removed);
+    traceChange(RecordChange::Kind::EventRemoved, removedLabel,
+                stampText(removed.stamp, utcOffsetSeconds()), QString(), *why);
+    keepFacts();
+    return true;
 }
 
 bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QString* reason)
@@ -267,8 +367,13 @@ bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QStrin
     const SupplementStamp moved = stampAt(elapsedSeconds);
     if (moved == event.stamp)
         return true;
+    const std::optional<QString> why =
+        amendmentReason(RecordChange::Kind::EventCorrected, eventLabel(event), reason);
+    if (!why)
+        return false;
     traceChange(RecordChange::Kind::EventCorrected, eventLabel(event),
-                stampText(event.stamp, utcOffsetSeconds()), stampText(moved, utcOffsetSeconds()));
+                stampText(event.stamp, utcOffsetSeconds()), stampText(moved, utcOffsetSeconds()),
+                *why);
     if (!event.original)
         event.original = event.stamp;
     event.stamp = moved;
@@ -345,49 +450,63 @@ void RecordingSession::keepFacts()
 
 CopyFacts RecordingSession::copyFacts() const
 {
-    return {runList,       facts.events,        facts.caseFacts,
-            facts.changes, facts.removedEvents, facts.artefacts};
+    return {runList,         facts.events,  facts.caseFacts, facts.changes, facts.removedEvents,
+            facts.artefacts, facts.signOffs};
 }
 
 void RecordingSession::traceChange(RecordChange::Kind kind, const QString& subject,
-                                   const QString& before, const QString& after)
+                                   const QString& before, const QString& after, const QString& why)
 {
-    facts.changes.append({kind, clock(), user, subject, before, after, QString()});
+    facts.changes.append({kind, clock(), user, subject, before, after, why});
+}
+
+std::optional<QString> RecordingSession::amendmentReason(RecordChange::Kind kind,
+                                                         const QString& subject, QString* reason)
+{
+    if (facts.signOffs.isEmpty())
+        return QString();
+    const std::optional<QString> given =
+        askAmendmentReason ? askAmendmentReason(recordChangeKindText(kind) + ": " + subject)
+                           : std::nullopt;
+    if (!given || given->trimmed().isEmpty()) {
+        if (reason)
+            *reason = signedChangeWithoutReason;
+        return std::nullopt;
+    }
+    return given->trimmed();
 }
 
 bool RecordingSession::traceLogChange(const LogChange& change,
-                                      const std::optional<LogBookEntry>& before)
+                                      const std::optional<LogBookEntry>& before, const QString& why)
 {
     const LogBookEntry* after = log.entryAt(change.table, change.row);
-    if (!before || !after)
+    // An entry is made by the first change of its row: an amendment may fill a row never begun.
+    if (!after || (!before && why.isEmpty()))
         return false;
-    const QString row = QString("%1, řádek %2")
-                            .arg(change.table == LogEntry::Infusions ? "Infuze" : "Léky")
-                            .arg(change.row + 1);
+    const LogBookEntry was = before.value_or(LogBookEntry{});
     switch (change.kind) {
     case LogChange::Kind::CorrectStamp:
-        traceChange(RecordChange::Kind::StampCorrected, row + ": čas",
-                    stampText(*before->stamp, utcOffsetSeconds()),
-                    stampText(*after->stamp, utcOffsetSeconds()));
+        traceChange(RecordChange::Kind::StampCorrected, logFieldName(change),
+                    stampText(*was.stamp, utcOffsetSeconds()),
+                    stampText(*after->stamp, utcOffsetSeconds()), why);
         return true;
     case LogChange::Kind::Type: {
-        // Typing a field for the first time is logging, not a change of what was logged.
-        const QString was = before->cells.value(change.column);
-        if (was.isEmpty())
+        // Typing a field for the first time is logging, not a change of what was logged; on a
+        // signed record it is an amendment.
+        const QString wasText = was.cells.value(change.column);
+        if (wasText.isEmpty() && why.isEmpty())
             return false;
-        traceChange(RecordChange::Kind::LogFieldChanged,
-                    row + ": " + logColumnName(change.table, change.column), was,
-                    after->cells.value(change.column));
+        traceChange(RecordChange::Kind::LogFieldChanged, logFieldName(change), wasText,
+                    after->cells.value(change.column), why);
         return true;
     }
     case LogChange::Kind::Choose: {
         // A drug's selectors count as logged once its amount is.
-        const QString was = before->fields().value(change.column);
+        const QString wasText = before ? was.fields().value(change.column) : QString();
         const QString now = after->fields().value(change.column);
-        if (!before->inRecord() || was == now)
+        if ((!was.inRecord() && why.isEmpty()) || wasText == now)
             return false;
-        traceChange(RecordChange::Kind::LogFieldChanged,
-                    row + ": " + logColumnName(change.table, change.column), was, now);
+        traceChange(RecordChange::Kind::LogFieldChanged, logFieldName(change), wasText, now, why);
         return true;
     }
     case LogChange::Kind::Begin:
@@ -434,6 +553,7 @@ Record RecordingSession::record() const
         supplement.changes.append(change);
     }
     supplement.artefacts = facts.artefacts;
+    supplement.signOffs = facts.signOffs;
     return whole;
 }
 

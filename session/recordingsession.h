@@ -60,8 +60,10 @@ public:
                      std::unique_ptr<MonitorFeed> feed = nullptr);
 
     // The first Start begins the recording with sample 0 and its copy of the record and of the
-    // log; a later one resumes. Either takes a new reading.
-    void start();
+    // log; a later one resumes. Either takes a new reading. Resuming a signed record is an
+    // amendment (askAmendmentReason): false, with the reason and nothing changed, when no reason
+    // is given.
+    bool start(QString* reason = nullptr);
     void stop();
     // One period has passed: the held reading becomes the next sample, then the feed is read.
     void tick();
@@ -79,7 +81,9 @@ public:
     // sample's recording time and the clock time now, also before the first Start and while
     // paused; a corrected stamp moves as correctEventTime moves an event's, keeping the stamp the
     // entry was first given as its original. False, and nothing written nor told, for a change
-    // that changes nothing or is refused (with the reason).
+    // that changes nothing or is refused (with the reason). Once the record is signed, a change
+    // of the rows the record file holds is an amendment (askAmendmentReason), traced also when it
+    // fills an empty field.
     bool changeLog(const LogChange& change, QString* reason = nullptr);
     const LogBook& logBook() const { return log; }
 
@@ -87,26 +91,39 @@ public:
     // cleanCaseFacts cleans them, at any time from before the first Start to after an Export. The
     // recovery copy keeps it (one state file; a change after an Export makes the copy no longer
     // exported) and caseChanged tells of it. False, and nothing written nor told, when it changes
-    // nothing.
-    bool changeCase(const CaseFacts& caseFacts);
+    // nothing, or, with the reason, when it amends a signed record without a reason.
+    bool changeCase(const CaseFacts& caseFacts, QString* reason = nullptr);
     const CaseFacts& caseFacts() const { return facts.caseFacts; }
 
     // Pauses and writes the whole record with its log to Export/ in the working folder, the record
     // file and its supplement (same base name, .json) under a name nothing stands at (saveRecord);
     // gives the record file written. Before the first Start there is nothing to write: no file and
     // no reason. A failed write leaves neither file, the recording paused with all its data and
-    // its recovery copy, and says why.
+    // its recovery copy, and says why. A signed record's sign-offs go with every later export.
     std::optional<QString> exportRecord(QString* reason = nullptr);
+
+    // The record the last Export wrote was signed (signOffs: all it has now). From now on every
+    // change of the record is an amendment, made only with a reason that askAmendmentReason gives
+    // and the audit trail keeps; the next export carries the sign-offs, so that it shows whether
+    // it is still what was signed. False, with the reason, when the session no longer holds what
+    // that export wrote.
+    bool adoptSignOffs(const QVector<SignOff>& signOffs, QString* reason = nullptr);
+    const QVector<SignOff>& signOffs() const { return facts.signOffs; }
+    // Whether the session, paused, holds exactly what the last Export wrote: only then is the
+    // record exported the one on screen, to be signed. The reason in Czech when not.
+    bool holdsLastExport(QString* reason = nullptr) const;
 
     // Marks a moment ("Indukce", …; text is what was typed for "Jiná…") at the recording time of
     // the newest sample, with the clock time now; while recording and while paused, not before
-    // the first Start. A loss of fluid has the amount lost in ml. Gives its index in events().
+    // the first Start. A loss of fluid has the amount lost in ml. Gives its index in events(). On a
+    // signed record it is an amendment, which the audit trail keeps; nullopt when no reason is
+    // given.
     std::optional<int> addEvent(const QString& name, const QString& text = QString(),
                                 std::optional<double> amountMl = std::nullopt);
     // Takes an event off the time axis: it goes to the removed events, which the printed record
     // shows struck through, and the audit trail keeps the removal. An index out of range changes
-    // nothing.
-    void removeEvent(int index);
+    // nothing, nor does a removal from a signed record without a reason (false, with the reason).
+    bool removeEvent(int index, QString* reason = nullptr);
     // Moves an event to the recording time given, from 0 to the newest sample's, with that
     // sample's clock time; the stamp it was first given is kept as its original, and the audit
     // trail keeps the move.
@@ -135,7 +152,8 @@ public:
     // mark's id; nullopt, with the reason and nothing written nor told, when refused.
     std::optional<qint64> markArtefact(const ArtefactRequest& request, QString* reason = nullptr);
     // Withdraws the mark id now, by the workstation's user; the mark stays with its withdrawal.
-    // One change as markArtefact's; false, with the reason, when refused.
+    // One change as markArtefact's; false, with the reason, when refused. A mark's own reason is
+    // the reason of an amendment; a withdrawal from a signed record asks for one.
     bool withdrawArtefact(qint64 id, QString* reason = nullptr);
     const QVector<ArtefactMark>& artefacts() const { return facts.artefacts; }
 
@@ -186,6 +204,9 @@ public:
     std::function<void()> caseChanged;
     // Called once for every artefact marked or withdrawn.
     std::function<void()> artefactsChanged;
+    // Asks why a signed record is changed, the change said as the trail says it ("Odstranění
+    // události: Intubace"); nullopt or blank when none is given, and the change is not made.
+    std::function<std::optional<QString>(const QString& change)> askAmendmentReason;
 
 private:
     void enter(State next);
@@ -196,11 +217,17 @@ private:
     // The runs, events, case or trail changed: the recovery copy keeps them.
     void keepFacts();
     CopyFacts copyFacts() const;
-    // The audit trail's entry for a change made now by the workstation's user.
+    // The audit trail's entry for a change made now by the workstation's user, why as given.
     void traceChange(RecordChange::Kind kind, const QString& subject, const QString& before,
-                     const QString& after);
-    // The trail's entries for a change of the log from what the entry was before it.
-    bool traceLogChange(const LogChange& change, const std::optional<LogBookEntry>& before);
+                     const QString& after, const QString& why);
+    // The trail's entries for a change of the log from what the entry was before it; why is the
+    // reason of an amendment, which is traced whatever the field held.
+    bool traceLogChange(const LogChange& change, const std::optional<LogBookEntry>& before,
+                        const QString& why);
+    // Why a change is made: empty for an unsigned record; for a signed one, the reason
+    // askAmendmentReason gives, and nullopt (with the reason) when it gives none.
+    std::optional<QString> amendmentReason(RecordChange::Kind kind, const QString& subject,
+                                           QString* reason);
 
     QString folder;
     int period = 0;
@@ -224,6 +251,8 @@ private:
     // Whether the record was ever exported, by this session or before its recovery: a change of
     // the case from then on is traced.
     bool exportedOnce = false;
+    // What the last Export wrote; its vectors are shared until the session changes them.
+    std::optional<Record> lastExport;
     State current = State::Ready;
     // Mirrors current != Ready, for those who keep a reference to it.
     bool started = false;

@@ -18,6 +18,19 @@ std::optional<QString> askSigningPassword(QWidget* parent)
     return password;
 }
 
+std::optional<QString> askAmendmentReason(QWidget* parent, const QString& change)
+{
+    bool given = false;
+    const QString reason =
+        QInputDialog::getText(parent, "Změna podepsaného záznamu",
+                              "Záznam je podepsán; změna se zapíše jako dodatek s důvodem.\n\n" +
+                                  change + "\n\nDůvod změny:",
+                              QLineEdit::Normal, QString(), &given);
+    if (!given)
+        return std::nullopt;
+    return reason;
+}
+
 void tellSigningResult(QWidget* parent, bool signedNow, const QString& message)
 {
     if (signedNow)

@@ -82,6 +82,9 @@ QByteArray contentSha256Of(const RecordSupplement& facts)
     RecordSupplement content = facts;
     content.signOffs.clear();
     content.sendLog.clear();
+    // The record file's bytes count (recordSha256), not its name: a later export of an unchanged
+    // recording says what was signed.
+    content.recordFileName.clear();
     return sha256Of(writeSupplement(content));
 }
 
@@ -141,6 +144,7 @@ bool signRecord(const QString& recordPath, Record& record, const QByteArray& pri
     signOff.certificateSubject = signedPdf->certificateSubject;
     signOff.pdfFileName = QFileInfo(pdfPath).fileName();
     signOff.pdfSha256 = sha256Of(signedPdf->bytes);
+    signOff.recordSha256 = record.facts.recordSha256;
     Record signedRecord = record;
     signedRecord.facts.signOffs.append(signOff);
     if (!saveSupplementBeside(recordPath, signedRecord, &why)) {
@@ -229,9 +233,16 @@ SignOffCheck checkSignOff(const QString& recordPath, const QString& nssDatabase)
                  QString("Podpis záznamu %1: %2").arg(name, why)))
             continue;
         // The signature names the record file's SHA-256, so a PDF signed for another record does
-        // not pass for this one's.
-        say(signedReason.contains(QString::fromLatin1(record->facts.recordSha256)),
-            QString("Podpis záznamu %1 uvádí SHA-256 tohoto souboru záznamu").arg(name),
+        // not pass for this one's. A sign-off carried from an earlier export of the recording
+        // names that export's record file.
+        const QByteArray& signedRecord =
+            signOff.recordSha256.isEmpty() ? record->facts.recordSha256 : signOff.recordSha256;
+        const bool ofThisFile = signedRecord == record->facts.recordSha256;
+        say(signedReason.contains(QString::fromLatin1(signedRecord)),
+            ofThisFile ? QString("Podpis záznamu %1 uvádí SHA-256 tohoto souboru záznamu").arg(name)
+                       : QString("Podpis záznamu %1 uvádí SHA-256 dřívějšího exportu tohoto "
+                                 "záznamu, jak jej podpis v doplňku zapsal")
+                             .arg(name),
             QString("Podpis záznamu %1 patří k jinému souboru záznamu").arg(name));
     }
     check.allGood = good;

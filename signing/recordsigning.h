@@ -35,8 +35,9 @@ std::optional<PdfSigner> configuredSigner(bool* passwordKnown = nullptr, QString
 // "Export/X.podepsano.pdf" for the first, "Export/X.podepsano-2.pdf" for the second, and so on.
 QString signedPdfPathFor(const QString& recordPath, int number);
 
-// The SHA-256 of the supplement's bytes with its sign-offs and its send log left out (64 lowercase
-// hex digits): what the record says, not where it went since.
+// The SHA-256 of the supplement's bytes with its sign-offs, its send log and the record file's
+// name left out (64 lowercase hex digits): what the record says, not where it went since nor
+// under which name it was exported.
 QByteArray contentSha256Of(const RecordSupplement& facts);
 
 // Whether the record's facts differ from those its last sign-off signed; false when unsigned.

@@ -399,6 +399,43 @@ private slots:
     }
 
     // Shift+drag over a chart asks to mark the samples it spans; a drag without Shift slides.
+    // A withdrawal from a signed record is an amendment: asked why, and not made without a reason.
+    void aWithdrawalFromASignedRecordAsksWhy()
+    {
+        const QByteArray bytes = writeRecord(squeezedRecord());
+        const QString path = dir.filePath("zaznam.csv");
+        RecordSupplement supplement = supplementOf(bytes);
+        supplement.artefacts = {cuffMark(1, 3, 4)};
+        supplement.signOffs = {{"lekar", began.addSecs(3600), "CN=MUDr. Jana Testova",
+                                "zaznam.podepsano.pdf", QByteArray(64, 'a'), QByteArray(64, 'b'),
+                                QByteArray(64, 'c')}};
+        const QByteArray signedFacts = writeSupplement(supplement);
+        QVERIFY(writeFile(path, bytes) && writeFile(supplementPathFor(path), signedFacts) &&
+                openHistory(path));
+        QStringList asked;
+        std::optional<QString> answer;
+        history->askAmendmentReason = [&](const QString& change) {
+            asked << change;
+            return answer;
+        };
+        QCustomPlot* plot = window->findChild<QCustomPlot*>("Graph_1");
+        chartMenu(plot, 3)->findChild<QAction*>("withdrawArtefact")->trigger();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].startsWith("Zrušení označení artefaktu: SYS, DIA "),
+                 qPrintable(asked[0]));
+        QCOMPARE(readAll(supplementPathFor(path)), signedFacts);
+
+        answer = "označeno omylem";
+        chartMenu(plot, 3)->findChild<QAction*>("withdrawArtefact")->trigger();
+        QString reason;
+        const std::optional<RecordSupplement> kept = readSupplementFor(path, bytes, 30, &reason);
+        QVERIFY2(kept, qPrintable(reason));
+        QVERIFY(kept->artefacts[0].withdrawn);
+        QCOMPARE(kept->changes.size(), 1);
+        QCOMPARE(kept->changes[0].kind, RecordChange::Kind::ArtefactWithdrawn);
+        QCOMPARE(kept->changes[0].reason, QString("označeno omylem"));
+    }
+
     void shiftDragAsksForTheSamplesItSpans()
     {
         const QByteArray bytes = writeRecord(squeezedRecord());

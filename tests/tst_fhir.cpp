@@ -140,10 +140,10 @@ Record signedWithAnArtefact()
     record.facts.artefacts = {
         {1, 30, 30, {VitalSign::SYS, VitalSign::DIA}, "manžeta", marked, "novakova", std::nullopt}};
     for (int i = 1; i <= 2; ++i)
-        record.facts.signOffs.append({"novakova", prague(16, 10, 5 * i).toOffsetFromUtc(3600),
-                                      "CN=MUDr. Nováková",
-                                      i == 1 ? "zaznam.podepsano.pdf" : "zaznam.podepsano-2.pdf",
-                                      QByteArray(64, i == 1 ? 'a' : 'b'), QByteArray(64, 'c')});
+        record.facts.signOffs.append(
+            {"novakova", prague(16, 10, 5 * i).toOffsetFromUtc(3600), "CN=MUDr. Nováková",
+             i == 1 ? "zaznam.podepsano.pdf" : "zaznam.podepsano-2.pdf",
+             QByteArray(64, i == 1 ? 'a' : 'b'), QByteArray(64, 'c'), QByteArray(64, 'd')});
     return record;
 }
 

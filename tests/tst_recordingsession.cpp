@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -431,15 +432,7 @@ private slots:
     // The trail and the removed event reach the supplement, and survive a crash.
     void theAuditTrailKeepsEveryChange()
     {
-        auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
-                                                          [this] { return now; });
-        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
-        session->start();
-        for (int i = 0; i < 4; ++i) {
-            advance();
-            session->tick();
-        }
-        logInfusion(*session);
+        std::unique_ptr<RecordingSession> session = twentySecondsWithAnInfusion();
         logDrug(*session);
         QCOMPARE(session->addEvent("Intubace"), std::optional<int>(0));
         QCOMPARE(session->addEvent("Extubace"), std::optional<int>(1));
@@ -489,15 +482,8 @@ private slots:
         QCOMPARE(session->removedEvents().size(), 1);
         QCOMPARE(session->removedEvents()[0].name, QString("Extubace"));
 
-        const QString copyFolder = session->recovery.copy()->folder();
         const QVector<RecordChange> changes = session->changes();
-        session.reset();
-        std::optional<RecoveredRecording> recovered =
-            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
-        QVERIFY2(recovered, qPrintable(reason));
-        session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
-                                                     [this] { return now; });
-        session->continueRecovered(std::move(*recovered));
+        crashAndRecover(session);
         QCOMPARE(session->changes(), changes);
         QCOMPARE(session->removedEvents().size(), 1);
         // After the crash the record still counts as exported once: the case stays traced.
@@ -510,6 +496,116 @@ private slots:
         QCOMPARE(exported.supplement.changes, session->record().facts.changes);
         QCOMPARE(exported.supplement.changes.size(), expected.size() + 1);
         QCOMPARE(exported.supplement.removedEvents, session->record().facts.removedEvents);
+    }
+
+    // Once its export is signed, every change of the record is an amendment: made only with a
+    // reason, which the trail keeps, and without one nothing changes. The sign-off goes with the
+    // next export and with the recovery copy.
+    void aSignedRecordChangesOnlyAsAnAmendment()
+    {
+        std::unique_ptr<RecordingSession> session = twentySecondsWithAnInfusion();
+        QVERIFY(session->addEvent("Intubace"));
+        QVERIFY(session->addEvent("Extubace"));
+        const SignOff signOff{"lekar",
+                              now,
+                              "CN=MUDr. Jana Testova",
+                              "zaznam.podepsano.pdf",
+                              QByteArray(64, 'a'),
+                              QByteArray(64, 'b'),
+                              QByteArray(64, 'c')};
+        QString reason;
+        QVERIFY(!session->adoptSignOffs({signOff}, &reason));
+        QCOMPARE(reason, QString("záznam ještě nebyl exportován."));
+        QVERIFY2(session->exportRecord(&reason), qPrintable(reason));
+        QVERIFY(session->adoptSignOffs({signOff}, &reason));
+        // The sign-off itself changes nothing that was exported.
+        QVERIFY(session->holdsLastExport());
+        QVERIFY(session->changes().isEmpty());
+
+        QStringList asked;
+        std::optional<QString> answer;
+        session->askAmendmentReason = [&](const QString& change) {
+            asked << change;
+            return answer;
+        };
+        CaseFacts weighed;
+        weighed.weight = "72";
+        // Each amendment and what the trail calls it, as the reason is asked for.
+        const std::vector<std::pair<QString, std::function<bool()>>> amendments{
+            {"Změna zápisu: Infuze, řádek 1: množství",
+             [&] {
+                 return session->changeLog(LogChange::type(
+                     LogEntry::Infusions, 0, LogBookEntry::InfusionAmount, "1000 ml"));
+             }},
+            {"Odstranění události: Extubace", [&] { return session->removeEvent(1, &reason); }},
+            {"Oprava času události: Intubace",
+             [&] { return session->correctEventTime(0, 5, &reason); }},
+            {"Doplnění události: Extubace",
+             [&] { return session->addEvent("Extubace").has_value(); }},
+            {"Změna údajů o pacientovi a výkonu: Pacient a výkon",
+             [&] { return session->changeCase(weighed, &reason); }},
+            {"Pokračování záznamu: od 00:20", [&] { return session->start(&reason); }}};
+
+        const Record signedRecord = session->record();
+        for (const std::optional<QString>& refusal : {std::optional<QString>(), {" \n"}}) {
+            answer = refusal;
+            asked.clear();
+            for (const auto& [change, make] : amendments) {
+                reason.clear();
+                QVERIFY2(!make(), qPrintable(change));
+                QCOMPARE(asked.last(), change);
+            }
+            QCOMPARE(reason,
+                     QString("Záznam je podepsán: změnit jej lze jen jako dodatek s uvedeným "
+                             "důvodem."));
+            QCOMPARE(session->state(), RecordingSession::State::Exported);
+            QCOMPARE(session->record().file, signedRecord.file);
+            QVERIFY(session->record().facts == signedRecord.facts);
+        }
+
+        // What the record file does not show is no amendment: a row stamped, a name typed.
+        asked.clear();
+        QVERIFY(session->changeLog(LogChange::begin(LogEntry::Infusions, 1)));
+        QVERIFY(session->changeLog(
+            LogChange::type(LogEntry::Infusions, 1, LogBookEntry::InfusionName, "NaCl")));
+        QCOMPARE(asked, QStringList());
+
+        answer = " dodatečný zápis ";
+        QVERIFY(session->changeLog(
+            LogChange::type(LogEntry::Infusions, 1, LogBookEntry::InfusionAmount, "250 ml")));
+        for (const auto& [change, make] : amendments)
+            QVERIFY2(make(), qPrintable(change));
+        QCOMPARE(session->state(), RecordingSession::State::Recording);
+        QVERIFY(!session->holdsLastExport(&reason));
+        using Kind = RecordChange::Kind;
+        const QVector<std::tuple<Kind, QString, QString, QString>> expected{
+            {Kind::LogFieldChanged, "Infuze, řádek 2: množství", QString(), "250 ml"},
+            {Kind::LogFieldChanged, "Infuze, řádek 1: množství", "500 ml", "1000 ml"},
+            {Kind::EventRemoved, "Extubace", stampText(session->stampAt(20), 0), QString()},
+            {Kind::EventCorrected, "Intubace", stampText(session->stampAt(20), 0),
+             stampText(session->stampAt(5), 0)},
+            {Kind::EventAdded, "Extubace", QString(), stampText(session->stampAt(20), 0)},
+            {Kind::CaseChanged, "Hmotnost (kg)", QString(), "72"},
+            {Kind::RecordingResumed, "od 00:20", QString(), QString()}};
+        QCOMPARE(session->changes().size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            const RecordChange& change = session->changes()[i];
+            QCOMPARE(std::tuple(change.kind, change.subject, change.before, change.after),
+                     expected[i]);
+            QCOMPARE(change.reason, QString("dodatečný zápis"));
+        }
+
+        // A crash keeps the sign-off, and a recovered recording still asks.
+        advance();
+        session->tick();
+        crashAndRecover(session);
+        QCOMPARE(session->signOffs(), QVector<SignOff>{signOff});
+        QVERIFY(!session->removeEvent(0, &reason));
+
+        Exported exported;
+        exportAndReadBack(*session, exported);
+        QCOMPARE(exported.supplement.signOffs, QVector<SignOff>{signOff});
+        QCOMPARE(exported.supplement.changes.size(), expected.size());
     }
 
     // A stamp is corrected to a time typed as recording time or as clock time. The recording,
@@ -986,13 +1082,7 @@ private:
         session->removeEvent(2);
         logDrug(*session);
         if (crash) {
-            session.reset();
-            std::optional<RecoveredRecording> recovered =
-                recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
-            QVERIFY2(recovered, qPrintable(reason));
-            session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
-                                                         [this] { return now; });
-            session->continueRecovered(std::move(*recovered));
+            crashAndRecover(session);
             session->start();
         }
         advance();
@@ -1009,6 +1099,35 @@ private:
             readSupplementFor(*written, exported.csv, 22, &reason);
         QVERIFY2(supplement, qPrintable(reason));
         exported.supplement = *supplement;
+    }
+
+    // A recording at a sample every 5 s, from 0:00 to 0:20, with Ringer logged at 0:20.
+    std::unique_ptr<RecordingSession> twentySecondsWithAnInfusion()
+    {
+        auto session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                          [this] { return now; });
+        writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        session->start();
+        for (int i = 0; i < 4; ++i) {
+            advance();
+            session->tick();
+        }
+        logInfusion(*session);
+        return session;
+    }
+
+    // The program is gone: a new session goes on with the recording recovered from the copy.
+    void crashAndRecover(std::unique_ptr<RecordingSession>& session)
+    {
+        const QString copyFolder = session->recovery.copy()->folder();
+        session.reset();
+        QString reason;
+        std::optional<RecoveredRecording> recovered =
+            recoverRecording(copyFolder, syncFileToDisk, {}, &reason);
+        QVERIFY2(recovered, qPrintable(reason));
+        session = std::make_unique<RecordingSession>(folder().path(), 5, ventilation,
+                                                     [this] { return now; });
+        session->continueRecovered(std::move(*recovered));
     }
 
     // Exports the session's record, and reads back its bytes and its supplement.

@@ -97,7 +97,11 @@ private slots:
         const SignOff& signOff = record->facts.signOffs.first();
         QCOMPARE(signOff.pdfFileName, QString("zaznam.podepsano.pdf"));
         QCOMPARE(signOff.pdfSha256, sha256Of(readBytes(pdfPath)));
-        QCOMPARE(signOff.contentSha256, sha256Of(writeSupplement(exampleFacts())));
+        // What the record says counts, not the name it was exported under.
+        RecordSupplement nameless = exampleFacts();
+        nameless.recordFileName.clear();
+        QCOMPARE(signOff.contentSha256, sha256Of(writeSupplement(nameless)));
+        QCOMPARE(signOff.recordSha256, exampleFacts().recordSha256);
         QVERIFY(signOff.certificateSubject.contains("CN=MUDr. Jana Testova"));
         QVERIFY(!signOff.signer.isEmpty());
         QCOMPARE(signOff.clockTime.offsetFromUtc(), exampleFacts().utcOffsetSeconds);
@@ -234,7 +238,7 @@ private slots:
         record->facts.signOffs = {
             {"lekar", QDateTime(QDate(2026, 12, 15), QTime(15, 0), Qt::OffsetFromUTC, 3600),
              "CN=MUDr. Jana Testova", "zaznam.podepsano.pdf", QByteArray(64, 'a'),
-             QByteArray(64, 'b')}};
+             QByteArray(64, 'b'), QByteArray(64, 'c')}};
         QString reason;
         QVERIFY2(saveSupplementBeside(recordPath, *record, &reason), qPrintable(reason));
         const std::optional<Record> again = readRecordAt(recordPath);
