@@ -167,9 +167,12 @@ void CaseForm::showMarks()
     bodyMassIndex->setText(bodyMassIndexText(typed));
 }
 
+// A signed record's case changes only with a reason; without one the form stays open.
 void CaseForm::save()
 {
-    session.changeCase(facts());
+    QString reason;
+    if (!session.changeCase(facts(), &reason) && !reason.isEmpty())
+        return;
     accept();
 }
 

@@ -78,8 +78,8 @@ void showCell(QTableWidget* table, int row, int column, const QString& text, boo
 } // namespace
 
 LogTableView::LogTableView(QTableWidget* infusions, QTableWidget* drugs, QObject* context,
-                           Send send)
-    : infusions(infusions), drugs(drugs), send(std::move(send))
+                           const LogBook& log, Send send)
+    : infusions(infusions), drugs(drugs), log(log), send(std::move(send))
 {
     for (QTableWidget* table : {infusions, drugs}) {
         const LogEntry::Table kind = table == infusions ? LogEntry::Infusions : LogEntry::Drugs;
@@ -87,7 +87,7 @@ LogTableView::LogTableView(QTableWidget* infusions, QTableWidget* drugs, QObject
             table, &QTableWidget::itemChanged, context, [this, kind](const QTableWidgetItem* item) {
                 // The time cell shows the stamp, which only the log book changes.
                 if (!showing && item->column() != LogBookEntry::timeColumn(kind))
-                    this->send(LogChange::type(kind, item->row(), item->column(), item->text()));
+                    sendOrUndo(LogChange::type(kind, item->row(), item->column(), item->text()));
             });
     }
     watchSelectors(context);
@@ -105,16 +105,38 @@ void LogTableView::watchSelectors(QObject* context)
             QObject::connect(selector, qOverload<int>(&QComboBox::currentIndexChanged), context,
                              [this, row, column](int index) {
                                  if (!showing)
-                                     send(LogChange::choose(row, column, index, operating));
+                                     sendOrUndo(LogChange::choose(row, column, index, operating));
                              });
-            // Choosing the entry shown changes no index, but the selector counts as chosen.
+            // Choosing the entry shown changes no index, but the selector counts as chosen. A
+            // choice undone as its index changed is not made again.
             QObject::connect(selector, qOverload<int>(&QComboBox::activated), context,
-                             [this, row, column](int index) {
+                             [this, row, column, selector](int index) {
                                  operating = false;
-                                 if (!showing)
-                                     send(LogChange::choose(row, column, index, true));
+                                 if (!showing && selector->currentIndex() == index)
+                                     sendOrUndo(LogChange::choose(row, column, index, true));
                              });
         }
+    }
+}
+
+void LogTableView::sendOrUndo(const LogChange& change)
+{
+    if (!send(change))
+        showLogged(change.table, change.row);
+}
+
+void LogTableView::showLogged(LogEntry::Table table, int row)
+{
+    const LogBookEntry* entry = log.entryAt(table, row);
+    if (entry)
+        show(*entry);
+    const QScopedValueRollback<bool> quiet(showing, true);
+    QTableWidget* shown = table == LogEntry::Infusions ? infusions : drugs;
+    for (int column = 0; column < shown->columnCount(); ++column) {
+        QTableWidgetItem* item = shown->item(row, column);
+        if (item && column != LogBookEntry::timeColumn(table) &&
+            !(entry && entry->cells.contains(column)) && !item->text().isEmpty())
+            item->setText(QString());
     }
 }
 

@@ -172,6 +172,9 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
     QObject::connect(Export, &QPushButton::clicked, MainWindow, [this] { Export_clicked(); });
     QObject::connect(Sign, &QPushButton::clicked, MainWindow, [this] { Sign_clicked(); });
     askForSigningPassword = [MainWindow] { return askSigningPassword(MainWindow); };
+    session.askAmendmentReason = [MainWindow](const QString& change) {
+        return askAmendmentReason(MainWindow, change);
+    };
     reportSigning = [MainWindow](bool signedNow, const QString& message) {
         tellSigningResult(MainWindow, signedNow, message);
     };
@@ -190,7 +193,7 @@ void Ui_MainWindow::setupUi(QMainWindow* MainWindow, const QString& interval,
         showNotice(MainWindow, "Záchranná kopie", message);
     };
     logView = std::make_unique<LogTableView>(
-        Table_1, Table_2, &tablesWatch,
+        Table_1, Table_2, &tablesWatch, session.logBook(),
         [this](const LogChange& change) { return session.changeLog(change); });
     session.logChanged = [this](const LogChange& change) { showLogChange(change); };
     showStatus();
@@ -294,8 +297,9 @@ void Ui_MainWindow::retranslateUi(QMainWindow* MainWindow)
 void Ui_MainWindow::Start_clicked()
 {
     if (started) {
-        timer->start();
-        session.start();
+        // A signed record goes on only when the anaesthetist says why.
+        if (session.start() && session.isRecording())
+            timer->start();
         showStatus();
         return;
     }
@@ -371,19 +375,22 @@ void Ui_MainWindow::Export_clicked()
 }
 
 // Signs what the last Export wrote, read back from its files, so that the signature is of the
-// record kept.
+// record kept; only while the window shows what it wrote. The session then treats every later
+// change as an amendment and carries the sign-off into the next export.
 void Ui_MainWindow::Sign_clicked()
 {
     QString reason;
-    std::optional<Record> record = readRecordAt(exportedPath, &reason);
+    std::optional<Record> record;
     const auto print = [this](const Record& shown, QString* why) {
         return reportPdf(shown, exportedPath, why);
     };
-    if (!record ||
+    if (!session.holdsLastExport(&reason) || !(record = readRecordAt(exportedPath, &reason)) ||
         !signRecordAsConfigured(exportedPath, *record, print, askForSigningPassword, &reason)) {
         reportSigning(false, "Záznam se nepodařilo podepsat: " + reason);
         return;
     }
+    // Nothing changed while it was signed: the window waited for the signing.
+    session.adoptSignOffs(record->facts.signOffs);
     reportSigning(true, "Záznam podepsán: " + QDir::toNativeSeparators(signedPdfPathFor(
                                                   exportedPath, record->facts.signOffs.size())));
 }

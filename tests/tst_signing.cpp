@@ -4,12 +4,14 @@
 #include "history/history.h"
 #include "record/recordreading.h"
 #include "record/recordsupplement.h"
+#include "recordingfixture.h"
 #include "signing/recordsigning.h"
 #include "tests/recordsamples.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMainWindow>
@@ -294,6 +296,81 @@ private slots:
         QVERIFY(again.setupUi(&reopened, recordPath));
         QVERIFY2(reopened.findChild<QLabel*>("recordInfo")->text().contains("změněno po podpisu"),
                  qPrintable(reopened.findChild<QLabel*>("recordInfo")->text()));
+    }
+
+    // The recording window signs what its last Export wrote. Every later change asks why; the next
+    // Export is a new record that carries the sign-off and says that it changed since, until it is
+    // signed too. An Export with nothing changed stays what was signed.
+    void recordingWindowAmendsItsSignedExport()
+    {
+        RecordingFixture recording;
+        QVERIFY(recording.open("1"));
+        Ui_MainWindow& ui = *recording.ui;
+        QString told;
+        ui.reportSigning = [&told](bool, const QString& message) { told = message; };
+        QStringList asked;
+        std::optional<QString> answer;
+        ui.session.askAmendmentReason = [&](const QString& change) {
+            asked << change;
+            return answer;
+        };
+        const auto exported = [&ui] { return QFileInfo(ui.exportedPath).absoluteFilePath(); };
+        recording.writeMonitor("10:00:00,72,120,80,93,98,35\r\n");
+        recording.click("Start");
+        ui.update_plot_data();
+        RecordingFixture::typeIntoCell(ui.Table_1, 0, 0, "Ringer");
+        RecordingFixture::typeIntoCell(ui.Table_1, 0, 1, "500");
+        QTRY_COMPARE(ui.currentRecord().infusions.size(), 1);
+        recording.click("Export");
+        const QString first = exported();
+        recording.click("Sign");
+        QVERIFY2(told.startsWith("Záznam podepsán"), qPrintable(told));
+
+        recording.click("Export");
+        QVERIFY(exported() != first);
+        QCOMPARE(run({"--verify", exported()}), 0);
+
+        // Refused without a reason: the table shows again what the record holds.
+        RecordingFixture::typeIntoCell(ui.Table_1, 0, 1, "1000");
+        // The editor commits what was typed on the next turn of the event loop.
+        QTRY_COMPARE(asked, QStringList{"Změna zápisu: Infuze, řádek 1: množství"});
+        QCOMPARE(ui.Table_1->item(0, 1)->text(), QString("500"));
+        answer = "opožděný zápis";
+        RecordingFixture::typeIntoCell(ui.Table_1, 0, 1, "1000");
+        QTRY_COMPARE(asked.size(), 2);
+        QCOMPARE(ui.Table_1->item(0, 1)->text(), QString("1000"));
+        recording.click("Sign");
+        QVERIFY2(told.contains("od posledního exportu změnil"), qPrintable(told));
+
+        recording.click("Export");
+        const QString amended = exported();
+        QCOMPARE(run({"--verify", amended}), 1);
+        // A failed check is told on the error stream.
+        QVERIFY2(errors.contains("Údaje záznamu byly změněny po posledním podpisu"),
+                 qPrintable(errors));
+        QVERIFY2(errors.contains("Podpis záznamu " +
+                                 QFileInfo(signedPdfPathFor(first, 1)).fileName() +
+                                 " uvádí SHA-256 dřívějšího exportu"),
+                 qPrintable(errors));
+        {
+            QMainWindow window;
+            Ui_History history;
+            QVERIFY(history.setupUi(&window, amended));
+            const QString header = window.findChild<QLabel*>("recordInfo")->text();
+            QVERIFY2(header.contains("změněno po podpisu"), qPrintable(header));
+            QCOMPARE(window.findChild<QPushButton*>("Changes")->text(),
+                     QString("Změny záznamu (1)"));
+        }
+
+        recording.click("Sign");
+        QVERIFY2(told.startsWith("Záznam podepsán"), qPrintable(told));
+        QCOMPARE(run({"--verify", amended}), 0);
+        const std::optional<Record> signedAgain = readRecordAt(amended);
+        QVERIFY(signedAgain && signedAgain->timesKnown);
+        QCOMPARE(signedAgain->facts.signOffs.size(), 2);
+        QCOMPARE(signedAgain->facts.changes.size(), 1);
+        QCOMPARE(signedAgain->facts.changes[0].reason, QString("opožděný zápis"));
+        QCOMPARE(signedAgain->facts.changes[0].before, QString("500"));
     }
 
 private:
