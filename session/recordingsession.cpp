@@ -363,15 +363,17 @@ bool RecordingSession::correctEventTime(int index, qint64 elapsedSeconds, QStrin
 {
     if (index < 0 || index >= facts.events.size() || !withinRecording(elapsedSeconds, reason))
         return false;
-    RecordEvent& event = facts.events[index];
     const SupplementStamp moved = stampAt(elapsedSeconds);
-    if (moved == event.stamp)
+    if (moved == facts.events.at(index).stamp)
         return true;
+    const QString label = eventLabel(facts.events.at(index));
+    // Asked before the event is touched: the window goes on while the question is open.
     const std::optional<QString> why =
-        amendmentReason(RecordChange::Kind::EventCorrected, eventLabel(event), reason);
+        amendmentReason(RecordChange::Kind::EventCorrected, label, reason);
     if (!why)
         return false;
-    traceChange(RecordChange::Kind::EventCorrected, eventLabel(event),
+    RecordEvent& event = facts.events[index];
+    traceChange(RecordChange::Kind::EventCorrected, label,
                 stampText(event.stamp, utcOffsetSeconds()), stampText(moved, utcOffsetSeconds()),
                 *why);
     if (!event.original)
