@@ -111,7 +111,11 @@ private slots:
         QCOMPARE(window->centralWidget()->objectName(), QString("centralwidget"));
         QCOMPARE(window->centralWidget()->styleSheet(), QString("color:black;font-weight:bold"));
         auto* time = window->findChild<QLabel*>("Time");
-        QCOMPARE(time->text(), QTime::currentTime().toString("HH:mm"));
+        // The clock as the window opened, a moment ago: the minute before this one, at a turn.
+        const QTime now = QTime::currentTime();
+        QVERIFY2(QStringList({now.toString("HH:mm"), now.addSecs(-60).toString("HH:mm")})
+                     .contains(time->text()),
+                 qPrintable(time->text()));
         QCOMPARE(time->styleSheet(), QString("font-weight:bold;font:46px"));
         QCOMPARE(time->alignment(), Qt::AlignCenter);
         QCOMPARE(position(time), QVector<int>({0, 5, 1, 1}));
