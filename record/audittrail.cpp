@@ -65,26 +65,31 @@ QJsonObject recordChangeJson(const RecordChange& change)
     return object;
 }
 
+// Keys looked up as Latin-1, which costs no string made for each: a long trail is read with every
+// supplement.
 bool readRecordChange(const QJsonValue& value, RecordChange& change)
 {
     const QJsonObject object = value.toObject();
-    const QString kind = object.value("kind").toString();
-    const auto named = std::find_if(std::begin(kindNames), std::end(kindNames),
-                                    [&kind](const KindNames& names) { return kind == names.name; });
-    QDateTime madeAt;
-    const auto isText = [&object](const char* key) { return object.value(key).isString(); };
-    const QJsonValue reason = object.value("reason");
+    const auto field = [&object](const char* key) { return object.value(QLatin1String(key)); };
+    const QString kind = field("kind").toString();
+    const auto named =
+        std::find_if(std::begin(kindNames), std::end(kindNames),
+                     [&kind](const KindNames& names) { return kind == QLatin1String(names.name); });
+    RecordChange read;
+    const auto readText = [&field](const char* key, QString& text) {
+        const QJsonValue kept = field(key);
+        text = kept.toString();
+        return kept.isString();
+    };
+    const QJsonValue reason = field("reason");
     if (!value.isObject() || named == std::end(kindNames) ||
-        !readIsoTime(object.value("madeAt"), madeAt) || !isText("user") || !isText("subject") ||
-        !isText("before") || !isText("after") || !(reason.isUndefined() || reason.isString()))
+        !readIsoTime(field("madeAt"), read.madeAt) || !readText("user", read.user) ||
+        !readText("subject", read.subject) || !readText("before", read.before) ||
+        !readText("after", read.after) || !(reason.isUndefined() || reason.isString()))
         return false;
-    change = {named->kind,
-              madeAt,
-              object.value("user").toString(),
-              object.value("subject").toString(),
-              object.value("before").toString(),
-              object.value("after").toString(),
-              reason.toString()};
+    read.kind = named->kind;
+    read.reason = reason.toString();
+    change = read;
     return true;
 }
 

@@ -350,11 +350,57 @@ bool readSignOff(const QJsonValue& value, SignOff& signOff)
             readSha256(object.value("recordSha256"), signOff.recordSha256));
 }
 
+// A time in the one form isoTimeText writes, "2026-12-16T10:19:05.250+01:00" (the milliseconds
+// and a "Z" for UTC as it writes them), read without QDateTime's general parser: a supplement
+// holds a time for every run, event, entry and change, and that parser would cost more than the
+// rest of reading them. nullopt for any other form, which the general parser reads.
+std::optional<QDateTime> writtenIsoTime(QStringView text)
+{
+    const auto number = [&text](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            const char16_t digit = i < text.size() ? text[i].unicode() : u' ';
+            if (digit < u'0' || digit > u'9')
+                return -1;
+            value = value * 10 + (digit - u'0');
+        }
+        return value;
+    };
+    const auto is = [&text](int at, char expected) {
+        return at < text.size() && text[at] == QLatin1Char(expected);
+    };
+    if (!is(4, '-') || !is(7, '-') || !is(10, 'T') || !is(13, ':') || !is(16, ':'))
+        return std::nullopt;
+    int at = 19;
+    int milliseconds = 0;
+    if (is(at, '.')) {
+        milliseconds = number(at + 1, 3);
+        at += 4;
+    }
+    const int year = number(0, 4);
+    const QDate date(year, number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2), milliseconds);
+    // A year that is no four digits reads as -1, which QDate takes for 1 BC.
+    if (year < 0 || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    if (is(at, 'Z') && at + 1 == text.size())
+        return QDateTime(date, time, Qt::UTC);
+    const int hours = number(at + 1, 2);
+    const int minutes = number(at + 4, 2);
+    if ((!is(at, '+') && !is(at, '-')) || !is(at + 3, ':') || at + 6 != text.size() || hours < 0 ||
+        minutes < 0 || minutes > 59)
+        return std::nullopt;
+    const int offset = (hours * 3600 + minutes * 60) * (is(at, '-') ? -1 : 1);
+    return QDateTime(date, time, Qt::OffsetFromUTC, offset);
+}
+
 } // namespace
 
 bool readIsoTime(const QJsonValue& value, QDateTime& time)
 {
-    time = QDateTime::fromString(value.toString(), Qt::ISODateWithMs);
+    const QString text = value.toString();
+    const std::optional<QDateTime> written = writtenIsoTime(text);
+    time = written ? *written : QDateTime::fromString(text, Qt::ISODateWithMs);
     return value.isString() && time.isValid() && time.timeSpec() != Qt::LocalTime &&
            std::abs(time.offsetFromUtc()) <= largestUtcOffset;
 }

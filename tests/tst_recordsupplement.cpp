@@ -5,9 +5,12 @@
 #include "record/recordwriter.h"
 #include "tests/recordsamples.h"
 
+#include <QJsonValue>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -199,6 +202,37 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->runs[0].firstSampleTime, local);
         QCOMPARE(read->runs[0].firstSampleTime.offsetFromUtc(), local.offsetFromUtc());
+    }
+
+    // Times are read as Qt's ISO parser reads them, those in the written form by a quicker way.
+    void isoTimesReadAsQtReadsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char* text : {"2026-12-16T10:19:05+01:00",    "2026-12-16T10:19:05.250+01:00",
+                                 "2026-12-16T10:19:05Z",         "2026-07-01T23:59:59.999-09:30",
+                                 "2026-12-16T10:19:05+00:00",    "2026-12-16T10:19:05+18:00",
+                                 "2026-12-16T10:19:05+19:00",    "2026-02-30T10:19:05Z",
+                                 "2026-12-16T24:00:00Z",         "2026-12-16T10:19:60Z",
+                                 "2026-12-16T10:19:05",          "2026-12-16T10:19+01:00",
+                                 "2026-12-16T10:19:05z",         "2026-12-16T10:19:05+01:00 ",
+                                 "2026-12-16T10:19:05.25+01:00", "2026-12-16 10:19:05Z",
+                                 "2026-12-16T10:19:05+0100",     "2026-12-16T10:19:05+01:60",
+                                 "٢٠٢٦-12-16T10:19:05Z",         ""})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+
+    void isoTimesReadAsQtReadsThem()
+    {
+        QFETCH(QString, text);
+        const QDateTime qt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        QDateTime read;
+        const bool taken = readIsoTime(QJsonValue(text), read);
+        QCOMPARE(taken, qt.isValid() && qt.timeSpec() != Qt::LocalTime &&
+                            std::abs(qt.offsetFromUtc()) <= 18 * 3600);
+        if (taken) {
+            QCOMPARE(read, qt);
+            QCOMPARE(read.offsetFromUtc(), qt.offsetFromUtc());
+        }
     }
 
     void clockTimeOfSample_data()
